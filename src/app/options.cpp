@@ -1,0 +1,60 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace kb {
+
+ParseResult parse_options(const std::vector<std::string>& args) {
+    ParseResult result;
+    Options& o = result.options;
+    CLI::App cli{"kerbside: drive to the bay and park without touching a thing.", "kerbside"};
+    cli.set_version_flag("--version", std::string("kerbside ") + KERBSIDE_VERSION);
+    cli.add_flag("--headless", o.headless,
+                 "Run with no window and no sound, on a fixed 60 Hz clock");
+    long frames = 0;
+    double seconds = 0;
+    auto* frames_opt = cli.add_option("--frames", frames, "Stop after N frames");
+    auto* seconds_opt = cli.add_option("--seconds", seconds, "Stop after S seconds of play");
+    std::string data_dir;
+    cli.add_option("--data-dir", data_dir, "Folder for saved progress (default: XDG data folder)");
+    cli.add_option("--log-level", o.log_level, "Lowest level printed to the terminal")
+        ->check(CLI::IsMember({"info", "error"}));
+
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        cli.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        result.exit_code = 0;
+        result.message = cli.help();
+        return result;
+    } catch (const CLI::CallForVersion&) {
+        result.exit_code = 0;
+        result.message = std::string("kerbside ") + KERBSIDE_VERSION + "\n";
+        return result;
+    } catch (const CLI::ParseError& e) {
+        result.exit_code = 2;
+        result.message = std::string("kerbside: ") + e.what() + " (see kerbside --help)\n";
+        return result;
+    }
+    if (frames_opt->count() > 0 && frames < 0) {
+        result.exit_code = 2;
+        result.message = "kerbside: --frames must be 0 or more (see kerbside --help)\n";
+        return result;
+    }
+    if (seconds_opt->count() > 0 && !(seconds >= 0 && seconds < 1e9)) {
+        result.exit_code = 2;
+        result.message =
+            "kerbside: --seconds must be a number of seconds, 0 or more (see kerbside --help)\n";
+        return result;
+    }
+    if (frames_opt->count() > 0) {
+        o.frames = frames;
+    }
+    if (seconds_opt->count() > 0) {
+        o.seconds = seconds;
+    }
+    o.data_dir = data_dir;
+    return result;
+}
+
+}  // namespace kb

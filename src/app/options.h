@@ -1,0 +1,28 @@
+#pragma once
+// The command line of kerbside.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kb {
+
+struct Options {
+    bool headless = false;
+    std::optional<long> frames;      // stop after this many frames
+    std::optional<double> seconds;   // stop after this many seconds of the loop's clock
+    std::filesystem::path data_dir;  // empty: the default data folder
+    std::string log_level = "info";
+};
+
+struct ParseResult {
+    Options options;
+    // Set when the program should stop at once with this exit code (help, version, errors);
+    // `message` is what to print (to stdout for 0, stderr otherwise).
+    std::optional<int> exit_code;
+    std::string message;
+};
+
+ParseResult parse_options(const std::vector<std::string>& args);
+
+}  // namespace kb

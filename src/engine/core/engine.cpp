@@ -1,0 +1,370 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/log.h"
+
+namespace kb {
+
+Engine::Engine() : scenes_(*this) {}
+
+Engine::~Engine() {
+    // Components may reach systems and the scheduler from their last hooks: tear the
+    // objects down while those still exist.
+    scheduler_.clear();
+    while (!objects_.empty()) {
+        std::shared_ptr<GameObject> root;
+        for (const auto& o : objects_) {
+            if (o->parent() == nullptr) {
+                root = o;
+                break;
+            }
+        }
+        if (!root) {
+            root = objects_.front();
+        }
+        destroy_immediate(*root);
+    }
+    systems_.clear();
+}
+
+Store& Engine::store() const {
+    if (!store_) {
+        throw std::logic_error("the saved-progress store is not open");
+    }
+    return *store_;
+}
+
+template <class F>
+void Engine::guard(Component& c, const char* hook, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        log_error(std::string("Error in ") + c.class_info().name() + "." + hook + " on '" +
+                  c.name() + "': " + e.what());
+    } catch (...) {
+        log_error(std::string("Error in ") + c.class_info().name() + "." + hook + " on '" +
+                  c.name() + "'");
+    }
+}
+
+GameObject& Engine::create_object(const std::string& name, GameObject* parent) {
+    auto object = std::make_shared<GameObject>(*this, name);
+    objects_.push_back(object);
+    if (parent != nullptr) {
+        object->set_parent(parent, false);
+    }
+    return *object;
+}
+
+void Engine::component_added(Component& component) {
+    if (loading_ == 0) {
+        refresh_component(component);
+    }
+}
+
+void Engine::refresh_component(Component& c) {
+    if (loading_ > 0 || c.owner_ == nullptr) {
+        return;
+    }
+    GameObject& o = *c.owner_;
+    const bool object_live = !o.is_destroyed() && o.active_in_hierarchy();
+    if (object_live && !c.awoken_ && !c.destroyed_) {
+        c.awoken_ = true;
+        guard(c, "awake", [&] { c.awake(); });
+    }
+    // The wake may have changed things: look again.
+    const bool live = c.enabled_ && !c.destroyed_ && !o.is_destroyed() && o.active_in_hierarchy();
+    if (live && !c.live_) {
+        c.live_ = true;
+        guard(c, "on_enable", [&] { c.on_enable(); });
+        if (!c.started_ && !c.start_queued_) {
+            c.start_queued_ = true;
+            pending_starts_.push_back(c.weak_from_this());
+        }
+    } else if (!live && c.live_) {
+        c.live_ = false;
+        guard(c, "on_disable", [&] { c.on_disable(); });
+    }
+    if (!o.active_in_hierarchy() || c.destroyed_) {
+        scheduler_.stop_routines(c);  // deactivating an object stops its routines
+    }
+}
+
+void Engine::collect_subtree(GameObject& root, std::vector<std::shared_ptr<Component>>& out) {
+    for (const auto& c : root.components_) {
+        out.push_back(c);
+    }
+    for (GameObject* child : root.children_) {
+        collect_subtree(*child, out);
+    }
+}
+
+void Engine::refresh_subtree(GameObject& root) {
+    if (loading_ > 0) {
+        return;
+    }
+    std::vector<std::shared_ptr<Component>> list;
+    collect_subtree(root, list);
+    for (const auto& c : list) {
+        refresh_component(*c);
+    }
+}
+
+void Engine::finish_loading() {
+    if (--loading_ > 0) {
+        return;
+    }
+    std::vector<std::shared_ptr<Component>> list;
+    for (const auto& o : objects_) {
+        for (const auto& c : o->components_) {
+            list.push_back(c);
+        }
+    }
+    // Every wake of the new scene runs before any start: starts wait for the next frame.
+    for (const auto& c : list) {
+        refresh_component(*c);
+    }
+}
+
+void Engine::unload_scene() {
+    for (const auto& s : systems_) {
+        s->on_scene_unload();
+    }
+    std::vector<std::shared_ptr<GameObject>> roots;
+    for (const auto& o : objects_) {
+        if (o->parent() == nullptr && !o->keep_across_loads()) {
+            roots.push_back(o);
+        }
+    }
+    for (const auto& root : roots) {
+        destroy_immediate(*root);
+    }
+}
+
+void Engine::mark_destroyed(GameObject& object) {
+    object.destroyed_ = true;
+    for (const auto& c : object.components_) {
+        c->destroyed_ = true;
+    }
+    for (GameObject* child : object.children_) {
+        mark_destroyed(*child);
+    }
+}
+
+void Engine::destroy(GameObject& object) {
+    if (object.is_destroyed()) {
+        return;
+    }
+    mark_destroyed(object);
+    destroy_objects_.push_back(object.weak_from_this());
+}
+
+void Engine::destroy(Component& component) {
+    if (component.destroyed_) {
+        return;
+    }
+    component.destroyed_ = true;
+    destroy_components_.push_back(component.weak_from_this());
+}
+
+void Engine::tear_down(GameObject& object) {
+    // Children first, last to first, so a parent outlives what hangs from it.
+    while (!object.children_.empty()) {
+        tear_down(*object.children_.back());
+    }
+    for (const auto& s : systems_) {
+        s->on_object_destroyed(object);
+    }
+    std::vector<std::shared_ptr<Component>> components = object.components_;
+    object.destroyed_ = true;
+    for (const auto& c : components) {
+        c->destroyed_ = true;
+        if (c->live_) {
+            c->live_ = false;
+            guard(*c, "on_disable", [&] { c->on_disable(); });
+        }
+        if (c->awoken_) {
+            guard(*c, "on_destroy", [&] { c->on_destroy(); });
+        }
+        scheduler_.cancel_calls(*c);
+        scheduler_.stop_routines(*c);
+    }
+    if (object.parent_ != nullptr) {
+        std::erase(object.parent_->children_, &object);
+        object.parent_ = nullptr;
+    }
+    object.components_.clear();
+    std::erase_if(objects_,
+                  [&](const std::shared_ptr<GameObject>& o) { return o.get() == &object; });
+}
+
+void Engine::destroy_immediate(GameObject& object) {
+    auto keep_alive = object.shared_from_this();
+    mark_destroyed(object);
+    tear_down(object);
+}
+
+void Engine::flush_destroys() {
+    for (std::size_t i = 0; i < destroy_components_.size(); ++i) {
+        std::shared_ptr<Component> c = destroy_components_[i].lock();
+        if (!c || c->owner_ == nullptr) {
+            continue;
+        }
+        if (c->live_) {
+            c->live_ = false;
+            guard(*c, "on_disable", [&] { c->on_disable(); });
+        }
+        if (c->awoken_) {
+            guard(*c, "on_destroy", [&] { c->on_destroy(); });
+        }
+        scheduler_.cancel_calls(*c);
+        scheduler_.stop_routines(*c);
+        std::erase(c->owner_->components_, c);
+    }
+    destroy_components_.clear();
+    for (std::size_t i = 0; i < destroy_objects_.size(); ++i) {
+        if (std::shared_ptr<GameObject> o = destroy_objects_[i].lock()) {
+            tear_down(*o);
+        }
+    }
+    destroy_objects_.clear();
+}
+
+void Engine::run_pending_starts() {
+    // Starts may activate objects whose starts then run in the same pass.
+    for (int pass = 0; pass < 64 && !pending_starts_.empty(); ++pass) {
+        std::vector<std::weak_ptr<Component>> batch;
+        batch.swap(pending_starts_);
+        for (const auto& weak : batch) {
+            std::shared_ptr<Component> c = weak.lock();
+            if (!c) {
+                continue;
+            }
+            c->start_queued_ = false;
+            if (c->started_ || !c->is_active_and_enabled()) {
+                continue;  // not alive any more: it is queued again when it comes back
+            }
+            c->started_ = true;
+            guard(*c, "start", [&] { c->start(); });
+        }
+    }
+}
+
+template <class F>
+void Engine::for_each_live(F&& f) {
+    // Objects and components made during the pass are not visited in it.
+    const std::size_t object_count = objects_.size();
+    for (std::size_t i = 0; i < object_count && i < objects_.size(); ++i) {
+        GameObject* o = objects_[i].get();
+        if (o->is_destroyed() || !o->active_in_hierarchy()) {
+            continue;
+        }
+        const std::size_t component_count = o->components_.size();
+        for (std::size_t j = 0; j < component_count && j < o->components_.size(); ++j) {
+            Component* c = o->components_[j].get();
+            if (c->started_ && c->enabled_ && !c->destroyed_) {
+                f(*c);
+                if (objects_.size() <= i || objects_[i].get() != o || !o->active_in_hierarchy()) {
+                    break;  // the object went away or was switched off by its own hook
+                }
+            }
+        }
+    }
+}
+
+void Engine::step(float unscaled_dt) {
+    const int steps = time_.begin_frame(unscaled_dt);
+    for (const auto& s : systems_) {
+        s->before_frame();
+    }
+    run_pending_starts();
+    for (int i = 0; i < steps; ++i) {
+        time_.set_in_fixed_step(true);
+        for_each_live([&](Component& c) { guard(c, "fixed_update", [&] { c.fixed_update(); }); });
+        for (const auto& s : systems_) {
+            s->physics_step(GameTime::kFixedDelta);
+        }
+        time_.set_in_fixed_step(false);
+    }
+    run_pending_starts();
+    scheduler_.run_due_calls(time_.time());
+    for_each_live([&](Component& c) { guard(c, "update", [&] { c.update(); }); });
+    scheduler_.resume_routines(time_.time(), time_.frame_count());
+    for_each_live([&](Component& c) { guard(c, "late_update", [&] { c.late_update(); }); });
+    for (const auto& s : systems_) {
+        s->after_update();
+    }
+    for (const auto& s : systems_) {
+        s->render();
+    }
+    flush_destroys();
+    scenes_.perform_queued_load();
+}
+
+void Engine::run_frames(int frames, float unscaled_dt) {
+    for (int i = 0; i < frames && !quit_requested_; ++i) {
+        step(unscaled_dt);
+    }
+}
+
+GameObject* Engine::find(const std::string& name) const {
+    for (const auto& o : objects_) {
+        if (o->name() == name && !o->is_destroyed() && o->active_in_hierarchy()) {
+            return o.get();
+        }
+    }
+    return nullptr;
+}
+
+GameObject* Engine::find_any(const std::string& name) const {
+    for (const auto& o : objects_) {
+        if (o->name() == name && !o->is_destroyed()) {
+            return o.get();
+        }
+    }
+    return nullptr;
+}
+
+GameObject* Engine::find_path(const std::string& path) const {
+    std::size_t slash = path.find('/');
+    const std::string root_name = path.substr(0, slash);
+    for (const auto& o : objects_) {
+        if (o->parent() != nullptr || o->is_destroyed() || o->name() != root_name) {
+            continue;
+        }
+        GameObject* at = o.get();
+        std::size_t start = slash;
+        while (at != nullptr && start != std::string::npos) {
+            const std::size_t next = path.find('/', start + 1);
+            at = at->find_child(path.substr(start + 1, next - start - 1));
+            start = next;
+        }
+        if (at != nullptr) {
+            return at;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::find_with_tag(const std::string& tag) const {
+    std::vector<GameObject*> out;
+    for (const auto& o : objects_) {
+        if (o->tag() == tag && !o->is_destroyed() && o->active_in_hierarchy()) {
+            out.push_back(o.get());
+        }
+    }
+    return out;
+}
+
+GameObject* Engine::find_first_with_tag(const std::string& tag) const {
+    for (const auto& o : objects_) {
+        if (o->tag() == tag && !o->is_destroyed() && o->active_in_hierarchy()) {
+            return o.get();
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace kb

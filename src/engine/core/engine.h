@@ -1,0 +1,154 @@
+#pragma once
+// The engine: owns the scene objects, the systems, game time, the scheduler, the scene
+// manager and the saved-progress store, and runs one frame at a time:
+//   time, input (systems' before_frame), pending starts, physics steps (fixed_update then
+//   the systems' physics_step, which raises trigger and collision hooks), pending starts,
+//   delayed calls due, update, routines, late_update, UI events, render, then deferred
+//   destroys and a queued scene load.
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/engine_system.h"
+#include "engine/core/game_object.h"
+#include "engine/core/game_time.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/scheduler.h"
+
+namespace kb {
+
+class Store;
+
+class Engine {
+  public:
+    Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine();
+
+    // Objects.
+    GameObject& create_object(const std::string& name, GameObject* parent = nullptr);
+    // Destroys at the end of the frame (children too); the object tests as destroyed at once.
+    void destroy(GameObject& object);
+    void destroy(Component& component);
+    // Destroys now; for scene unloading and tests.
+    void destroy_immediate(GameObject& object);
+    const std::vector<std::shared_ptr<GameObject>>& objects() const { return objects_; }
+
+    // Look-ups. Only active objects are found unless stated otherwise.
+    GameObject* find(const std::string& name) const;
+    GameObject* find_any(const std::string& name) const;  // inactive objects too
+    // "Root/Child/Grandchild", inactive objects too.
+    GameObject* find_path(const std::string& path) const;
+    std::vector<GameObject*> find_with_tag(const std::string& tag) const;
+    GameObject* find_first_with_tag(const std::string& tag) const;
+    template <class T>
+    T* find_first() const;
+    template <class T>
+    std::vector<T*> find_all(bool include_inactive = false) const;
+
+    // Systems.
+    template <class T, class... Args>
+    T& add_system(Args&&... args);
+    template <class T>
+    T* system() const;
+
+    GameTime& time() { return time_; }
+    const GameTime& time() const { return time_; }
+    Scheduler& scheduler() { return scheduler_; }
+    const Scheduler& scheduler() const { return scheduler_; }
+    SceneManager& scenes() { return scenes_; }
+    // The saved-progress store; tests and headless runs may give an in-memory one.
+    Store& store() const;
+    bool has_store() const { return store_ != nullptr; }
+    void set_store(std::shared_ptr<Store> store) { store_ = std::move(store); }
+
+    // Runs one frame of `unscaled_dt` seconds.
+    void step(float unscaled_dt);
+    void run_frames(int frames, float unscaled_dt = 1.0f / 60.0f);
+
+    void request_quit() { quit_requested_ = true; }
+    bool quit_requested() const { return quit_requested_; }
+
+    // Object-model bookkeeping, called by GameObject and Component.
+    void component_added(Component& component);
+    void refresh_component(Component& component);
+    void refresh_subtree(GameObject& root);
+
+  private:
+    friend class SceneManager;
+
+    template <class F>
+    void guard(Component& c, const char* hook, F&& f);
+    template <class F>
+    void for_each_live(F&& f);
+    void run_pending_starts();
+    void flush_destroys();
+    void mark_destroyed(GameObject& object);
+    void tear_down(GameObject& object);
+    void collect_subtree(GameObject& root, std::vector<std::shared_ptr<Component>>& out);
+
+    // Scene loading.
+    void begin_loading() { ++loading_; }
+    void finish_loading();
+    void unload_scene();
+
+    std::vector<std::shared_ptr<GameObject>> objects_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::vector<std::weak_ptr<Component>> pending_starts_;
+    std::vector<std::weak_ptr<GameObject>> destroy_objects_;
+    std::vector<std::weak_ptr<Component>> destroy_components_;
+    GameTime time_;
+    Scheduler scheduler_;
+    SceneManager scenes_;
+    std::shared_ptr<Store> store_;
+    int loading_ = 0;
+    bool quit_requested_ = false;
+};
+
+template <class T>
+T* Engine::find_first() const {
+    for (const auto& o : objects_) {
+        if (!o->is_destroyed() && o->active_in_hierarchy()) {
+            if (T* t = o->get_component<T>()) {
+                return t;
+            }
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Engine::find_all(bool include_inactive) const {
+    std::vector<T*> out;
+    for (const auto& o : objects_) {
+        if (!o->is_destroyed() && (include_inactive || o->active_in_hierarchy())) {
+            for (T* t : o->get_components<T>()) {
+                out.push_back(t);
+            }
+        }
+    }
+    return out;
+}
+
+template <class T, class... Args>
+T& Engine::add_system(Args&&... args) {
+    auto system = std::make_unique<T>(std::forward<Args>(args)...);
+    T& result = *system;
+    systems_.push_back(std::move(system));
+    return result;
+}
+
+template <class T>
+T* Engine::system() const {
+    for (const auto& s : systems_) {
+        if (auto* t = dynamic_cast<T*>(s.get())) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace kb

@@ -1,0 +1,27 @@
+#pragma once
+// Maths types of the game world: metres, degrees in every public value, y up, +z forward,
+// +x right. A positive yaw turns +z toward +x; Euler angles are (x pitch, y yaw, z roll) and
+// compose as yaw about world up, then pitch, then roll.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace kb {
+
+using Vec2 = glm::vec2;
+using Vec3 = glm::vec3;
+using Vec4 = glm::vec4;
+using Quat = glm::quat;
+using Mat4 = glm::mat4;
+
+// Rotation from Euler angles in degrees: roll about z, then pitch about x, then yaw about y.
+Quat quat_from_euler(const Vec3& degrees);
+// Euler angles in degrees (each in [0, 360)) of a rotation, the inverse of quat_from_euler.
+Vec3 euler_from_quat(const Quat& q);
+// Rotation that turns +z onto `forward` with `up` kept as close to +y as it allows.
+Quat quat_look_rotation(const Vec3& forward, const Vec3& up = Vec3(0, 1, 0));
+// Angle in degrees normalised to [0, 360).
+float wrap_degrees(float degrees);
+// Step `current` toward `target` by at most `max_step` along the straight line.
+Vec3 move_towards(const Vec3& current, const Vec3& target, float max_step);
+
+}  // namespace kb

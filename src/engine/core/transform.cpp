@@ -1,0 +1,85 @@
+#include "engine/core/transform.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/game_object.h"
+
+namespace kb {
+
+Transform* Transform::parent_transform() const {
+    GameObject* p = owner_.parent();
+    return p != nullptr ? &p->transform() : nullptr;
+}
+
+void Transform::set_local_position(const Vec3& p) {
+    local_position_ = p;
+    ++revision_;
+}
+
+void Transform::set_local_rotation(const Quat& q) {
+    local_rotation_ = glm::normalize(q);
+    ++revision_;
+}
+
+void Transform::set_local_scale(const Vec3& s) {
+    local_scale_ = s;
+    ++revision_;
+}
+
+Vec3 Transform::position() const {
+    const Transform* p = parent_transform();
+    return p != nullptr ? p->transform_point(local_position_) : local_position_;
+}
+
+Quat Transform::rotation() const {
+    const Transform* p = parent_transform();
+    return p != nullptr ? glm::normalize(p->rotation() * local_rotation_) : local_rotation_;
+}
+
+void Transform::set_position(const Vec3& p) {
+    const Transform* parent = parent_transform();
+    set_local_position(parent != nullptr ? parent->inverse_transform_point(p) : p);
+}
+
+void Transform::set_rotation(const Quat& q) {
+    const Transform* parent = parent_transform();
+    set_local_rotation(parent != nullptr ? glm::inverse(parent->rotation()) * q : q);
+}
+
+void Transform::set_position_and_rotation(const Vec3& p, const Quat& q) {
+    set_position(p);
+    set_rotation(q);
+}
+
+void Transform::look_at(const Vec3& target, const Vec3& up) {
+    const Vec3 dir = target - position();
+    if (glm::length(dir) < 1e-6f) {
+        return;
+    }
+    set_rotation(quat_look_rotation(dir, up));
+}
+
+void Transform::rotate(const Vec3& euler_degrees) {
+    set_local_rotation(local_rotation_ * quat_from_euler(euler_degrees));
+}
+
+Mat4 Transform::local_matrix() const {
+    Mat4 m = glm::translate(Mat4(1.0f), local_position_);
+    m *= glm::mat4_cast(local_rotation_);
+    return glm::scale(m, local_scale_);
+}
+
+Mat4 Transform::world_matrix() const {
+    const Transform* p = parent_transform();
+    return p != nullptr ? p->world_matrix() * local_matrix() : local_matrix();
+}
+
+Vec3 Transform::transform_point(const Vec3& local) const {
+    return Vec3(world_matrix() * Vec4(local, 1.0f));
+}
+
+Vec3 Transform::inverse_transform_point(const Vec3& world) const {
+    return Vec3(glm::inverse(world_matrix()) * Vec4(world, 1.0f));
+}
+
+}  // namespace kb

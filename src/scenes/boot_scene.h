@@ -1,0 +1,10 @@
+#pragma once
+// The boot scene (build index 0), the first scene the game opens.
+
+namespace kb {
+
+class Engine;
+
+void build_boot_scene(Engine& engine);
+
+}  // namespace kb

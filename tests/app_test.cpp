@@ -1,0 +1,50 @@
+// The command line: flags, errors and a headless run of the real executable.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/options.h"
+
+namespace kb {
+namespace {
+
+TEST(CommandLine, ParsesRunFlags) {
+    ParseResult r = parse_options({"--headless", "--frames", "600", "--data-dir", "/tmp/x",
+                                   "--log-level", "error", "--seconds", "2.5"});
+    ASSERT_FALSE(r.exit_code);
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(r.options.frames, 600);
+    EXPECT_DOUBLE_EQ(*r.options.seconds, 2.5);
+    EXPECT_EQ(r.options.data_dir, "/tmp/x");
+    EXPECT_EQ(r.options.log_level, "error");
+}
+
+TEST(CommandLine, BadFlagsGiveOneLineAndExitCode2) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--bogus"},          {"--frames", "x"},        {"--frames", "-1"},
+        {"--seconds", "nan"}, {"--log-level", "debug"}, {"--frames"}};
+    for (const auto& args : bad) {
+        ParseResult r = parse_options(args);
+        ASSERT_TRUE(r.exit_code) << args[0];
+        EXPECT_EQ(*r.exit_code, 2) << args[0];
+        EXPECT_EQ(r.message.find('\n'), r.message.size() - 1) << r.message;
+    }
+    EXPECT_EQ(parse_options({"--help"}).exit_code, 0);
+    EXPECT_EQ(parse_options({"--version"}).exit_code, 0);
+}
+
+TEST(CommandLine, HeadlessRunOfTheGameExitsCleanly) {
+    const auto dir = std::filesystem::temp_directory_path() / "kerbside-app-test";
+    std::filesystem::remove_all(dir);
+    const std::string command = std::string(KERBSIDE_BINARY) +
+                                " --headless --frames 600 --data-dir " + dir.string() +
+                                " --log-level error";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "progress.sqlite"));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kb

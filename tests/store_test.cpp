@@ -1,0 +1,265 @@
+#include "engine/store/store.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kb {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+std::string read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+// The message of the StoreOpenError that opening `p` raises; empty if it opened.
+std::string open_error(const fs::path& p) {
+    try {
+        Store::open(p);
+    } catch (const StoreOpenError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// A second program working on the same file, straight through SQLite.
+class RawDb {
+  public:
+    explicit RawDb(const fs::path& p) {
+        if (sqlite3_open(p.c_str(), &db_) != SQLITE_OK) {
+            ADD_FAILURE() << "cannot open " << p << ": " << sqlite3_errmsg(db_);
+        }
+    }
+    ~RawDb() { sqlite3_close(db_); }
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+
+    void exec(const std::string& sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+            ADD_FAILURE() << sql << ": " << (err != nullptr ? err : "?");
+        }
+        sqlite3_free(err);
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+class StoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device random;
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir_ = fs::temp_directory_path() / ("kerbside-store-" + name + "-" +
+                                            std::to_string(random()) + std::to_string(random()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    fs::path path(const std::string& name = "progress.db") const { return dir_ / name; }
+
+    fs::path dir_;
+};
+
+TEST_F(StoreTest, ValuesSurviveReopenInNewFolders) {
+    const fs::path file = path("saves/slot 1/progress.db");
+    {
+        auto store = Store::open(file);
+        EXPECT_EQ(store->file(), file);
+        store->write("Cash", 1500);
+        store->write("Level", 3);
+        store->write("Cash", 1750);
+        EXPECT_EQ(store->read("Cash"), 1750);
+    }
+    ASSERT_TRUE(fs::is_regular_file(file));
+    auto store = Store::open(file);
+    EXPECT_EQ(store->read("Cash"), 1750);
+    EXPECT_EQ(store->read("Level"), 3);
+}
+
+TEST_F(StoreTest, AbsentKeyReadsZeroUntilWritten) {
+    {
+        auto store = Store::open(path());
+        EXPECT_EQ(store->read("Fuel"), 0);
+        EXPECT_FALSE(store->exists("Fuel"));
+        store->write("Fuel", 0);
+        EXPECT_TRUE(store->exists("Fuel"));
+    }
+    auto store = Store::open(path());
+    EXPECT_TRUE(store->exists("Fuel"));
+    EXPECT_EQ(store->read("Fuel"), 0);
+    EXPECT_FALSE(store->exists("fuel"));
+}
+
+TEST_F(StoreTest, KeysAreExactAndVerbatim) {
+    const std::vector<std::string> keys = {"Cash",
+                                           "cash",
+                                           "CASH",
+                                           "Cash ",
+                                           "",
+                                           "it's",
+                                           "say \"hi\"",
+                                           "'); DROP TABLE prefs; --",
+                                           "Gar\xc3\xa4ge",
+                                           std::string("nul\0inside", 10)};
+    {
+        auto store = Store::open(path());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            store->write(keys[i], static_cast<int>(i) + 1);
+        }
+    }
+    auto store = Store::open(path());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(store->read(keys[i]), static_cast<int>(i) + 1) << "key '" << keys[i] << "'";
+    }
+    EXPECT_FALSE(store->exists("nul"));
+}
+
+TEST_F(StoreTest, WholeIntRangeRoundTrips) {
+    const std::vector<int> values = {0,        1,       -1,      255,         65536,
+                                     -2147483, INT_MAX, INT_MIN, INT_MAX - 1, INT_MIN + 1};
+    {
+        auto store = Store::open(path());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            store->write("v" + std::to_string(i), values[i]);
+        }
+    }
+    auto store = Store::open(path());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(store->read("v" + std::to_string(i)), values[i]);
+    }
+}
+
+TEST_F(StoreTest, InMemoryStoresAreSeparateAndHaveNoFile) {
+    auto a = Store::open_in_memory();
+    auto b = Store::open_in_memory();
+    EXPECT_TRUE(a->file().empty());
+    a->write("Cash", INT_MIN);
+    EXPECT_EQ(a->read("Cash"), INT_MIN);
+    EXPECT_FALSE(b->exists("Cash"));
+}
+
+TEST_F(StoreTest, FailedWriteKeepsEarlierValues) {
+    const fs::path file = path();
+    auto store = Store::open(file);
+    store->write("Cash", 100);
+    store->write("Level", 2);
+
+    RawDb other(file);
+    other.exec("BEGIN IMMEDIATE");  // holds the write lock until rolled back
+    store->set_busy_timeout_ms(50);
+    for (const auto& [key, value] : {std::pair{"Cash", 200}, std::pair{"Fuel", 5}}) {
+        SCOPED_TRACE(key);
+        try {
+            store->write(key, value);
+            ADD_FAILURE() << "the write went through while the file was locked";
+        } catch (const StoreWriteError& e) {
+            EXPECT_STREQ(e.what(), "Could not store preference value");
+        }
+    }
+    EXPECT_EQ(store->read("Cash"), 100);
+    EXPECT_FALSE(store->exists("Fuel"));
+    other.exec("ROLLBACK");
+
+    {
+        auto reopened = Store::open(file);
+        EXPECT_EQ(reopened->read("Cash"), 100);
+        EXPECT_EQ(reopened->read("Level"), 2);
+        EXPECT_FALSE(reopened->exists("Fuel"));
+    }
+    // Nothing was left half-done: the same store saves again once the file is free.
+    store->write("Cash", 300);
+    store.reset();
+    EXPECT_EQ(Store::open(file)->read("Cash"), 300);
+}
+
+TEST_F(StoreTest, RefusesFilesThatAreNotSavedProgressAndLeavesThemAlone) {
+    std::string binary;
+    for (int i = 0; i < 2048; ++i) {
+        binary.push_back(static_cast<char>(i * 37));
+    }
+    const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> cases = {
+        {"text", [](const fs::path& p) { write_bytes(p, "Cash=1500\nLevel=3\n"); }},
+        {"binary", [&](const fs::path& p) { write_bytes(p, binary); }},
+        {"fake header",
+         [](const fs::path& p) {
+             write_bytes(p, std::string("SQLite format 3\0", 16) + std::string(1000, '\xab'));
+         }},
+        {"other database",
+         [](const fs::path& p) {
+             RawDb(p).exec("CREATE TABLE cars(name TEXT); INSERT INTO cars VALUES('van')");
+         }},
+        {"prefs table of another program",
+         [](const fs::path& p) {
+             RawDb(p).exec(
+                 "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER);"
+                 "PRAGMA user_version=1");
+         }},
+        {"empty database of another program",
+         [](const fs::path& p) { RawDb(p).exec("PRAGMA application_id=1234"); }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path file = path(name + ".db");
+        make(file);
+        const std::string before = read_bytes(file);
+        ASSERT_FALSE(before.empty());
+
+        EXPECT_THAT(open_error(file),
+                    HasSubstr("Cannot open saved progress file '" + file.string() + "': "));
+        EXPECT_EQ(read_bytes(file), before);
+        for (const char* side : {"-wal", "-shm", "-journal"}) {
+            EXPECT_FALSE(fs::exists(file.string() + side)) << side;
+        }
+    }
+}
+
+TEST_F(StoreTest, RefusesTamperedProgress) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"UPDATE prefs SET value = 4294967296", "'Cash'"},
+        {"UPDATE prefs SET value = 'lots'", "'Cash'"},
+        {"PRAGMA user_version = 2", "version 2"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& [sql, reason] = cases[i];
+        SCOPED_TRACE(sql);
+        const fs::path file = path(std::to_string(i) + ".db");
+        Store::open(file)->write("Cash", 1);
+        RawDb(file).exec(sql);
+        const std::string error = open_error(file);
+        EXPECT_THAT(error, HasSubstr(file.string()));
+        EXPECT_THAT(error, HasSubstr(reason));
+    }
+}
+
+TEST_F(StoreTest, UnusablePathsAreOpenErrors) {
+    write_bytes(path("blocker"), "a plain file");
+    for (const fs::path& file : {dir_, path("blocker/progress.db")}) {
+        SCOPED_TRACE(file);
+        EXPECT_THAT(open_error(file), HasSubstr("'" + file.string() + "'"));
+    }
+}
+
+}  // namespace
+}  // namespace kb
