@@ -1,0 +1,299 @@
+#include "scenes/level_file.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/paths.h"
+
+namespace kb {
+
+namespace {
+
+using nlohmann::json;
+
+struct KindInfo {
+    PieceKind kind;
+    const char* name;
+    bool barrier;
+};
+
+constexpr std::array<KindInfo, 9> kKinds = {{
+    {PieceKind::Cone, "cone", true},
+    {PieceKind::Wall, "wall", true},
+    {PieceKind::Kerb, "kerb", true},
+    {PieceKind::ParkedCar, "parked_car", true},
+    {PieceKind::Block, "block", true},
+    {PieceKind::Barrel, "barrel", true},
+    {PieceKind::Tree, "tree", false},
+    {PieceKind::Lamp, "lamp", false},
+    {PieceKind::Ramp, "ramp", false},
+}};
+
+// The largest distance from the origin a layout may place anything, in metres: far beyond
+// any sensible car park, and small enough to catch a misplaced exponent.
+constexpr float kMaxCoordinate = 5000.0f;
+
+// Walks a JSON value with the path of the field in hand, so every complaint names it.
+class Reader {
+  public:
+    Reader(const std::string& source, const json& value, std::string path)
+        : source_(source), value_(value), path_(std::move(path)) {}
+
+    [[noreturn]] void fail(const std::string& what) const {
+        throw LevelFileError(source_ + ": " + (path_.empty() ? "" : path_ + ": ") + what);
+    }
+
+    // An object whose keys must all be among `allowed`.
+    void expect_object(std::initializer_list<const char*> allowed) const {
+        if (!value_.is_object()) {
+            fail("must be an object");
+        }
+        std::set<std::string> known(allowed.begin(), allowed.end());
+        for (const auto& [key, unused] : value_.items()) {
+            if (known.count(key) == 0) {
+                Reader(source_, value_[key], join(key)).fail("unknown field");
+            }
+        }
+    }
+
+    bool has(const char* key) const { return value_.contains(key); }
+
+    Reader field(const char* key) const {
+        if (!value_.contains(key)) {
+            Reader(source_, value_, join(key)).fail("missing");
+        }
+        return Reader(source_, value_.at(key), join(key));
+    }
+
+    std::vector<Reader> array() const {
+        if (!value_.is_array()) {
+            fail("must be a list");
+        }
+        std::vector<Reader> out;
+        for (std::size_t i = 0; i < value_.size(); ++i) {
+            out.emplace_back(source_, value_[i], path_ + "[" + std::to_string(i) + "]");
+        }
+        return out;
+    }
+
+    float number() const {
+        if (!value_.is_number()) {
+            fail("must be a number");
+        }
+        const double v = value_.get<double>();
+        if (!std::isfinite(v) || std::fabs(v) > kMaxCoordinate) {
+            fail("must be a finite number no larger than " + std::to_string(int(kMaxCoordinate)));
+        }
+        return static_cast<float>(v);
+    }
+
+    int integer() const {
+        if (!value_.is_number_integer()) {
+            fail("must be a whole number");
+        }
+        return value_.get<int>();
+    }
+
+    std::string text() const {
+        if (!value_.is_string()) {
+            fail("must be a text");
+        }
+        return value_.get<std::string>();
+    }
+
+    Vec3 vec3() const {
+        if (!value_.is_array() || value_.size() != 3) {
+            fail("must be a list of three numbers");
+        }
+        std::vector<Reader> items = array();
+        return Vec3(items[0].number(), items[1].number(), items[2].number());
+    }
+
+    Vec3 size() const {
+        Vec3 s = vec3();
+        if (!(s.x > 0.0f && s.y > 0.0f && s.z > 0.0f)) {
+            fail("every size must be greater than 0");
+        }
+        return s;
+    }
+
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string join(const std::string& key) const {
+        return path_.empty() ? key : path_ + "." + key;
+    }
+
+    const std::string& source_;
+    const json& value_;
+    std::string path_;
+};
+
+LevelZone read_zone(const Reader& r) {
+    r.expect_object({"position", "size", "yaw"});
+    LevelZone z;
+    z.position = r.field("position").vec3();
+    z.size = r.field("size").size();
+    if (r.has("yaw")) {
+        z.yaw = r.field("yaw").number();
+    }
+    return z;
+}
+
+LevelPiece read_piece(const Reader& r) {
+    r.expect_object({"kind", "name", "position", "size", "yaw"});
+    LevelPiece p;
+    const std::string kind = r.field("kind").text();
+    bool found = false;
+    for (const KindInfo& k : kKinds) {
+        if (kind == k.name) {
+            p.kind = k.kind;
+            p.barrier = k.barrier;
+            found = true;
+        }
+    }
+    if (!found) {
+        std::string names;
+        for (const KindInfo& k : kKinds) {
+            names += std::string(names.empty() ? "" : ", ") + k.name;
+        }
+        r.field("kind").fail("unknown kind \"" + kind + "\" (one of " + names + ")");
+    }
+    if (r.has("name")) {
+        p.name = r.field("name").text();
+        if (p.name.empty()) {
+            r.field("name").fail("must not be empty");
+        }
+    }
+    p.position = r.field("position").vec3();
+    p.size = r.field("size").size();
+    if (r.has("yaw")) {
+        p.yaw = r.field("yaw").number();
+    }
+    return p;
+}
+
+}  // namespace
+
+const char* piece_kind_name(PieceKind kind) {
+    for (const KindInfo& k : kKinds) {
+        if (k.kind == kind) {
+            return k.name;
+        }
+    }
+    return "block";
+}
+
+bool piece_kind_is_barrier(PieceKind kind) {
+    for (const KindInfo& k : kKinds) {
+        if (k.kind == kind) {
+            return k.barrier;
+        }
+    }
+    return true;
+}
+
+std::filesystem::path level_file_path(int level) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level%02d.json", level);
+    return asset_dir() / "levels" / name;
+}
+
+LevelLayout parse_level_text(const std::string& text, const std::string& source_name,
+                             int expected_level) {
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::exception& e) {
+        // The parser's text names the byte offset; that is enough to find the slip.
+        std::string what = e.what();
+        const std::size_t bracket = what.find("] ");
+        throw LevelFileError(source_name + ": not valid JSON: " +
+                             (bracket == std::string::npos ? what : what.substr(bracket + 2)));
+    }
+    Reader root(source_name, doc, "");
+    root.expect_object({"level", "title", "start", "finish", "finish_camera", "pieces",
+                        "pref_zones", "check_last"});
+    LevelLayout layout;
+    layout.level = root.field("level").integer();
+    if (layout.level < 1 || layout.level > 50) {
+        root.field("level").fail("must be between 1 and 50");
+    }
+    if (expected_level != 0 && layout.level != expected_level) {
+        root.field("level").fail("is " + std::to_string(layout.level) + " but the file is level " +
+                                 std::to_string(expected_level) + "'s");
+    }
+    if (root.has("title")) {
+        layout.title = root.field("title").text();
+    }
+    Reader start = root.field("start");
+    start.expect_object({"position", "rotation"});
+    layout.start_position = start.field("position").vec3();
+    if (start.has("rotation")) {
+        layout.start_rotation = start.field("rotation").vec3();
+    }
+    layout.finish = read_zone(root.field("finish"));
+    layout.finish_camera = root.has("finish_camera")
+                               ? root.field("finish_camera").vec3()
+                               : layout.finish.position + Vec3(0.0f, 12.0f, -10.0f);
+    std::set<std::string> names;
+    if (root.has("pieces")) {
+        for (const Reader& r : root.field("pieces").array()) {
+            LevelPiece piece = read_piece(r);
+            if (!piece.name.empty() && !names.insert(piece.name).second) {
+                r.field("name").fail("\"" + piece.name + "\" is used by another piece");
+            }
+            layout.pieces.push_back(std::move(piece));
+        }
+    }
+    if (root.has("pref_zones")) {
+        for (const Reader& r : root.field("pref_zones").array()) {
+            r.expect_object({"key", "position", "size", "yaw"});
+            PrefZone zone;
+            zone.key = r.field("key").text();
+            if (zone.key.empty()) {
+                r.field("key").fail("must not be empty");
+            }
+            zone.zone.position = r.field("position").vec3();
+            zone.zone.size = r.field("size").size();
+            if (r.has("yaw")) {
+                zone.zone.yaw = r.field("yaw").number();
+            }
+            layout.pref_zones.push_back(std::move(zone));
+        }
+    }
+    if (root.has("check_last")) {
+        for (const Reader& r : root.field("check_last").array()) {
+            r.expect_object({"hide", "show"});
+            CheckLastPair pair{r.field("hide").text(), r.field("show").text()};
+            for (const auto& [which, name] : {std::pair{"hide", pair.hide}, {"show", pair.show}}) {
+                if (names.count(name) == 0) {
+                    r.field(which).fail("no piece is named \"" + name + "\"");
+                }
+            }
+            layout.check_last.push_back(std::move(pair));
+        }
+    }
+    return layout;
+}
+
+LevelLayout load_level_file(const std::filesystem::path& file, int expected_level) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw LevelFileError(file.string() + ": cannot be read (missing?)");
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        throw LevelFileError(file.string() + ": cannot be read");
+    }
+    return parse_level_text(text.str(), file.string(), expected_level);
+}
+
+}  // namespace kb

@@ -1,0 +1,70 @@
+#pragma once
+// Level layouts as the game ships them: assets/levels/levelNN.json, one file per level.
+// docs/levels.md describes the format. Loading checks every field strictly, so a typo in a
+// layout is caught with the file and field named instead of building a wrong level.
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace kb {
+
+// What a layout's pieces are made of. Barriers fail the level when touched; scenery does not.
+enum class PieceKind { Cone, Wall, Kerb, ParkedCar, Block, Barrel, Tree, Lamp, Ramp };
+
+struct LevelPiece {
+    PieceKind kind = PieceKind::Block;
+    std::string name;  // optional; names the object so check_last pairs can refer to it
+    Vec3 position{0.0f};
+    Vec3 size{1.0f};
+    float yaw = 0.0f;  // degrees, positive turns +z toward +x
+    bool barrier = true;
+};
+
+struct LevelZone {
+    Vec3 position{0.0f};
+    Vec3 size{1.0f};
+    float yaw = 0.0f;
+};
+
+struct PrefZone {
+    std::string key;
+    LevelZone zone;
+};
+
+struct CheckLastPair {
+    std::string hide;  // name of a piece hidden when the layout starts
+    std::string show;  // name of a piece shown when the layout starts
+};
+
+struct LevelLayout {
+    int level = 0;
+    std::string title;
+    Vec3 start_position{0.0f};
+    Vec3 start_rotation{0.0f};  // Euler degrees (pitch, yaw, roll)
+    LevelZone finish;
+    Vec3 finish_camera{0.0f};  // where the finish camera stands; it looks at the bay
+    std::vector<LevelPiece> pieces;
+    std::vector<PrefZone> pref_zones;
+    std::vector<CheckLastPair> check_last;
+};
+
+class LevelFileError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The shipped file of level `level` (1 to 50): <assets>/levels/levelNN.json.
+std::filesystem::path level_file_path(int level);
+// Reads and checks a layout; throws LevelFileError naming the file and the field at fault.
+// `expected_level` (if not 0) must match the file's "level" value.
+LevelLayout load_level_file(const std::filesystem::path& file, int expected_level = 0);
+LevelLayout parse_level_text(const std::string& text, const std::string& source_name,
+                             int expected_level = 0);
+
+const char* piece_kind_name(PieceKind kind);
+bool piece_kind_is_barrier(PieceKind kind);
+
+}  // namespace kb

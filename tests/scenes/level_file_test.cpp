@@ -1,0 +1,84 @@
+// Level layout files: the shipped levels load, and broken files are refused with the file
+// and field named.
+#include <gtest/gtest.h>
+
+#include "scenes/level_file.h"
+
+namespace kb {
+namespace {
+
+const char* kGood = R"({
+ "level": 3,
+ "start": {"position": [0, 0, -20]},
+ "finish": {"position": [0, 0, 14], "size": [3, 2, 5.5], "yaw": 90},
+ "pieces": [
+  {"kind": "cone", "name": "A", "position": [1, 0, 2], "size": [0.4, 0.7, 0.4]},
+  {"kind": "tree", "name": "B", "position": [5, 0, 2], "size": [2, 4, 2], "yaw": 30}
+ ],
+ "pref_zones": [{"key": "Lock5", "position": [0, 0, 0], "size": [2, 2, 2]}],
+ "check_last": [{"hide": "A", "show": "B"}]
+})";
+
+TEST(LevelFile, TheShippedLevelsLoad) {
+    for (int level = 1; level <= 3; ++level) {
+        LevelLayout layout = load_level_file(level_file_path(level), level);
+        EXPECT_EQ(layout.level, level);
+        EXPECT_GT(layout.finish.size.x, 2.0f) << "a car must fit the bay";
+        EXPECT_FALSE(layout.pieces.empty());
+    }
+}
+
+TEST(LevelFile, ReadsEveryPartOfALayout) {
+    LevelLayout l = parse_level_text(kGood, "level03.json", 3);
+    EXPECT_EQ(l.start_position, Vec3(0, 0, -20));
+    EXPECT_EQ(l.start_rotation, Vec3(0, 0, 0));
+    EXPECT_FLOAT_EQ(l.finish.yaw, 90.0f);
+    ASSERT_EQ(l.pieces.size(), 2u);
+    EXPECT_EQ(l.pieces[0].kind, PieceKind::Cone);
+    EXPECT_TRUE(l.pieces[0].barrier);
+    EXPECT_FALSE(l.pieces[1].barrier);
+    EXPECT_EQ(l.pref_zones.at(0).key, "Lock5");
+    EXPECT_EQ(l.check_last.at(0).show, "B");
+}
+
+TEST(LevelFile, BrokenFilesAreRefusedNamingTheFileAndTheField) {
+    struct Case {
+        std::string from, to;  // text replaced in the good layout
+        std::string message;   // what the error must say
+    };
+    const std::vector<Case> cases = {
+        {R"("level": 3)", R"("level": 3, "sped": 1)", "sped: unknown field"},
+        {R"("size": [3, 2, 5.5])", R"("size": [3, -2, 5.5])",
+         "finish.size: every size must be greater than 0"},
+        {R"("yaw": 90)", R"("yaw": "ninety")", "finish.yaw: must be a number"},
+        {R"("yaw": 30)", R"("yaw": 1e999)", "not valid JSON: number overflow"},
+        {R"("yaw": 30)", R"("yaw": 1e9)", "pieces[1].yaw: must be a finite number no larger"},
+        {R"("kind": "cone")", R"("kind": "cow")", "pieces[0].kind: unknown kind \"cow\""},
+        {R"("position": [1, 0, 2])", R"("position": [1, 0])",
+         "pieces[0].position: must be a list of three"},
+        {R"("name": "B")", R"("name": "A")", "pieces[1].name: \"A\" is used by another piece"},
+        {R"("show": "B")", R"("show": "C")", "check_last[0].show: no piece is named \"C\""},
+        {R"("level": 3)", R"("level": 4)", "level: is 4 but the file is level 3's"},
+        {R"("start": {"position": [0, 0, -20]},)", "", "start: missing"},
+        {R"("key": "Lock5")", R"("key": 5)", "pref_zones[0].key: must be a text"},
+        {R"("pieces": [)", R"("pieces": {)", "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        std::string text = kGood;
+        const std::size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, c.from.size(), c.to);
+        try {
+            parse_level_text(text, "level03.json", 3);
+            ADD_FAILURE() << "accepted: " << c.to;
+        } catch (const LevelFileError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("level03.json: ", 0), 0u) << what;
+            EXPECT_NE(what.find(c.message), std::string::npos) << what;
+        }
+    }
+    EXPECT_THROW(load_level_file("/nonexistent/level09.json", 9), LevelFileError);
+}
+
+}  // namespace
+}  // namespace kb
