@@ -96,6 +96,14 @@ class ClassBuilder {
         return *this;
     }
 
+    // An operation whose result only its direct callers use; by name its result is dropped.
+    ClassBuilder& op(const std::string& name, bool (T::*fn)()) {
+        info_.add_operation(name, {ArgKind::None, [fn](Component& c, const OpArg&) {
+                                       (static_cast<T&>(c).*fn)();
+                                   }});
+        return *this;
+    }
+
     template <class F>
     ClassBuilder& field(const std::string& name, F T::*member) {
         Field f;
