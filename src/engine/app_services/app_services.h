@@ -50,6 +50,7 @@ class AppServices : public EngineSystem {
     // Saves a picture of the screen; false when there is no renderer to take it.
     bool take_screenshot(const std::filesystem::path& file);
     void set_screenshot_taker(ScreenshotTaker taker) { screenshot_ = std::move(taker); }
+    bool can_take_screenshots() const { return static_cast<bool>(screenshot_); }
 
   private:
     Engine& engine_;
