@@ -104,7 +104,8 @@ void add_expect_commands(ScriptCommandTable& table) {
                    Store& store = store_of(r);
                    const int want = parse_int_text(a[1]);
                    if (!store.exists(a[0])) {
-                       throw ScriptFailure("the store has no key " + quoted(a[0]));
+                       throw ScriptFailure("the store has no key " + quoted(a[0]) +
+                                           " (expect absent checks that)");
                    }
                    if (const int got = store.read(a[0]); got != want) {
                        throw ScriptFailure("the store holds " + std::to_string(got));
