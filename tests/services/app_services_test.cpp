@@ -4,6 +4,7 @@
 #include "engine/app_services/app_services.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/services.h"
 
 namespace kb {
 namespace {
@@ -61,6 +62,13 @@ TEST(AppServices, ReachabilityComesFromTheInterfacesUnlessOffline) {
     EXPECT_EQ(app.reachability(), Reachability::LocalNetwork);
     app.set_offline(true);
     EXPECT_EQ(app.reachability(), Reachability::NotReachable);
+
+    Engine offline;  // --offline reaches the service through install_services
+    install_services(offline, ServiceOptions{true, true, {}, false});
+    offline.system<AppServices>()->set_interface_probe([&] {
+        return std::vector<NetworkInterface>{lo, eth_up};
+    });
+    EXPECT_EQ(offline.system<AppServices>()->reachability(), Reachability::NotReachable);
 
     // This machine's own interfaces: always at least loopback.
     bool has_loopback = false;
