@@ -11,14 +11,18 @@ namespace kb {
 namespace {
 
 TEST(CommandLine, ParsesRunFlags) {
-    ParseResult r = parse_options({"--headless", "--frames", "600", "--data-dir", "/tmp/x",
-                                   "--log-level", "error", "--seconds", "2.5"});
+    ParseResult r =
+        parse_options({"--headless", "--frames", "600", "--data-dir", "/tmp/x", "--log-level",
+                       "error", "--seconds", "2.5", "--offline", "--script", "smoke.script"});
     ASSERT_FALSE(r.exit_code);
     EXPECT_TRUE(r.options.headless);
     EXPECT_EQ(r.options.frames, 600);
     EXPECT_DOUBLE_EQ(*r.options.seconds, 2.5);
     EXPECT_EQ(r.options.data_dir, "/tmp/x");
     EXPECT_EQ(r.options.log_level, "error");
+    EXPECT_TRUE(r.options.offline);
+    EXPECT_EQ(r.options.script, "smoke.script");
+    EXPECT_FALSE(parse_options({"--headless"}).options.offline);
 }
 
 TEST(CommandLine, BadFlagsGiveOneLineAndExitCode2) {

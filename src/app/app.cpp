@@ -4,9 +4,12 @@
 #include <memory>
 
 #include "app/options.h"
+#include "app/script/script_check_scene.h"
+#include "app/script/script_runner.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/services.h"
 #include "engine/store/store.h"
 #include "scenes/scene_list.h"
 
@@ -16,9 +19,15 @@ namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 
-int run_headless(Engine& engine, const Options& options) {
+int run_headless(Engine& engine, const Options& options, ScriptRunner* script) {
     long frame = 0;
     while (!engine.quit_requested()) {
+        if (script != nullptr) {
+            script->before_frame();
+            if (script->finished() || script->failed()) {
+                break;
+            }
+        }
         if (options.frames && frame >= *options.frames) {
             break;
         }
@@ -29,6 +38,10 @@ int run_headless(Engine& engine, const Options& options) {
         ++frame;
     }
     log_info("Stopped after " + std::to_string(frame) + " frames");
+    if (script != nullptr) {
+        script->loop_ended();  // a failure is in the log, and so on stderr
+        return script->exit_code();
+    }
     return 0;
 }
 
@@ -41,6 +54,14 @@ int run_app(const std::vector<std::string>& args) {
         return *parsed.exit_code;
     }
     const Options& options = parsed.options;
+    Script script;
+    if (!options.script.empty()) {
+        std::string error;
+        if (!load_script_file(options.script, script, error)) {
+            std::fprintf(stderr, "kerbside: script %s\n", error.c_str());
+            return 2;
+        }
+    }
     Log& log = Log::get();
     log.set_console_level(options.log_level == "error" ? LogLevel::Error : LogLevel::Info);
     log.set_file(default_state_dir() / "kerbside.log");
@@ -65,12 +86,18 @@ int run_app(const std::vector<std::string>& args) {
 
     Engine engine;
     engine.set_store(store);
+    install_services(engine, ServiceOptions{options.headless, options.offline, data_dir});
     register_scenes(engine);
+    register_script_check_scene(engine);
     if (!engine.scenes().load_now(0)) {
         std::fprintf(stderr, "kerbside: cannot start: %s\n", engine.scenes().last_error().c_str());
         return 1;
     }
-    return run_headless(engine, options);
+    std::unique_ptr<ScriptRunner> runner;
+    if (!options.script.empty()) {
+        runner = std::make_unique<ScriptRunner>(engine, std::move(script), options.script);
+    }
+    return run_headless(engine, options, runner.get());
 }
 
 }  // namespace kb

@@ -19,6 +19,10 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     cli.add_option("--data-dir", data_dir, "Folder for saved progress (default: XDG data folder)");
     cli.add_option("--log-level", o.log_level, "Lowest level printed to the terminal")
         ->check(CLI::IsMember({"info", "error"}));
+    cli.add_option("--script", o.script,
+                   "Run an automation script (docs/scripts.md); exits 1 on a failed check, 2 "
+                   "on a script that cannot be parsed");
+    cli.add_flag("--offline", o.offline, "Report the network as not reachable");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {

@@ -13,6 +13,8 @@ struct Options {
     std::optional<double> seconds;   // stop after this many seconds of the loop's clock
     std::filesystem::path data_dir;  // empty: the default data folder
     std::string log_level = "info";
+    std::string script;    // automation script to run; empty: none
+    bool offline = false;  // report the network as not reachable
 };
 
 struct ParseResult {

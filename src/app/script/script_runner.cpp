@@ -1,0 +1,103 @@
+#include "app/script/script_runner.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "app/script/script_commands.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/ui/button.h"
+
+namespace kb {
+
+ScriptRunner::ScriptRunner(Engine& engine, Script script, std::string file_name)
+    : engine_(engine), script_(std::move(script)), file_(std::move(file_name)) {}
+
+void ScriptRunner::wait_frames(long frames) {
+    frames_left_ = frames;
+}
+
+void ScriptRunner::wait_seconds(double seconds) {
+    wait_until_time_ = engine_.time().unscaled_time() + seconds;
+}
+
+void ScriptRunner::wait_until(std::function<bool()> done) {
+    wait_condition_ = std::move(done);
+}
+
+bool ScriptRunner::waiting() {
+    if (frames_left_ > 0) {
+        --frames_left_;
+        return true;
+    }
+    // A small allowance absorbs the rounding of summed frame times.
+    if (wait_until_time_ >= 0.0 && engine_.time().unscaled_time() + 1e-6 < wait_until_time_) {
+        return true;
+    }
+    wait_until_time_ = -1.0;
+    if (wait_condition_) {
+        if (!wait_condition_()) {
+            return true;
+        }
+        wait_condition_ = nullptr;
+    }
+    return false;
+}
+
+void ScriptRunner::fail(const ScriptLine& line, const std::string& message) {
+    failure_ = file_ + " line " + std::to_string(line.number) + ": " + line.text + ": " + message;
+    log_error("Script failed: " + failure_);
+}
+
+void ScriptRunner::before_frame() {
+    if (finished_ || failed() || waiting()) {
+        return;
+    }
+    while (next_ < script_.lines.size()) {
+        const ScriptLine& line = script_.lines[next_++];
+        try {
+            line.spec->run(*this, line.args);
+        } catch (const std::exception& e) {
+            fail(line, e.what());
+            return;
+        }
+        if (frames_left_ > 0 || wait_until_time_ >= 0.0 || wait_condition_) {
+            if (waiting()) {
+                return;
+            }
+        }
+    }
+    finished_ = true;
+    log_info("Script " + file_ + " passed");
+}
+
+void ScriptRunner::loop_ended() {
+    if (finished_ || failed()) {
+        return;
+    }
+    if (next_ >= script_.lines.size()) {
+        finished_ = true;  // the last command was waiting: nothing was left unchecked
+        log_info("Script " + file_ + " passed");
+        return;
+    }
+    const ScriptLine& line = script_.lines[next_];
+    fail(line, engine_.quit_requested() ? "the game quit before this line ran"
+                                        : "the run stopped before this line ran");
+}
+
+bool load_script_file(const std::string& file, Script& out, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read the script " + file;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (auto parse_error = parse_script(text.str(), script_commands(), out)) {
+        error = file + " line " + std::to_string(parse_error->line) + ": " + parse_error->message;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kb

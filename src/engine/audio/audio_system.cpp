@@ -1,0 +1,143 @@
+#include "engine/audio/audio_system.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace kb {
+
+namespace {
+
+VoiceParams params_of(const AudioSource& s) {
+    VoiceParams p;
+    p.gain = s.volume();
+    p.pitch = s.pitch();
+    p.loop = s.loop;
+    p.spatial = s.spatial;
+    p.position = s.game_object().transform().position();
+    return p;
+}
+
+}  // namespace
+
+AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioOutput> output)
+    : engine_(engine), output_(output ? std::move(output) : std::make_unique<NullAudioOutput>()) {
+    output_->set_master_gain(master_volume_);
+}
+
+AudioSystem::~AudioSystem() = default;
+
+void AudioSystem::set_output(std::unique_ptr<AudioOutput> output) {
+    output_ = output ? std::move(output) : std::make_unique<NullAudioOutput>();
+    output_->set_master_gain(master_volume_);
+    // Sources already playing carry on in the new output.
+    for (const auto& p : playing_) {
+        if (auto s = p.source.lock(); s && s->is_playing() && s->clip) {
+            output_->start_voice(s->voice(), *s->clip, params_of(*s));
+        }
+    }
+}
+
+void AudioSystem::play_clip_at_point(const AudioClipPtr& clip, Vec3 position, float volume) {
+    if (!clip) {
+        log_error("No clip to play at a point");
+        return;
+    }
+    volume = std::clamp(volume, 0.0f, 1.0f);
+    PlayRecord r;
+    r.clip = clip->name;
+    r.time = engine_.time().unscaled_time();
+    r.frame = engine_.time().frame_count();
+    r.one_shot = true;
+    r.position = position;
+    r.volume = volume;
+    record_.push_back(r);
+    output_->play_one_shot(*clip, position, volume);
+}
+
+void AudioSystem::set_master_volume(float volume) {
+    master_volume_ = std::clamp(volume, 0.0f, 1.0f);
+    output_->set_master_gain(master_volume_);
+}
+
+bool AudioSystem::played(const std::string& clip) const {
+    return play_count(clip) > 0;
+}
+
+int AudioSystem::play_count(const std::string& clip) const {
+    return static_cast<int>(std::count_if(record_.begin(), record_.end(),
+                                          [&](const PlayRecord& r) { return r.clip == clip; }));
+}
+
+VoiceId AudioSystem::source_started(AudioSource& source) {
+    const VoiceId id = next_voice_++;
+    PlayRecord r;
+    r.clip = source.clip->name;
+    r.time = engine_.time().unscaled_time();
+    r.frame = engine_.time().frame_count();
+    r.source = source.name();
+    r.position = source.game_object().transform().position();
+    r.volume = source.volume();
+    record_.push_back(r);
+    forget(source);
+    playing_.push_back({std::static_pointer_cast<AudioSource>(source.shared_from_this()), r.time});
+    output_->start_voice(id, *source.clip, params_of(source));
+    return id;
+}
+
+void AudioSystem::source_stopped(AudioSource& source) {
+    output_->stop_voice(source.voice());
+    forget(source);
+}
+
+void AudioSystem::forget(const AudioSource& source) {
+    std::erase_if(playing_, [&](const Playing& p) {
+        auto s = p.source.lock();
+        return !s || s.get() == &source;
+    });
+}
+
+void AudioSystem::render() {
+    const double now = engine_.time().unscaled_time();
+    const double last_render_time = last_render_time_;
+    last_render_time_ = now;
+
+    std::vector<Playing> playing;
+    playing.swap(playing_);
+    for (const Playing& p : playing) {
+        auto s = p.source.lock();
+        if (!s) {
+            continue;
+        }
+        // A source started during this frame has played none of it yet.
+        const double played = now - std::max(last_render_time, p.started_at);
+        if (!s->advance(std::max(0.0, played))) {
+            output_->stop_voice(s->voice());
+            continue;
+        }
+        playing_.push_back(p);
+        output_->update_voice(s->voice(), params_of(*s));
+    }
+
+    for (AudioListener* listener : engine_.find_all<AudioListener>()) {
+        if (listener->is_active_and_enabled()) {
+            const Transform& t = listener->game_object().transform();
+            output_->set_listener(t.position(), t.rotation());
+            break;
+        }
+    }
+    output_->end_frame();
+}
+
+void play_clip_at_point(Engine& engine, const AudioClipPtr& clip, Vec3 position, float volume) {
+    if (AudioSystem* audio = engine.system<AudioSystem>()) {
+        audio->play_clip_at_point(clip, position, volume);
+    } else {
+        log_error("No audio system to play '" + (clip ? clip->name : std::string("null")) + "'");
+    }
+}
+
+}  // namespace kb

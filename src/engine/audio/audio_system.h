@@ -1,0 +1,77 @@
+#pragma once
+// The audio model: which sources play, one-shots at world points, the listener's master
+// volume, and a record of everything that started playing (tests and scripts read it). The
+// sound itself goes to an AudioOutput: a real device, or nothing when headless.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_output.h"
+#include "engine/core/engine_system.h"
+#include "engine/core/math.h"
+
+namespace kb {
+
+class AudioSource;
+class Engine;
+
+struct PlayRecord {
+    std::string clip;
+    double time = 0.0;   // seconds of the loop's clock (unscaled) when it started
+    long frame = 0;      // the engine frame it started in
+    std::string source;  // the object of the audio source; empty for a one-shot
+    bool one_shot = false;
+    Vec3 position{0.0f};  // one-shots: the world point
+    float volume = 1.0f;
+};
+
+class AudioSystem : public EngineSystem {
+  public:
+    explicit AudioSystem(Engine& engine, std::unique_ptr<AudioOutput> output = nullptr);
+    ~AudioSystem() override;
+
+    // Replaces the sound output (the sound device is opened after the engine exists).
+    void set_output(std::unique_ptr<AudioOutput> output);
+    AudioOutput& output() { return *output_; }
+
+    // Plays `clip` once at a world point at `volume` (0..1).
+    void play_clip_at_point(const AudioClipPtr& clip, Vec3 position, float volume = 1.0f);
+
+    float master_volume() const { return master_volume_; }
+    void set_master_volume(float volume);  // clamped to 0..1
+
+    const std::vector<PlayRecord>& record() const { return record_; }
+    bool played(const std::string& clip) const;
+    int play_count(const std::string& clip) const;
+    void clear_record() { record_.clear(); }
+
+    // AudioSource side.
+    VoiceId source_started(AudioSource& source);
+    void source_stopped(AudioSource& source);
+
+    // End of the frame: advances playing sources and updates the output.
+    void render() override;
+
+  private:
+    Engine& engine_;
+    std::unique_ptr<AudioOutput> output_;
+    struct Playing {
+        std::weak_ptr<AudioSource> source;
+        double started_at = 0.0;  // loop clock when it started
+    };
+    void forget(const AudioSource& source);
+
+    std::vector<Playing> playing_;
+    std::vector<PlayRecord> record_;
+    float master_volume_ = 1.0f;
+    VoiceId next_voice_ = 1;
+    double last_render_time_ = 0.0;
+};
+
+// Plays a clip once at a world point through the engine's AudioSystem (silently does
+// nothing but log when the engine has none).
+void play_clip_at_point(Engine& engine, const AudioClipPtr& clip, Vec3 position,
+                        float volume = 1.0f);
+
+}  // namespace kb

@@ -1,0 +1,256 @@
+#include "engine/input/input.h"
+
+#include <algorithm>
+#include <set>
+
+namespace kb {
+
+namespace {
+
+bool valid_button(int button) {
+    return button >= 0 && button < 3;
+}
+
+}  // namespace
+
+bool Input::mouse_button(int button) const {
+    return valid_button(button) && mouse_buttons_[button].held;
+}
+
+bool Input::mouse_button_down(int button) const {
+    return valid_button(button) && mouse_buttons_[button].went_down;
+}
+
+bool Input::mouse_button_up(int button) const {
+    return valid_button(button) && mouse_buttons_[button].went_up;
+}
+
+float Input::axis(const std::string& name) const {
+    if (name == "Mouse X") {
+        return mouse_delta_.x * kMouseAxisPerPixel;
+    }
+    if (name == "Mouse Y") {
+        return mouse_delta_.y * kMouseAxisPerPixel;
+    }
+    if (name == "Horizontal") {
+        return ((key("right") || key("d")) ? 1.0f : 0.0f) -
+               ((key("left") || key("a")) ? 1.0f : 0.0f);
+    }
+    if (name == "Vertical") {
+        return ((key("up") || key("w")) ? 1.0f : 0.0f) - ((key("down") || key("s")) ? 1.0f : 0.0f);
+    }
+    return 0.0f;
+}
+
+bool Input::key(const std::string& name) const {
+    auto it = keys_.find(name);
+    return it != keys_.end() && it->second.held;
+}
+
+bool Input::key_down(const std::string& name) const {
+    auto it = keys_.find(name);
+    return it != keys_.end() && it->second.went_down;
+}
+
+bool Input::key_up(const std::string& name) const {
+    auto it = keys_.find(name);
+    return it != keys_.end() && it->second.went_up;
+}
+
+void Input::push_touch_down(int id, Vec2 position) {
+    queue_.push_back({Kind::Down, id, position});
+}
+
+void Input::push_touch_move(int id, Vec2 position) {
+    queue_.push_back({Kind::Move, id, position});
+}
+
+void Input::push_touch_up(int id, Vec2 position) {
+    queue_.push_back({Kind::Up, id, position});
+}
+
+void Input::push_touch_cancel(int id) {
+    queue_.push_back({Kind::Cancel, id});
+}
+
+void Input::push_mouse_position(Vec2 position) {
+    queue_.push_back({Kind::MousePos, 0, position});
+}
+
+void Input::push_mouse_button(int button, bool down) {
+    Event e{Kind::MouseButton, button};
+    e.down = down;
+    queue_.push_back(e);
+}
+
+void Input::push_key(const std::string& name, bool down) {
+    Event e{Kind::Key};
+    e.down = down;
+    e.name = name;
+    queue_.push_back(e);
+}
+
+void Input::push_acceleration(Vec3 g) {
+    Event e{Kind::Accel};
+    e.value = g;
+    queue_.push_back(e);
+}
+
+void Input::push_back() {
+    queue_.push_back({Kind::Back});
+}
+
+Touch* Input::find_touch(int id) {
+    for (Touch& t : touches_) {
+        if (t.id == id) {
+            return &t;
+        }
+    }
+    return nullptr;
+}
+
+bool Input::apply(const Event& e, std::vector<int>& began_now, std::vector<int>& ended_now) {
+    const auto in = [](const std::vector<int>& ids, int id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    switch (e.kind) {
+        case Kind::Down: {
+            if (in(ended_now, e.id)) {
+                return false;  // the same finger again: it begins next frame
+            }
+            if (Touch* t = find_touch(e.id)) {
+                t->position = e.position;  // already down: a lost lift, treat as a move
+                return true;
+            }
+            Touch t;
+            t.id = e.id;
+            t.position = e.position;
+            t.start_position = e.position;
+            t.phase = TouchPhase::Began;
+            touches_.push_back(t);
+            began_now.push_back(e.id);
+            return true;
+        }
+        case Kind::Move:
+        case Kind::Up:
+        case Kind::Cancel: {
+            if (in(began_now, e.id)) {
+                return false;  // a touch shows its began phase for a whole frame first
+            }
+            Touch* t = find_touch(e.id);
+            if (t == nullptr || in(ended_now, e.id)) {
+                return true;  // no such finger: nothing to move or lift
+            }
+            if (e.kind != Kind::Cancel) {
+                t->position = e.position;
+            }
+            if (e.kind != Kind::Move) {
+                t->phase = e.kind == Kind::Up ? TouchPhase::Ended : TouchPhase::Cancelled;
+                ended_now.push_back(e.id);
+            }
+            return true;
+        }
+        case Kind::MousePos:
+            mouse_position_ = e.position;
+            if (mouse_as_touch_ && mouse_buttons_[0].held) {
+                return apply({Kind::Move, kMouseTouchId, e.position}, began_now, ended_now);
+            }
+            return true;
+        case Kind::MouseButton: {
+            if (!valid_button(e.id)) {
+                return true;
+            }
+            if (mouse_as_touch_ && e.id == 0 && e.down != mouse_buttons_[0].held) {
+                const Event touch{e.down ? Kind::Down : Kind::Up, kMouseTouchId, mouse_position_};
+                if (!apply(touch, began_now, ended_now)) {
+                    return false;
+                }
+            }
+            Button& b = mouse_buttons_[e.id];
+            if (e.down && !b.held) {
+                b.went_down = true;
+            } else if (!e.down && b.held) {
+                b.went_up = true;
+            }
+            b.held = e.down;
+            return true;
+        }
+        case Kind::Key: {
+            Button& b = keys_[e.name];
+            if (e.down && !b.held) {
+                b.went_down = true;
+                if (e.name == "escape") {
+                    back_pressed_ = true;
+                }
+            } else if (!e.down && b.held) {
+                b.went_up = true;
+            }
+            b.held = e.down;
+            return true;
+        }
+        case Kind::Accel:
+            acceleration_ = e.value;
+            return true;
+        case Kind::Back:
+            back_pressed_ = true;
+            return true;
+    }
+    return true;
+}
+
+void Input::before_frame() {
+    std::erase_if(touches_, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
+    });
+    std::vector<Vec2> previous;
+    previous.reserve(touches_.size());
+    for (Touch& t : touches_) {
+        previous.push_back(t.position);
+        t.phase = TouchPhase::Stationary;
+    }
+    const std::size_t carried = touches_.size();
+    for (auto& [name, b] : keys_) {
+        b.went_down = b.went_up = false;
+    }
+    for (Button& b : mouse_buttons_) {
+        b.went_down = b.went_up = false;
+    }
+    back_pressed_ = false;
+    mouse_frame_start_ = mouse_position_;
+
+    std::vector<Event> pending;
+    pending.swap(queue_);
+    std::vector<int> began_now;
+    std::vector<int> ended_now;
+    std::set<int> held_back;  // touch ids whose events wait for the next frame, in order
+    for (const Event& e : pending) {
+        const bool touch_event = e.kind == Kind::Down || e.kind == Kind::Move ||
+                                 e.kind == Kind::Up || e.kind == Kind::Cancel;
+        const bool mouse_touch =
+            mouse_as_touch_ && (e.kind == Kind::MousePos || e.kind == Kind::MouseButton);
+        if ((touch_event && held_back.count(e.id) != 0) ||
+            (mouse_touch && held_back.count(kMouseTouchId) != 0)) {
+            queue_.push_back(e);
+            continue;
+        }
+        if (!apply(e, began_now, ended_now)) {
+            queue_.push_back(e);
+            held_back.insert(touch_event ? e.id : kMouseTouchId);
+        }
+    }
+
+    for (std::size_t i = 0; i < touches_.size(); ++i) {
+        Touch& t = touches_[i];
+        if (i >= carried) {
+            t.delta = Vec2(0.0f);  // began this frame
+            continue;
+        }
+        t.delta = t.position - previous[i];
+        if (t.phase == TouchPhase::Stationary && t.delta != Vec2(0.0f)) {
+            t.phase = TouchPhase::Moved;
+        }
+    }
+    mouse_delta_ = mouse_position_ - mouse_frame_start_;
+}
+
+}  // namespace kb

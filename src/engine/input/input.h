@@ -1,0 +1,113 @@
+#pragma once
+// The input model: touches, the mouse, keys, the accelerometer and the back action, as the
+// game reads them during a frame. A backend (the window, or an automation script when
+// headless) pushes device events at any time; they are applied together at the start of the
+// next frame, so every component sees the same input for the whole frame.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine_system.h"
+#include "engine/core/math.h"
+
+namespace kb {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
+
+struct Touch {
+    int id = 0;
+    Vec2 position{0.0f};        // screen pixels, origin bottom-left, y up
+    Vec2 delta{0.0f};           // movement since the last frame (zero in the frame it began)
+    Vec2 start_position{0.0f};  // where the finger went down
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class Input : public EngineSystem {
+  public:
+    // Horizontal and vertical mouse axes report this many axis units per pixel of movement.
+    static constexpr float kMouseAxisPerPixel = 0.1f;
+
+    // --- Reading (during a frame) ---
+    int touch_count() const { return static_cast<int>(touches_.size()); }
+    // Touches in the order they went down; index 0 is the oldest still on the screen.
+    const Touch& touch(int index) const { return touches_.at(static_cast<std::size_t>(index)); }
+    const std::vector<Touch>& touches() const { return touches_; }
+
+    Vec2 mouse_position() const { return mouse_position_; }
+    Vec2 mouse_delta() const { return mouse_delta_; }  // pixels this frame
+    // Button 0 is the left button, 1 the right, 2 the middle.
+    bool mouse_button(int button) const;
+    bool mouse_button_down(int button) const;  // went down this frame
+    bool mouse_button_up(int button) const;    // went up this frame
+
+    // Named axes: "Mouse X", "Mouse Y" (mouse movement this frame), "Horizontal" and
+    // "Vertical" (-1, 0 or 1 from the arrow keys and a/d, w/s). Unknown names read 0.
+    float axis(const std::string& name) const;
+
+    // Keys by lower-case name ("a", "space", "escape", "left", "return", ...).
+    bool key(const std::string& name) const;
+    bool key_down(const std::string& name) const;  // went down this frame
+    bool key_up(const std::string& name) const;    // went up this frame
+
+    // The device's acceleration in units of standard gravity; zero on a desktop.
+    Vec3 acceleration() const { return acceleration_; }
+    // The platform counts as mobile (touch-first phone or tablet).
+    bool is_mobile() const { return mobile_; }
+    // The back action (the phone's back button, or escape) happened this frame.
+    bool back_pressed() const { return back_pressed_; }
+
+    // --- Feeding (by a backend, between or during frames) ---
+    void push_touch_down(int id, Vec2 position);
+    void push_touch_move(int id, Vec2 position);
+    void push_touch_up(int id, Vec2 position);
+    void push_touch_cancel(int id);
+    void push_mouse_position(Vec2 position);
+    void push_mouse_button(int button, bool down);
+    void push_key(const std::string& name, bool down);
+    void push_acceleration(Vec3 g);
+    void push_back();
+    void set_mobile(bool mobile) { mobile_ = mobile; }
+    // On a desktop the left mouse button acts as one finger (touch id 0), so touch controls
+    // work with a mouse; the pointer routing then takes that touch instead of the mouse.
+    void set_mouse_as_touch(bool on) { mouse_as_touch_ = on; }
+    bool mouse_as_touch() const { return mouse_as_touch_; }
+    static constexpr int kMouseTouchId = 0;
+
+    // Applies the pushed events: called by the engine at the start of each frame.
+    void before_frame() override;
+
+  private:
+    enum class Kind { Down, Move, Up, Cancel, MousePos, MouseButton, Key, Accel, Back };
+    struct Event {
+        Event(Kind k, int i = 0, Vec2 p = Vec2(0.0f)) : kind(k), id(i), position(p) {}
+        Kind kind;
+        int id = 0;
+        Vec2 position{0.0f};
+        Vec3 value{0.0f};
+        bool down = false;
+        std::string name;
+    };
+    struct Button {
+        bool held = false;
+        bool went_down = false;
+        bool went_up = false;
+    };
+    // Applies one event; false when it must wait for the next frame (a touch that went down
+    // this frame cannot also end in it, or the began phase would be lost).
+    bool apply(const Event& e, std::vector<int>& began_now, std::vector<int>& ended_now);
+    Touch* find_touch(int id);
+
+    std::vector<Event> queue_;
+    std::vector<Touch> touches_;
+    std::map<std::string, Button> keys_;
+    Button mouse_buttons_[3];
+    Vec2 mouse_position_{0.0f};
+    Vec2 mouse_frame_start_{0.0f};
+    Vec2 mouse_delta_{0.0f};
+    Vec3 acceleration_{0.0f};
+    bool mobile_ = false;
+    bool mouse_as_touch_ = false;
+    bool back_pressed_ = false;
+};
+
+}  // namespace kb

@@ -1,0 +1,21 @@
+#pragma once
+// Installs the platform services every run has, in frame order: input, user interface,
+// audio, application services, analytics and the Android bridge stand-in. Backends (window,
+// sound device) attach to them afterwards: they push input, set the screen size, replace the
+// audio output and fill the URL, clipboard and screenshot hooks.
+#include <filesystem>
+
+namespace kb {
+
+class Engine;
+
+struct ServiceOptions {
+    bool headless = false;
+    bool offline = false;            // network reachability is forced to not reachable
+    std::filesystem::path data_dir;  // analytics.jsonl goes here; empty: memory only
+    bool mobile = false;             // the platform counts as mobile
+};
+
+void install_services(Engine& engine, const ServiceOptions& options);
+
+}  // namespace kb

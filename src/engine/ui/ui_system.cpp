@@ -1,0 +1,266 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/pointer_handler.h"
+#include "engine/ui/rect_transform.h"
+
+namespace kb {
+
+namespace {
+
+void collect(GameObject& o, std::vector<Graphic*>& out) {
+    if (o.is_destroyed() || !o.active_self()) {
+        return;
+    }
+    for (const auto& c : o.components()) {
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g != nullptr && g->visible()) {
+            out.push_back(g);
+        }
+    }
+    for (GameObject* child : o.children()) {
+        collect(*child, out);
+    }
+}
+
+bool has_live_handler(const GameObject& o) {
+    for (const auto& c : o.components()) {
+        if (dynamic_cast<PointerHandler*>(c.get()) != nullptr && c->is_active_and_enabled()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void UiSystem::set_screen_size(Vec2 pixels) {
+    if (pixels.x >= 1.0f && pixels.y >= 1.0f && std::isfinite(pixels.x) &&
+        std::isfinite(pixels.y)) {
+        screen_size_ = pixels;
+    }
+}
+
+float UiSystem::canvas_scale() const {
+    return std::sqrt((screen_size_.x / kReferenceSize.x) * (screen_size_.y / kReferenceSize.y));
+}
+
+std::vector<Graphic*> UiSystem::draw_list() const {
+    std::vector<GameObject*> roots;
+    for (const auto& o : engine_.objects()) {
+        if (o->parent() == nullptr && !o->is_destroyed() && o->active_self()) {
+            roots.push_back(o.get());
+        }
+    }
+    const auto order = [](const GameObject* o) {
+        const Canvas* canvas = o->get_component<Canvas>();
+        return canvas != nullptr ? canvas->sort_order : 0;
+    };
+    std::stable_sort(roots.begin(), roots.end(),
+                     [&](const GameObject* a, const GameObject* b) { return order(a) < order(b); });
+    std::vector<Graphic*> out;
+    for (GameObject* root : roots) {
+        collect(*root, out);
+    }
+    return out;
+}
+
+Graphic* UiSystem::hit_test(Vec2 screen) const {
+    const std::vector<Graphic*> list = draw_list();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        Graphic* g = *it;
+        if (!g->raycast_target) {
+            continue;
+        }
+        const RectTransform* r = g->rect_transform();
+        if (r != nullptr && r->contains_screen_point(screen)) {
+            return g;
+        }
+    }
+    return nullptr;
+}
+
+GameObject* UiSystem::pointer_target_at(Vec2 screen) const {
+    Graphic* hit = hit_test(screen);
+    for (GameObject* o = hit != nullptr ? &hit->game_object() : nullptr; o != nullptr;
+         o = o->parent()) {
+        if (has_live_handler(*o)) {
+            return o;
+        }
+    }
+    return nullptr;
+}
+
+void UiSystem::deliver(GameObject& target, UiEventType type, const PointerEvent& event) {
+    if (target.is_destroyed() || !target.active_in_hierarchy()) {
+        return;
+    }
+    const std::vector<std::shared_ptr<Component>> components = target.components();
+    for (const auto& c : components) {
+        auto* handler = dynamic_cast<PointerHandler*>(c.get());
+        if (handler == nullptr || !c->is_active_and_enabled()) {
+            continue;
+        }
+        try {
+            switch (type) {
+                case UiEventType::PointerDown:
+                    handler->on_pointer_down(event);
+                    break;
+                case UiEventType::Drag:
+                    handler->on_drag(event);
+                    break;
+                case UiEventType::PointerUp:
+                    handler->on_pointer_up(event);
+                    break;
+            }
+        } catch (const std::exception& e) {
+            log_error("Error in a pointer handler of " + c->class_info().name() + " on '" +
+                      target.name() + "': " + e.what());
+        }
+    }
+}
+
+void UiSystem::emit(UiEventType type, int pointer_id, Vec2 position, Vec2 delta) {
+    stream_.push_back(UiEvent{type, pointer_id, position, delta});
+}
+
+void UiSystem::pointer_down(int pointer_id, Vec2 position) {
+    if (pointers_.count(pointer_id) != 0) {
+        pointer_up(pointer_id, position, true);  // its lift was lost
+    }
+    emit(UiEventType::PointerDown, pointer_id, position, Vec2(0.0f));
+    Pointer p;
+    p.press_position = p.last_position = position;
+    GameObject* target = pointer_target_at(position);
+    if (target != nullptr) {
+        p.target = target->ref();
+    }
+    pointers_[pointer_id] = p;
+    if (target != nullptr) {
+        PointerEvent e{pointer_id, position, Vec2(0.0f), position, false};
+        deliver(*target, UiEventType::PointerDown, e);
+    }
+}
+
+void UiSystem::pointer_move(int pointer_id, Vec2 position) {
+    auto it = pointers_.find(pointer_id);
+    if (it == pointers_.end()) {
+        return;
+    }
+    const Vec2 delta = position - it->second.last_position;
+    it->second.last_position = position;
+    emit(UiEventType::Drag, pointer_id, position, delta);
+    if (GameObject* target = it->second.target.get()) {
+        PointerEvent e{pointer_id, position, delta, it->second.press_position, false};
+        deliver(*target, UiEventType::Drag, e);
+    }
+}
+
+void UiSystem::pointer_up(int pointer_id, Vec2 position, bool cancelled) {
+    auto it = pointers_.find(pointer_id);
+    if (it == pointers_.end()) {
+        return;
+    }
+    const Pointer p = it->second;
+    pointers_.erase(it);
+    emit(UiEventType::PointerUp, pointer_id, position, position - p.last_position);
+    if (GameObject* target = p.target.get()) {
+        const bool over = !cancelled && pointer_target_at(position) == target;
+        PointerEvent e{pointer_id, position, position - p.last_position, p.press_position, over};
+        deliver(*target, UiEventType::PointerUp, e);
+    }
+}
+
+GameObject* UiSystem::pressed_target(int pointer_id) const {
+    auto it = pointers_.find(pointer_id);
+    return it != pointers_.end() ? it->second.target.get() : nullptr;
+}
+
+void UiSystem::listen(Component& listener) {
+    unlisten(listener);
+    listeners_.push_back(listener.weak_from_this());
+}
+
+void UiSystem::unlisten(Component& listener) {
+    std::erase_if(listeners_, [&](const std::weak_ptr<Component>& w) {
+        auto c = w.lock();
+        return !c || c.get() == &listener;
+    });
+}
+
+void UiSystem::route_input() {
+    Input* input = engine_.system<Input>();
+    if (input == nullptr) {
+        return;
+    }
+    for (const Touch& t : input->touches()) {
+        switch (t.phase) {
+            case TouchPhase::Began:
+                pointer_down(t.id, t.position);
+                break;
+            case TouchPhase::Moved:
+                pointer_move(t.id, t.position);
+                break;
+            case TouchPhase::Ended:
+                pointer_up(t.id, t.position);
+                break;
+            case TouchPhase::Cancelled:
+                pointer_up(t.id, t.position, true);
+                break;
+            case TouchPhase::Stationary:
+                break;
+        }
+    }
+    if (input->mouse_as_touch()) {
+        return;
+    }
+    const Vec2 at = input->mouse_position();
+    if (input->mouse_button_down(0)) {
+        pointer_down(kMousePointer, at);
+    } else if (input->mouse_button(0) && input->mouse_delta() != Vec2(0.0f)) {
+        pointer_move(kMousePointer, at);
+    }
+    if (input->mouse_button_up(0)) {
+        pointer_up(kMousePointer, at);
+    }
+}
+
+void UiSystem::after_update() {
+    route_input();
+    std::vector<UiEvent> events;
+    events.swap(stream_);
+    std::vector<std::shared_ptr<Component>> listeners;
+    for (const auto& w : listeners_) {
+        if (auto c = w.lock(); c && !c->is_destroyed()) {
+            listeners.push_back(c);
+        }
+    }
+    std::erase_if(listeners_, [](const std::weak_ptr<Component>& w) { return w.expired(); });
+    for (const UiEvent& event : events) {
+        for (const auto& c : listeners) {
+            if (!c->is_active_and_enabled()) {
+                continue;
+            }
+            try {
+                c->on_ui_event(event);
+            } catch (const std::exception& e) {
+                log_error("Error in " + c->class_info().name() + ".on_ui_event on '" + c->name() +
+                          "': " + e.what());
+            }
+        }
+    }
+}
+
+void listen_ui_events(Component& component) {
+    if (UiSystem* ui = component.engine().system<UiSystem>()) {
+        ui->listen(component);
+    }
+}
+
+}  // namespace kb

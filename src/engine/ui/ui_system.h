@@ -1,0 +1,82 @@
+#pragma once
+// The user interface: screen size and the scaling of the 1280 x 720 reference layout, the
+// draw order of graphics, hit-testing, the routing of pointers to the elements they press
+// (several pointers at once, each to its own element) and the immediate-mode event stream.
+//
+// Each frame, after the every-frame and after-frame hooks, the system reads the pointers of
+// the Input system (every touch, and the mouse unless it already acts as a touch) and
+// routes their down, drag and up. Elements are found by hit-testing: the topmost graphic
+// under the pointer that is enabled, active in hierarchy and a raycast target, drawn later
+// (later siblings, children over parents, higher canvas orders) counting as on top.
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine_system.h"
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+#include "engine/ui/ui_event.h"
+
+namespace kb {
+
+class Component;
+class Engine;
+class Graphic;
+
+class UiSystem : public EngineSystem {
+  public:
+    static inline const Vec2 kReferenceSize{1280.0f, 720.0f};
+
+    explicit UiSystem(Engine& engine) : engine_(engine) {}
+
+    // Screen (window) size in pixels; the reference layout is scaled to it, matching width
+    // and height equally.
+    void set_screen_size(Vec2 pixels);
+    Vec2 screen_size() const { return screen_size_; }
+    float canvas_scale() const;
+    // The screen in reference units.
+    Vec2 canvas_size() const { return screen_size_ / canvas_scale(); }
+
+    // Graphics that are drawn now, back to front.
+    std::vector<Graphic*> draw_list() const;
+    // The topmost raycast-target graphic under a screen point, or null.
+    Graphic* hit_test(Vec2 screen) const;
+    // The object that takes a press at this point: the nearest object, from the hit graphic
+    // up through its parents, with an enabled pointer handler. Null when none.
+    GameObject* pointer_target_at(Vec2 screen) const;
+
+    // Pointer routing, normally fed from Input each frame; tests and backends may call it.
+    void pointer_down(int pointer_id, Vec2 position);
+    void pointer_move(int pointer_id, Vec2 position);
+    void pointer_up(int pointer_id, Vec2 position, bool cancelled = false);
+    // The object a pointer is pressing, or null.
+    GameObject* pressed_target(int pointer_id) const;
+
+    // Delivers the immediate-mode event stream to `listener`'s on_ui_event while it is
+    // enabled and its object active; it stops when the component is destroyed.
+    void listen(Component& listener);
+    void unlisten(Component& listener);
+
+    void after_update() override;
+
+  private:
+    struct Pointer {
+        Ref<GameObject> target;
+        Vec2 press_position{0.0f};
+        Vec2 last_position{0.0f};
+    };
+    void deliver(GameObject& target, UiEventType type, const PointerEvent& event);
+    void route_input();
+    void emit(UiEventType type, int pointer_id, Vec2 position, Vec2 delta);
+
+    Engine& engine_;
+    Vec2 screen_size_ = kReferenceSize;
+    std::map<int, Pointer> pointers_;
+    std::vector<UiEvent> stream_;
+    std::vector<std::weak_ptr<Component>> listeners_;
+};
+
+// The UiSystem of `component`'s engine: listen() from a component's start, for instance.
+void listen_ui_events(Component& component);
+
+}  // namespace kb

@@ -1,0 +1,133 @@
+// The audio model: what plays and for how long, the record tests read, and what reaches the
+// sound output.
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
+
+namespace kb {
+namespace {
+
+// An output that writes down every call it gets.
+class JournalOutput : public AudioOutput {
+  public:
+    explicit JournalOutput(std::vector<std::string>& journal) : journal_(journal) {}
+    void start_voice(VoiceId id, const AudioClip& clip, const VoiceParams& p) override {
+        journal_.push_back("start " + std::to_string(id) + " " + clip.name + " " +
+                           std::to_string(p.gain).substr(0, 4));
+    }
+    void update_voice(VoiceId, const VoiceParams& p) override { last_pitch = p.pitch; }
+    void stop_voice(VoiceId id) override { journal_.push_back("stop " + std::to_string(id)); }
+    void play_one_shot(const AudioClip& clip, Vec3, float) override {
+        journal_.push_back("one-shot " + clip.name);
+    }
+    void set_master_gain(float gain) override {
+        journal_.push_back("master " + std::to_string(gain).substr(0, 4));
+    }
+    void set_listener(Vec3, Quat) override {}
+    float last_pitch = 0.0f;
+
+  private:
+    std::vector<std::string>& journal_;
+};
+
+class AudioTest : public ::testing::Test {
+  protected:
+    AudioTest() {
+        audio = &engine.add_system<AudioSystem>(engine);
+        auto out = std::make_unique<JournalOutput>(journal);
+        output = out.get();
+        audio->set_output(std::move(out));
+        journal.clear();
+    }
+    AudioSource& source(const std::string& name, float length) {
+        return engine.create_object(name).add_component<AudioSource>(make_clip(name, length));
+    }
+    void frames(int n) { engine.run_frames(n); }
+
+    std::vector<std::string> journal;
+    Engine engine;
+    AudioSystem* audio = nullptr;
+    JournalOutput* output = nullptr;
+};
+
+TEST_F(AudioTest, AClipPlaysForItsLengthAtItsPitchWhateverTheTimeScale) {
+    AudioSource& beep = source("beep", 0.5f);
+    engine.time().set_time_scale(0.0f);  // a paused game still plays its click
+    frames(1);
+    beep.set_pitch(2.0f);
+    beep.play();
+    EXPECT_TRUE(beep.is_playing());
+    frames(14);  // 14/60 s at pitch 2 is 0.47 s of the clip
+    EXPECT_TRUE(beep.is_playing());
+    frames(2);
+    EXPECT_FALSE(beep.is_playing());
+    EXPECT_EQ(journal, (std::vector<std::string>{"start 1 beep 1.00", "stop 1"}));
+
+    AudioSource& engine_loop = source("engine", 0.5f);
+    engine_loop.loop = true;
+    engine_loop.play();
+    frames(120);
+    EXPECT_TRUE(engine_loop.is_playing());
+    engine_loop.set_pitch(0.25f);
+    frames(1);
+    EXPECT_FLOAT_EQ(output->last_pitch, 0.25f);
+}
+
+TEST_F(AudioTest, PlayRestartsStopEndsAndHiddenSourcesAreSilent) {
+    AudioSource& click = source("click", 1.0f);
+    click.play();
+    frames(30);
+    click.play();  // from the start again
+    EXPECT_EQ(click.play_position(), 0.0);
+    frames(45);
+    EXPECT_TRUE(click.is_playing()) << "restarted, so 0.75 s into a 1 s clip";
+    click.stop();
+    EXPECT_FALSE(click.is_playing());
+
+    click.game_object().set_active(false);
+    click.play();
+    EXPECT_FALSE(click.is_playing());
+    EXPECT_EQ(audio->play_count("click"), 2);
+
+    AudioSource& music = source("music", 10.0f);
+    music.play_on_awake = true;
+    music.game_object().set_active(false);
+    music.game_object().set_active(true);  // comes alive: plays
+    EXPECT_TRUE(music.is_playing());
+    music.game_object().set_active(false);
+    EXPECT_FALSE(music.is_playing());
+    EXPECT_EQ(journal.back(), "stop " + std::to_string(music.voice()));
+}
+
+TEST_F(AudioTest, TheRecordHoldsSourcesAndOneShotsInOrder) {
+    frames(3);
+    AudioSource& crash = source("crash", 1.0f);
+    crash.game_object().transform().set_position({1, 2, 3});
+    crash.set_volume(2.0f);  // clamped
+    crash.play();
+    audio->play_clip_at_point(make_clip("coin", 0.2f), {4, 5, 6}, 0.5f);
+    audio->play_clip_at_point(nullptr, {0, 0, 0});  // logged, nothing recorded
+    audio->set_master_volume(1.5f);
+
+    ASSERT_EQ(audio->record().size(), 2u);
+    const PlayRecord& a = audio->record()[0];
+    EXPECT_EQ(a.clip, "crash");
+    EXPECT_EQ(a.source, "crash");
+    EXPECT_FALSE(a.one_shot);
+    EXPECT_EQ(a.volume, 1.0f);
+    EXPECT_EQ(a.frame, 3);
+    EXPECT_NEAR(a.time, 3.0 / 60.0, 1e-6);
+    const PlayRecord& b = audio->record()[1];
+    EXPECT_TRUE(b.one_shot);
+    EXPECT_EQ(b.position, Vec3(4, 5, 6));
+    EXPECT_TRUE(audio->played("coin"));
+    EXPECT_FALSE(audio->played("horn"));
+    EXPECT_EQ(audio->master_volume(), 1.0f);
+    EXPECT_EQ(journal.back(), "master 1.00");
+    EXPECT_EQ(journal[1], "one-shot coin");
+}
+
+}  // namespace
+}  // namespace kb

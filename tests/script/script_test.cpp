@@ -1,0 +1,210 @@
+// Automation scripts: words and parse errors, a run against the script check scene, waits
+// on the loop's own clock, and the exit codes of the real executable.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/script/script_check_scene.h"
+#include "app/script/script_commands.h"
+#include "app/script/script_runner.h"
+#include "engine/core/engine.h"
+#include "engine/services.h"
+#include "engine/store/store.h"
+
+namespace kb {
+namespace {
+
+TEST(ScriptWords, QuotesCommentsAndErrors) {
+    const struct {
+        const char* line;
+        std::vector<std::string> words;
+        bool error;
+    } cases[] = {
+        {"  press   Play  ", {"press", "Play"}, false},
+        {"expect text label \"Level 3 # done\"  # a comment",
+         {"expect", "text", "label", "Level 3 # done"},
+         false},
+        {R"(expect text x "say \"hi\" \\ ok")", {"expect", "text", "x", R"(say "hi" \ ok)"}, false},
+        {"expect text x \"\"", {"expect", "text", "x", ""}, false},
+        {"# only a comment", {}, false},
+        {"expect text x \"open", {}, true},
+        {"expect text x \"a\"b", {}, true},
+        {"expect text x a\"b\"", {}, true},
+        {R"(expect text x "\n")", {}, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words;
+        const auto error = split_script_words(c.line, words);
+        EXPECT_EQ(error.has_value(), c.error) << c.line;
+        if (!c.error) {
+            EXPECT_EQ(words, c.words) << c.line;
+        }
+    }
+}
+
+TEST(ScriptParse, BrokenLinesNameTheirLineAndWhatIsWrong) {
+    const struct {
+        const char* source;
+        int line;
+        const char* message;
+    } cases[] = {
+        {"frames 1\n\npresss Play\n", 3, "unknown command 'presss'"},
+        {"expect colour x red\n", 1, "unknown command 'expect colour'"},
+        {"frames\n", 1, "usage: frames N"},
+        {"frames -2\n", 1, "0 or more"},
+        {"wait soon\n", 1, "not a number"},
+        {"touch 0 tap 1 2\n", 1, "expected down, move or up"},
+        {"call ScriptProbe.Nope\n", 1, "ScriptProbe has no operation 'Nope'"},
+        {"call ScriptProbe.SendEvent\n", 1, "needs an argument"},
+        {"call ScriptProbe.SendEvent 2.5\n", 1, "not a whole number"},
+        {"call Unknown.Play\n", 1, "no component class 'Unknown'"},
+        {"set field ScriptProbe.nothing 1\n", 1, "has no field 'nothing'"},
+        {"set store cash lots\n", 1, "not a whole number"},
+        {"expect field ScriptProbe.volume ~ 1\n", 1, "expected one of =="},
+        {"expect active MenuPanel maybe\n", 1, "expected true or false"},
+        {"quit\nexpect store probe 1\n", 2, "nothing can run after quit"},
+    };
+    for (const auto& c : cases) {
+        Script script;
+        const auto error = parse_script(c.source, script_commands(), script);
+        ASSERT_TRUE(error.has_value()) << c.source;
+        EXPECT_EQ(error->line, c.line) << c.source;
+        EXPECT_NE(error->message.find(c.message), std::string::npos)
+            << c.source << " -> " << error->message;
+    }
+}
+
+class ScriptRun : public ::testing::Test {
+  protected:
+    ScriptRun() {
+        engine.set_store(Store::open_in_memory());
+        install_services(engine, ServiceOptions{true, false, {}, false});
+        register_script_check_scene(engine);
+    }
+    // Runs `source` headless at 60 Hz (at most `limit` frames); returns the failure, empty
+    // when it passed.
+    std::string run(const std::string& source, int limit = 1000) {
+        Script script;
+        if (auto error = parse_script(source, script_commands(), script)) {
+            return "parse error line " + std::to_string(error->line) + ": " + error->message;
+        }
+        ScriptRunner runner(engine, std::move(script), "test.script");
+        for (frames = 0; frames < limit && !engine.quit_requested(); ++frames) {
+            runner.before_frame();
+            if (runner.finished() || runner.failed()) {
+                break;
+            }
+            engine.step(1.0f / 60.0f);
+        }
+        runner.loop_ended();
+        return runner.failure();
+    }
+    Engine engine;
+    int frames = 0;
+};
+
+TEST_F(ScriptRun, TheSampleScriptPasses) {
+    std::ifstream in(std::string(KERBSIDE_TEST_DIR) + "/scripts/script_check.script");
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    EXPECT_EQ(run(text.str()), "");
+    EXPECT_EQ(engine.store().read("probe"), 2);
+}
+
+TEST_F(ScriptRun, AFailedCheckStopsTheScriptAndNamesItsLine) {
+    const std::string failure =
+        run("load ScriptCheck\n"
+            "press Play\n"
+            "# the count is 1, not 2\n"
+            "expect store probe 2\n"
+            "press Back\n");
+    EXPECT_EQ(failure, "test.script line 4: expect store probe 2: the store holds 1");
+    EXPECT_TRUE(engine.find("ResultPanel") != nullptr) << "Back never ran";
+
+    const struct {
+        const char* line;
+        const char* found;
+    } cases[] = {
+        {"press Locked", "not interactable"},
+        {"press Back", "not active"},
+        {"press Nothing", "no button named Nothing"},
+        {"release Play", "not held"},
+        {"expect text Play \"Go\"", "has no text label"},
+        {"expect text PlayLabel \"Go\"", "the label shows \"Play\""},
+        {"expect played horn", "has not played"},
+        {"expect opened \"https://example.org\"", "was not opened"},
+        {"expect event level_start level_index 0", "no event level_start"},
+        {"expect active Nothing true", "no object named Nothing"},
+        {"expect field ScriptProbe.volume < 0.5", "ScriptProbe.volume is 1"},
+        {"expect scene 0", "the open scene is \"ScriptCheck\""},
+        {"expect timescale 0", "the time scale is 1"},
+        {"expect log \"never logged\"", "no log line"},
+        {"call ScriptProbe.Play", ""},  // passes: a control case
+    };
+    for (const auto& c : cases) {
+        const std::string result = run(std::string("load ScriptCheck\n") + c.line + "\n");
+        if (std::string(c.found).empty()) {
+            EXPECT_EQ(result, "") << c.line;
+        } else {
+            EXPECT_NE(result.find(std::string("line 2: ") + c.line + ": "), std::string::npos)
+                << result;
+            EXPECT_NE(result.find(c.found), std::string::npos) << c.line << " -> " << result;
+        }
+    }
+}
+
+TEST_F(ScriptRun, WaitCountsTheLoopsClockAndHoldReleasesLater) {
+    engine.time().set_time_scale(0.0f);
+    EXPECT_EQ(run("wait 1\n"), "");
+    EXPECT_EQ(frames, 60) << "a second of 60 Hz frames even with the game paused";
+
+    EXPECT_EQ(run("load ScriptCheck\nhold Play\nframes 2\nexpect absent probe\nrelease Play\n"
+                  "expect store probe 1\n"),
+              "");
+    EXPECT_EQ(run("load ScriptCheck\npress Play\nframes 10\nquit\n"), "");
+    EXPECT_TRUE(engine.quit_requested());
+}
+
+TEST_F(ScriptRun, TheGameQuittingEarlyFailsTheLinesLeft) {
+    engine.scenes().register_scene(101, "Quitter", [](Engine& e) {
+        e.create_object("Quitter");
+        e.request_quit();
+    });
+    EXPECT_EQ(run("load Quitter\nframes 3\nexpect scene Quitter\n"),
+              "test.script line 2: frames 3: the game quit before this line ran");
+}
+
+// The real executable: exit codes and messages.
+int run_binary(const std::string& script_text, std::string& err) {
+    const auto dir = std::filesystem::temp_directory_path() / "kerbside-script-test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "t.script") << script_text;
+    const std::string command = std::string(KERBSIDE_BINARY) + " --headless --data-dir " +
+                                (dir / "data").string() + " --log-level error --script " +
+                                (dir / "t.script").string() + " 2> " + (dir / "err").string();
+    const int status = std::system(command.c_str());
+    std::ifstream in(dir / "err");
+    std::stringstream text;
+    text << in.rdbuf();
+    err = text.str();
+    std::filesystem::remove_all(dir);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ScriptExecutable, ExitCodesTellPassFailAndBroken) {
+    std::string err;
+    EXPECT_EQ(run_binary("load ScriptCheck\npress Play\nexpect store probe 1\n", err), 0) << err;
+    EXPECT_EQ(run_binary("load ScriptCheck\npress Play\nexpect store probe 9\n", err), 1);
+    EXPECT_NE(err.find("line 3: expect store probe 9: the store holds 1"), std::string::npos)
+        << err;
+    EXPECT_EQ(run_binary("load ScriptCheck\nframes 1\nfly away\n", err), 2);
+    EXPECT_NE(err.find("line 3: unknown command 'fly'"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace kb
