@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/app_services/app_services.h"
 #include "engine/core/engine.h"
 #include "engine/store/store.h"
 
@@ -53,8 +54,10 @@ bool AdsPelmarQuorin::ads_removed() const {
 }
 
 bool AdsPelmarQuorin::IsInternetConnection() {
-    // Until the platform's reachability service is wired in, the device counts as offline.
-    isInternetAvailable = false;
+    // Online over the carrier's data network or a local network; a build without the
+    // application services counts as offline.
+    const AppServices* app = engine().system<AppServices>();
+    isInternetAvailable = app != nullptr && app->reachability() != Reachability::NotReachable;
     return isInternetAvailable;
 }
 

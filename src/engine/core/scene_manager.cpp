@@ -84,6 +84,7 @@ void SceneManager::perform_queued_load() {
 bool SceneManager::load_entry(const Entry& entry) {
     // Copy what we need: a builder may register scenes and invalidate the entry.
     const Entry scene = entry;
+    queued_.reset();  // the latest load asked for wins
     engine_.unload_scene();
     current_index_ = scene.index;
     current_name_ = scene.name;

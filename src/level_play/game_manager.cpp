@@ -1,0 +1,231 @@
+#include "level_play/game_manager.h"
+
+#include "advertising/ads_pelmar_quorin.h"
+#include "engine/app_services/app_services.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/store/store.h"
+#include "engine/ui/text.h"
+#include "level_play/cash.h"
+#include "level_play/level_choice.h"
+#include "level_play/rewards.h"
+
+namespace kb {
+
+Ref<GameManager> GameManager::instance;
+bool GameManager::isNext = false;
+
+namespace {
+
+constexpr int kMenuScene = 1;
+constexpr int kGameplayScene = 2;
+
+void set_active(const Ref<GameObject>& object, bool active) {
+    if (object) {
+        object->set_active(active);
+    }
+}
+
+// Asks the registered ad manager for something; a scene without one simply shows no ads.
+template <class F>
+void ask_ads(F&& request) {
+    if (AdsPelmarQuorin* ads = AdsPelmarQuorin::instance.get()) {
+        request(*ads);
+    }
+}
+
+void show_ads() {
+    ask_ads([](AdsPelmarQuorin& a) {
+        a.ShowLargePelmarBanner();
+        a.PelmarInterstitial_QuorinSimpleVideo();
+    });
+}
+
+void hide_large_banner() {
+    ask_ads([](AdsPelmarQuorin& a) { a.HideLargePelmarBanner(); });
+}
+
+}  // namespace
+
+void GameManager::awake() {
+    engine().time().set_time_scale(1.0f);
+    set_active(CompletePanel, false);
+    set_active(FailedPanel, false);
+    set_active(PausePanel, false);
+}
+
+void GameManager::start() {
+    for (int n = 1; n <= 50; ++n) {
+        if (LevelChoice::CurrentLevel == n && n <= static_cast<int>(Levels.size())) {
+            set_active(Levels[n - 1], true);
+        }
+    }
+    isNext = false;
+    Store& store = engine().store();
+    const char* keys[4] = {"car1", "car2", "car3", "car4"};
+    for (int i = 0; i < 4; ++i) {
+        if (store.read(keys[i]) == 1) {
+            for (int j = 0; j < static_cast<int>(Cars.size()); ++j) {
+                set_active(Cars[j], j == i);
+            }
+        }
+    }
+}
+
+void GameManager::LevelCompleted() {
+    if (auto reward = level_reward(LevelChoice::CurrentLevel)) {
+        totaltext = reward->shown;
+        add_cash(engine().store(), reward->credit);
+    }
+    set_active(CompletePanel, true);
+    show_ads();
+    if (rewardedText) {
+        rewardedText->set_text(std::to_string(totaltext));
+    }
+    if (totalscoretext) {
+        totalscoretext->set_text(std::to_string(engine().store().read("cash")));
+    }
+}
+
+void GameManager::LevelFailed() {
+    set_active(FailedPanel, true);
+    show_ads();
+    AdsCheck();
+    engine().time().set_time_scale(1.0f);
+}
+
+void GameManager::AdsCheck() {
+    Store& store = engine().store();
+    store.write("Ads", saturating_add(store.read("Ads"), 1));
+    if (store.read("Ads") == 3) {
+        store.write("Ads", 0);
+    }
+}
+
+void GameManager::NextLevels() {
+    engine().scenes().load(kGameplayScene);
+}
+
+void GameManager::Pause() {
+    set_active(PausePanel, true);
+    show_ads();
+    engine().time().set_time_scale(0.0f);
+    play_click();
+}
+
+void GameManager::Resume() {
+    hide_large_banner();
+    engine().time().set_time_scale(1.0f);
+    set_active(PausePanel, false);
+    play_click();
+}
+
+void GameManager::Retry() {
+    hide_large_banner();
+    engine().time().set_time_scale(1.0f);
+    engine().scenes().load(kGameplayScene);
+    play_click();
+}
+
+void GameManager::mainMenu() {
+    ask_ads([](AdsPelmarQuorin& a) {
+        a.HideLargePelmarBanner();
+        a.HideBaner();
+    });
+    engine().time().set_time_scale(1.0f);
+    engine().scenes().load(kMenuScene);
+}
+
+void GameManager::LoadLevels() {
+    hide_large_banner();
+    isNext = true;
+    Store& store = engine().store();
+    const int completed = store.read("LevelCompleted");
+    if (completed < LevelChoice::CurrentLevel) {
+        store.write("LevelCompleted", saturating_add(completed, 1));
+    }
+    engine().scenes().load(kMenuScene);
+    play_click();
+}
+
+void GameManager::CurrentSceneLevels() {
+    // A second press while the next level is on its way would skip a level and open one
+    // more than was played: the first press alone counts.
+    if (is_invoking("NextLevels")) {
+        return;
+    }
+    hide_large_banner();
+    LevelChoice::CurrentLevel = saturating_add(LevelChoice::CurrentLevel, 1);
+    Store& store = engine().store();
+    const int completed = store.read("LevelCompleted");
+    if (completed <= LevelChoice::CurrentLevel) {
+        store.write("LevelCompleted", saturating_add(completed, 1));
+    }
+    invoke("NextLevels", 0.5f);
+    play_click();
+}
+
+void GameManager::Rateus() {
+    open_page(rateUsUrl);
+    play_click();
+}
+
+void GameManager::RateUs() {
+    Rateus();
+}
+
+void GameManager::Later() {
+    set_active(RateUsPanel, false);
+    play_click();
+}
+
+void GameManager::dravikGame() {
+    open_page(dravikGameUrl);
+    play_click();
+}
+
+void GameManager::mollenGmae() {
+    open_page(mollenGameUrl);
+    play_click();
+}
+
+void GameManager::play_click() {
+    if (audioo) {
+        audioo->play();
+    }
+}
+
+void GameManager::open_page(const std::string& url) {
+    if (auto* app = engine().system<AppServices>()) {
+        app->open_url(url);
+    }
+}
+
+KB_REGISTER_COMPONENT(GameManager) {
+    c.op("LevelCompleted", &GameManager::LevelCompleted)
+        .op("LevelFailed", &GameManager::LevelFailed)
+        .op("AdsCheck", &GameManager::AdsCheck)
+        .op("NextLevels", &GameManager::NextLevels)
+        .op("Pause", &GameManager::Pause)
+        .op("Resume", &GameManager::Resume)
+        .op("Retry", &GameManager::Retry)
+        .op("CurrentSceneLevels", &GameManager::CurrentSceneLevels)
+        .op("LoadLevels", &GameManager::LoadLevels)
+        .op("mainMenu", &GameManager::mainMenu)
+        .op("Rateus", &GameManager::Rateus)
+        .op("RateUs", &GameManager::RateUs)
+        .op("Later", &GameManager::Later)
+        .op("dravikGame", &GameManager::dravikGame)
+        .op("mollenGmae", &GameManager::mollenGmae)
+        .field("totaltext", &GameManager::totaltext)
+        .field("CompletePanel", &GameManager::CompletePanel)
+        .field("FailedPanel", &GameManager::FailedPanel)
+        .field("PausePanel", &GameManager::PausePanel)
+        .field("RateUsPanel", &GameManager::RateUsPanel)
+        .field("rateUsUrl", &GameManager::rateUsUrl)
+        .field("dravikGameUrl", &GameManager::dravikGameUrl)
+        .field("mollenGameUrl", &GameManager::mollenGameUrl)
+        .class_field("isNext", &GameManager::isNext);
+}
+
+}  // namespace kb

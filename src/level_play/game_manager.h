@@ -1,0 +1,63 @@
+#pragma once
+// The level manager of the gameplay scene: sets up the chosen level and vehicle, pays the
+// reward when the finish is reached, opens the failure panel after a crash, and runs the
+// pause, result and rate-us panels' buttons.
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+
+namespace kb {
+
+class Text;
+class AudioSource;
+
+class GameManager : public Component {
+    KB_COMPONENT(GameManager)
+  public:
+    static Ref<GameManager> instance;     // kept for the scene's sake; nothing reads it
+    std::vector<Ref<GameObject>> Levels;  // entry k - 1 is the layout of level k
+    std::vector<Ref<GameObject>> Cars;    // the vehicles of "car1" to "car4"
+    Ref<GameObject> InstantiationPoint;
+    Ref<GameObject> CompletePanel;
+    Ref<GameObject> FailedPanel;
+    Ref<GameObject> PausePanel;
+    Ref<GameObject> RateUsPanel;
+    // True sends the menu straight to its level selection; lives for the whole run.
+    static bool isNext;
+    int totaltext = 0;  // the shown reward of the level last completed here
+    Ref<Text> totalscoretext;
+    Ref<Text> rewardedText;
+    Ref<AudioSource> audioo;
+    Ref<AudioSource> crash;
+    // Store pages opened by the rate-us and other-game buttons.
+    std::string rateUsUrl;
+    std::string dravikGameUrl;
+    std::string mollenGameUrl;
+
+    void awake() override;
+    void start() override;
+
+    void LevelCompleted();
+    void LevelFailed();
+    void AdsCheck();
+    void NextLevels();
+    void Pause();
+    void Resume();
+    void Retry();
+    void CurrentSceneLevels();
+    void LoadLevels();
+    void mainMenu();
+    void Rateus();
+    void RateUs();
+    void Later();
+    void dravikGame();
+    void mollenGmae();
+
+  private:
+    void play_click();
+    void open_page(const std::string& url);
+};
+
+}  // namespace kb
