@@ -204,6 +204,19 @@ TEST(ObjectModel, ASceneWhoseBuilderFailsIsNotStartedAndSaysWhy) {
     EXPECT_TRUE(Log::get().contains("finish zone missing"));
     EXPECT_EQ(engine.find_any("Half"), nullptr);
     EXPECT_FALSE(engine.scenes().load_now(9));
+
+    // A scene that refuses before it starts leaves the open scene as it was.
+    engine.scenes().register_scene(0, "Street", [](Engine& e) { e.create_object("Lamp"); });
+    engine.scenes().register_scene(
+        3, "Checked", [](Engine& e) { e.create_object("Never"); },
+        [] { throw std::runtime_error("level04.json: level: missing"); });
+    ASSERT_TRUE(engine.scenes().load_now(0));
+    engine.scenes().load(3);
+    engine.step(1.0f / 60);
+    EXPECT_NE(engine.find("Lamp"), nullptr);
+    EXPECT_EQ(engine.find_any("Never"), nullptr);
+    EXPECT_EQ(engine.scenes().current_index(), 0);
+    EXPECT_NE(engine.scenes().last_error().find("level04.json"), std::string::npos);
 }
 
 }  // namespace

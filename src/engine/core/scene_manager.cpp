@@ -5,8 +5,9 @@
 
 namespace kb {
 
-void SceneManager::register_scene(int build_index, const std::string& name, Builder builder) {
-    scenes_[build_index] = Entry{build_index, name, std::move(builder)};
+void SceneManager::register_scene(int build_index, const std::string& name, Builder builder,
+                                  Preflight preflight) {
+    scenes_[build_index] = Entry{build_index, name, std::move(builder), std::move(preflight)};
 }
 
 const SceneManager::Entry* SceneManager::find(int build_index) const {
@@ -85,6 +86,15 @@ bool SceneManager::load_entry(const Entry& entry) {
     // Copy what we need: a builder may register scenes and invalidate the entry.
     const Entry scene = entry;
     queued_.reset();  // the latest load asked for wins
+    if (scene.preflight) {
+        try {
+            scene.preflight();
+        } catch (const std::exception& e) {
+            last_error_ = "Cannot open the scene '" + scene.name + "': " + e.what();
+            log_error(last_error_);
+            return false;
+        }
+    }
     engine_.unload_scene();
     current_index_ = scene.index;
     current_name_ = scene.name;

@@ -14,10 +14,14 @@ class Engine;
 class SceneManager {
   public:
     using Builder = std::function<void(Engine&)>;
+    // Runs before the open scene is replaced; throwing refuses the load, and the open scene
+    // stays as it is (a broken level file must not leave the player with nothing).
+    using Preflight = std::function<void()>;
 
     explicit SceneManager(Engine& engine) : engine_(engine) {}
 
-    void register_scene(int build_index, const std::string& name, Builder builder);
+    void register_scene(int build_index, const std::string& name, Builder builder,
+                        Preflight preflight = {});
     bool has_scene(int build_index) const;
     bool has_scene(const std::string& name) const;
 
@@ -43,6 +47,7 @@ class SceneManager {
         int index;
         std::string name;
         Builder builder;
+        Preflight preflight;
     };
     const Entry* find(int build_index) const;
     const Entry* find(const std::string& name) const;
