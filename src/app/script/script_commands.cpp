@@ -27,6 +27,7 @@ ScriptCommandTable& script_commands() {
         add_input_commands(t);
         add_object_commands(t);
         add_expect_commands(t);
+        add_world_commands(t);
         return t;
     }();
     return table;

@@ -52,5 +52,6 @@ void add_flow_commands(ScriptCommandTable& table);
 void add_input_commands(ScriptCommandTable& table);
 void add_object_commands(ScriptCommandTable& table);
 void add_expect_commands(ScriptCommandTable& table);
+void add_world_commands(ScriptCommandTable& table);
 
 }  // namespace kb
