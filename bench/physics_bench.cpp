@@ -1,0 +1,97 @@
+// Physics step cost: a car park of a ground mesh, 100 static boxes and 20 trigger zones,
+// stepped with and without a test car driving circles through it. The difference is the
+// cost of the car; the counters split each step into the world step, the car's wheels
+// (queries and tyre solve) and the rest (scene sync, contact tracking and hooks).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/car_builder.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/wheel_collider.h"
+
+namespace {
+
+struct CarPark {
+    explicit CarPark(bool with_car) : world(engine.add_system<kb::PhysicsWorld>(engine)) {
+        // 200 m of gently rolling ground as a 41 x 41 height grid.
+        std::vector<float> heights;
+        for (int r = 0; r < 41; ++r) {
+            for (int c = 0; c < 41; ++c) {
+                heights.push_back(0.05f * std::sin(0.3f * static_cast<float>(c)) *
+                                  std::cos(0.2f * static_cast<float>(r)));
+            }
+        }
+        engine.create_object("Ground").add_component<kb::MeshCollider>().set_height_grid(
+            41, 41, 5.0f, heights);
+        // Bollards on a 10 x 10 grid 12 m apart, the car's circle threading between them.
+        for (int i = 0; i < 100; ++i) {
+            kb::GameObject& box = engine.create_object("Bollard");
+            box.set_tag("Barrier");
+            box.transform().set_position({-54.0f + 12.0f * static_cast<float>(i % 10), 0.5f,
+                                          -54.0f + 12.0f * static_cast<float>(i / 10)});
+            box.add_component<kb::BoxCollider>(kb::Vec3(0.6f, 1.0f, 0.6f));
+        }
+        for (int i = 0; i < 20; ++i) {
+            kb::GameObject& zone = engine.create_object("Zone");
+            zone.transform().set_position({-57.0f + 6.0f * static_cast<float>(i), 1.0f, 0.0f});
+            auto& box = zone.add_component<kb::BoxCollider>(kb::Vec3(4.0f, 2.0f, 4.0f));
+            box.set_trigger(true);
+        }
+        if (with_car) {
+            kb::CarSettings settings;
+            settings.position = {6.0f, 0.1f, 6.0f};
+            car = kb::build_test_car(engine, settings);
+            for (int i = 0; i < 4; ++i) {
+                car.wheels[i]->motor_torque = 150.0f;
+                car.wheels[i]->steer_angle = i < 2 ? 12.0f : 0.0f;
+            }
+        }
+        for (int i = 0; i < 100; ++i) {
+            engine.step(kb::GameTime::kFixedDelta);  // settle and get going
+        }
+        world.set_measuring(true);
+        world.reset_timings();
+    }
+
+    kb::Engine engine;
+    kb::PhysicsWorld& world;
+    kb::TestCar car;
+};
+
+void report(benchmark::State& state, const kb::PhysicsWorld& world) {
+    const auto& t = world.timings();
+    const double steps = static_cast<double>(std::max(t.steps, 1L));
+    auto us = [&](std::chrono::nanoseconds ns) {
+        return static_cast<double>(ns.count()) / 1e3 / steps;
+    };
+    state.counters["step_us"] = us(t.total);
+    state.counters["world_us"] = us(t.bullet - t.wheels);
+    state.counters["wheels_us"] = us(t.wheels);
+    state.counters["other_us"] = us(t.total - t.bullet);
+    state.counters["steps_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_CarParkStep(benchmark::State& state) {
+    CarPark park(state.range(0) != 0);
+    for (auto _ : state) {
+        park.world.physics_step(kb::GameTime::kFixedDelta);
+    }
+    report(state, park.world);
+}
+BENCHMARK(BM_CarParkStep)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("car")
+    ->Iterations(20000)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,80 @@
+#include "engine/physics/bullet/fast_motion.h"
+
+#include <algorithm>
+
+#include "engine/physics/bullet/records.h"
+
+namespace kb::physics_detail {
+
+namespace {
+
+// How far into the surface a swept body is let (m): just enough for the contact to be found
+// at the start of the next step, which then stops it.
+constexpr btScalar kOverlap = 0.01f;
+
+struct SweepAhead : btCollisionWorld::ClosestConvexResultCallback {
+    SweepAhead(const btVector3& from, const btVector3& to, const btCollisionObject* self)
+        : ClosestConvexResultCallback(from, to), self_(self) {
+        m_collisionFilterGroup = kQueryGroup;
+        m_collisionFilterMask = kStaticGroup | kBodyGroup;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (!ClosestConvexResultCallback::needsCollision(proxy)) {
+            return false;
+        }
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return object != self_ && object->hasContactResponse() &&
+               object->isStaticOrKinematicObject();
+    }
+    const btCollisionObject* self_;
+};
+
+}  // namespace
+
+void limit_fast_motion(btCollisionWorld& world, BodyRecord& record, float dt) {
+    btRigidBody& body = *record.body;
+    if (body.isStaticOrKinematicObject() || !body.isActive() || !record.compound ||
+        record.sweep_threshold <= 0.0f || dt <= 0.0f) {
+        return;
+    }
+    btVector3 predicted = body.getLinearVelocity() +
+                          body.getTotalForce() * body.getLinearFactor() * (body.getInvMass() * dt);
+    const btVector3 motion = predicted * dt;
+    if (motion.length() < record.sweep_threshold) {
+        return;
+    }
+    const btVector3 before = body.getLinearVelocity();
+    const btCompoundShape& compound = *record.compound;
+    for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+        const btCollisionShape* shape = compound.getChildShape(i);
+        if (!shape->isConvex()) {
+            continue;
+        }
+        const btTransform from = body.getWorldTransform() * compound.getChildTransform(i);
+        btTransform to = from;
+        to.setOrigin(from.getOrigin() + predicted * dt);
+        SweepAhead sweep(from.getOrigin(), to.getOrigin(), &body);
+        world.convexSweepTest(static_cast<const btConvexShape*>(shape), from, to, sweep);
+        if (!sweep.hasHit() || sweep.m_hitNormalWorld.fuzzyZero()) {
+            continue;
+        }
+        const btVector3 normal = sweep.m_hitNormalWorld.normalized();
+        const btScalar approach = -predicted.dot(normal);  // speed into the surface
+        if (approach <= 0.0f) {
+            continue;
+        }
+        const btScalar gap = sweep.m_closestHitFraction * approach * dt;
+        const btScalar allowed = (gap + kOverlap) / dt;
+        if (approach > allowed) {
+            predicted += normal * (approach - allowed);
+            body.setLinearVelocity(body.getLinearVelocity() + normal * (approach - allowed));
+        }
+    }
+    if (body.getLinearVelocity() != before && !record.swept) {
+        // The contact shows up next step: report the speed it was met at.
+        record.swept = true;
+        record.swept_velocity = before;
+    }
+}
+
+}  // namespace kb::physics_detail

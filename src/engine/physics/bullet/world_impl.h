@@ -1,0 +1,103 @@
+#pragma once
+// The physics backend behind PhysicsWorld. Only files in src/engine/physics include this.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/bullet/contact_tracker.h"
+#include "engine/physics/bullet/records.h"
+#include "engine/physics/bullet/vehicle_solver.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/physics_world.h"
+
+namespace kb {
+class Engine;
+class GameObject;
+}  // namespace kb
+
+namespace kb::physics_detail {
+
+// Accepts a broadphase pair when the groups allow it and the two are not parts of one body.
+struct OverlapFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
+struct WorldImpl {
+    explicit WorldImpl(Engine& engine);
+    ~WorldImpl();
+    WorldImpl(const WorldImpl&) = delete;
+    WorldImpl& operator=(const WorldImpl&) = delete;
+
+    // Takes in the components that were live before the world was made.
+    void adopt_live_components(PhysicsWorld& outer);
+    // Registration, from the components' on_enable and on_disable.
+    void add_body(RigidBody& body);
+    void remove_body(RigidBody& body);
+    void add_collider(Collider& collider);
+    void remove_collider(Collider& collider);
+    void collider_changed(Collider& collider);
+    void add_wheel(WheelCollider& wheel);
+    void remove_wheel(WheelCollider& wheel);
+
+    // Rigid body settings.
+    void apply_body_settings(BodyRecord& record);
+    void set_kinematic(BodyRecord& record, bool kinematic);
+    void body_shape_changed(BodyRecord& record);
+
+    // Brings the backend up to date with the scene: what is registered where, and what game
+    // code has moved. Runs before every step and query.
+    void sync();
+    void step(float dt);
+
+    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float max_distance,
+                                      const QueryFilter& filter);
+    std::optional<RaycastHit> sphere_cast(const Vec3& origin, float radius, const Vec3& direction,
+                                          float max_distance, const QueryFilter& filter);
+
+    // The collider a backend object (and compound child) stands for.
+    static ColliderRecord* collider_record(const btCollisionObject* object, int child_index);
+    static BodyRecord* body_record(const btCollisionObject* object);
+    static std::uint64_t chain_revision(const GameObject& object, const GameObject* stop = nullptr);
+
+    Engine& engine;
+
+    // Backend objects, in the order they must be made (and the reverse of their teardown).
+    OverlapFilter filter;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+    std::vector<std::unique_ptr<BodyRecord>> bodies;
+    std::vector<std::unique_ptr<ColliderRecord>> colliders;
+    std::vector<std::unique_ptr<WheelRecord>> wheels;
+    std::uint64_t next_serial = 1;
+    bool structure_dirty = false;
+
+    ContactTracker contacts;
+    VehicleSolver vehicles;
+    std::vector<ContactPoint> debug_contacts;
+    long steps = 0;
+    bool measuring = false;
+    PhysicsWorld::Timings timings;
+
+  private:
+    void sync_structure();
+    void sync_placements();
+    void write_back();
+    void bind(ColliderRecord& record, BodyRecord* owner);
+    void unbind(ColliderRecord& record);
+    void rebuild(BodyRecord& record);
+    void place_trigger(ColliderRecord& record);
+    void detach_from_world(BodyRecord& record);
+    btTransform com_frame(const BodyRecord& record) const;
+    void run_vehicles(float dt);
+    static void pre_tick(btDynamicsWorld* world, btScalar dt);
+    BodyRecord* owner_of(const GameObject& object) const;
+};
+
+}  // namespace kb::physics_detail
