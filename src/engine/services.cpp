@@ -6,6 +6,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
+#include "engine/physics/physics_world.h"
 #include "engine/ui/ui_system.h"
 
 namespace kb {
@@ -13,6 +14,7 @@ namespace kb {
 void install_services(Engine& engine, const ServiceOptions& options) {
     Input& input = engine.add_system<Input>();
     input.set_mobile(options.mobile);
+    engine.add_system<PhysicsWorld>(engine);
     engine.add_system<UiSystem>(engine);
     engine.add_system<AudioSystem>(engine);
     AppServices& app = engine.add_system<AppServices>(engine);

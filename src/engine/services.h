@@ -1,8 +1,8 @@
 #pragma once
-// Installs the platform services every run has, in frame order: input, user interface,
-// audio, application services, analytics and the Android bridge stand-in. Backends (window,
-// sound device) attach to them afterwards: they push input, set the screen size, replace the
-// audio output and fill the URL, clipboard and screenshot hooks.
+// Installs the platform services every run has, in frame order: input, physics, user
+// interface, audio, application services, analytics and the Android bridge stand-in. Backends
+// (window, sound device) attach to them afterwards: they push input, set the screen size, replace
+// the audio output and fill the URL, clipboard and screenshot hooks.
 #include <filesystem>
 
 namespace kb {

@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "scenes/boot_scene.h"
+#include "scenes/gameplay_scene.h"
 #include "scenes/stand_in_menu.h"
 
 namespace kb {
@@ -9,6 +10,7 @@ namespace kb {
 void register_scenes(Engine& engine) {
     engine.scenes().register_scene(0, "Boot", build_boot_scene);
     engine.scenes().register_scene(1, "Menu", build_stand_in_menu_scene);
+    register_gameplay_scene(engine);
 }
 
 }  // namespace kb

@@ -6,6 +6,9 @@
 #include "app/script/script_runner.h"
 #include "engine/core/engine.h"
 #include "engine/core/field_text.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/physics/vehicle.h"
+#include "engine/physics/wheel_collider.h"
 
 namespace kb {
 
@@ -28,6 +31,15 @@ GameObject& object_called(ScriptRunner& r, const std::string& name) {
     return *o;
 }
 
+template <class T>
+T& component_on(ScriptRunner& r, const std::string& name, const char* what) {
+    T* c = object_called(r, name).get_component<T>();
+    if (c == nullptr) {
+        throw ScriptFailure(name + " has no " + what);
+    }
+    return *c;
+}
+
 }  // namespace
 
 void add_world_commands(ScriptCommandTable& table) {
@@ -42,6 +54,32 @@ void add_world_commands(ScriptCommandTable& table) {
                        throw ScriptFailure(a[0] + " is at " + field_to_text(at) + ", " +
                                            format_float(distance) + " m away");
                    }
+               }});
+
+    // Sets what every wheel of a car does from now on, as a driver's feet and hands would.
+    table.add({"drive", 2, 4, "drive NAME MOTOR_TORQUE [BRAKE_TORQUE [STEER_DEGREES]]",
+               [](const auto& a) { return check_numbers(a, 1); },
+               [](ScriptRunner& r, const auto& a) {
+                   Vehicle& car = component_on<Vehicle>(r, a[0], "vehicle");
+                   const float motor = static_cast<float>(*parse_number(a[1]));
+                   const float brake =
+                       a.size() > 2 ? static_cast<float>(*parse_number(a[2])) : 0.0f;
+                   const float steer =
+                       a.size() > 3 ? static_cast<float>(*parse_number(a[3])) : 0.0f;
+                   for (WheelCollider* wheel : car.wheels()) {
+                       wheel->motor_torque = motor;
+                       wheel->brake_torque = brake;
+                       wheel->steer_angle = steer;
+                   }
+               }});
+
+    table.add({"push", 4, 4, "push NAME VX VY VZ",
+               [](const auto& a) { return check_numbers(a, 1); },
+               [](ScriptRunner& r, const auto& a) {
+                   RigidBody& body = component_on<RigidBody>(r, a[0], "rigid body");
+                   body.set_velocity({static_cast<float>(*parse_number(a[1])),
+                                      static_cast<float>(*parse_number(a[2])),
+                                      static_cast<float>(*parse_number(a[3]))});
                }});
 }
 

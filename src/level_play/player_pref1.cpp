@@ -1,0 +1,19 @@
+#include "level_play/player_pref1.h"
+
+#include "engine/core/engine.h"
+#include "engine/physics/collider.h"
+#include "engine/store/store.h"
+
+namespace kb {
+
+void PlayerPref1::on_trigger_enter(Collider& other) {
+    if (other.game_object().compare_tag("Player")) {
+        engine().store().write(Key, 1);
+    }
+}
+
+KB_REGISTER_COMPONENT(PlayerPref1) {
+    c.field("Key", &PlayerPref1::Key);
+}
+
+}  // namespace kb

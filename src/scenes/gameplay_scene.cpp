@@ -1,0 +1,136 @@
+#include "scenes/gameplay_scene.h"
+
+#include <memory>
+
+#include "advertising/ads_pelmar_quorin.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/car_builder.h"
+#include "level_play/check_obstacles.h"
+#include "level_play/game_manager.h"
+#include "level_play/level_choice.h"
+#include "scenes/gameplay_panels.h"
+#include "scenes/layout_builder.h"
+#include "scenes/level_library.h"
+#include "scenes/scene_looks.h"
+
+namespace kb {
+
+namespace {
+
+constexpr int kGameplayIndex = 2;
+
+template <class T>
+Ref<T> ref_of(T& component) {
+    return Ref<T>(std::static_pointer_cast<T>(component.shared_from_this()));
+}
+
+struct CarLook {
+    const char* name;
+    float mass;
+    Vec3 body;
+    Vec4 paint;
+};
+
+// The four cars of the showroom: a small hatchback, a saloon, an estate and a van.
+constexpr CarLook kCars[4] = {
+    {"car1", 1150.0f, {1.75f, 1.05f, 4.0f}, {0.16f, 0.45f, 0.85f, 1.0f}},
+    {"car2", 1300.0f, {1.8f, 1.1f, 4.4f}, {0.95f, 0.82f, 0.2f, 1.0f}},
+    {"car3", 1420.0f, {1.85f, 1.15f, 4.6f}, {0.92f, 0.94f, 0.96f, 1.0f}},
+    {"car4", 1500.0f, {1.9f, 1.35f, 4.7f}, {0.25f, 0.62f, 0.4f, 1.0f}},
+};
+
+void build_ads_manager(Engine& engine) {
+    auto& ads = engine.create_object("AdsManager").add_component<AdsPelmarQuorin>();
+    ads.BanerID = "pelmar-unit/kerbside-banner";
+    ads.pelmar_LargeBannerID = "pelmar-unit/kerbside-large";
+    ads.InterstiolID = "pelmar-unit/kerbside-interstitial";
+    ads.RewardedID = "pelmar-unit/kerbside-rewarded";
+    ads.AppId = "pelmar-app/kerbside";
+    ads.QuorinID = "quorin-game/kerbside";
+    ads.smallBanner_Pelmar = true;
+    ads.largeBanner_Pelmar = true;
+    ads.rewardedVideo_pelmar = true;
+    ads.interstitial_pelmar = true;
+    ads.QuorinAds = true;
+}
+
+std::vector<GameObject*> build_cars(Engine& engine, const std::optional<LevelLayout>& layout) {
+    std::vector<GameObject*> cars;
+    for (const CarLook& look : kCars) {
+        CarSettings settings;
+        settings.name = look.name;
+        settings.mass = look.mass;
+        settings.body_size = look.body;
+        if (layout) {
+            settings.position = layout->start_position;
+            settings.yaw = layout->start_rotation.y;
+        }
+        TestCar car = build_test_car(engine, settings);
+        car.root->add_component<CheckObstacles>();
+        add_car_look(*car.root, look.body, look.paint);
+        cars.push_back(car.root);
+    }
+    // The showroom's first car unless the saved choice says otherwise.
+    for (std::size_t i = 1; i < cars.size(); ++i) {
+        cars[i]->set_active(false);
+    }
+    return cars;
+}
+
+void build_camera(Engine& engine, const std::optional<LevelLayout>& layout) {
+    GameObject& camera = engine.create_object("MainCamera");
+    const Vec3 start = layout ? layout->start_position : Vec3(0.0f);
+    const Quat facing = quat_from_euler({0.0f, layout ? layout->start_rotation.y : 0.0f, 0.0f});
+    camera.transform().set_position(start + facing * Vec3(0.0f, 4.5f, -9.0f));
+    camera.transform().look_at(start + facing * Vec3(0.0f, 0.5f, 6.0f));
+}
+
+void build_gameplay(Engine& engine, const LevelSet& levels) {
+    build_ads_manager(engine);
+    GameObject& root = engine.create_object("GameManager");
+    auto& manager = root.add_component<GameManager>();
+    manager.audioo = ref_of(engine.create_object("audioo", &root)
+                                .add_component<AudioSource>(make_clip("click", 0.08f)));
+    manager.crash = ref_of(
+        engine.create_object("crash", &root).add_component<AudioSource>(make_clip("crash", 0.7f)));
+    manager.rateUsUrl = "https://play.example/store/apps/details?id=com.kerbside.parking";
+    manager.dravikGameUrl = "https://play.example/store/apps/details?id=com.kerbside.dravik";
+    manager.mollenGameUrl = "https://play.example/store/apps/details?id=com.kerbside.mollen";
+
+    const int current = LevelChoice::CurrentLevel;
+    const std::optional<LevelLayout>& playing =
+        (current >= 1 && current <= kLevelCount) ? levels.layouts[current - 1] : std::nullopt;
+
+    GameObject& ground = engine.create_object("Ground");
+    const Vec3 ground_size{400.0f, 1.0f, 400.0f};
+    auto& floor = ground.add_component<BoxCollider>();
+    floor.set_size(ground_size);
+    floor.set_center({0.0f, -0.5f, 0.0f});
+    add_ground_look(ground, ground_size);
+
+    std::vector<GameObject*> cars = build_cars(engine, playing);
+    for (GameObject* car : cars) {
+        manager.Cars.push_back(car->ref());
+    }
+    build_camera(engine, playing);
+    for (int level = 1; level <= kLevelCount; ++level) {
+        manager.Levels.push_back(
+            build_layout(engine, level, levels.layouts[level - 1], cars).ref());
+    }
+    build_gameplay_panels(engine, manager);
+}
+
+}  // namespace
+
+void register_gameplay_scene(Engine& engine) {
+    // The layouts are read before the open scene is replaced, so a broken file leaves the
+    // player where they were, with the reason in the log.
+    auto levels = std::make_shared<LevelSet>();
+    engine.scenes().register_scene(
+        kGameplayIndex, "Gameplay", [levels](Engine& e) { build_gameplay(e, *levels); },
+        [levels] { *levels = load_levels(LevelChoice::CurrentLevel); });
+}
+
+}  // namespace kb

@@ -1,0 +1,112 @@
+#include "scenes/layout_builder.h"
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/physics/box_collider.h"
+#include "level_play/check_barrier.h"
+#include "level_play/check_last.h"
+#include "level_play/level_complete.h"
+#include "level_play/player_position.h"
+#include "level_play/player_pref1.h"
+#include "scenes/scene_looks.h"
+
+namespace kb {
+
+namespace {
+
+// A box collider standing on the object's origin (positions are bottom centres).
+BoxCollider& add_standing_box(GameObject& object, const Vec3& size, bool trigger) {
+    auto& box = object.add_component<BoxCollider>();
+    box.set_size(size);
+    box.set_center({0.0f, size.y * 0.5f, 0.0f});
+    box.set_trigger(trigger);
+    return box;
+}
+
+void place(GameObject& object, const Vec3& position, float yaw) {
+    object.transform().set_local_position(position);
+    object.transform().set_local_euler_angles({0.0f, yaw, 0.0f});
+}
+
+}  // namespace
+
+GameObject& build_layout(Engine& engine, int level, const std::optional<LevelLayout>& layout,
+                         const std::vector<GameObject*>& cars) {
+    GameObject& root = engine.create_object("Level" + std::to_string(level));
+    if (!layout) {
+        root.set_active(false);
+        return root;
+    }
+    // The start: one placement per car, so whichever car the player chose is put there.
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        GameObject& start = engine.create_object("PlayerPosition" + std::to_string(i + 1), &root);
+        auto& p = start.add_component<PlayerPosition>();
+        p.Player = cars[i]->ref();
+        p.x = layout->start_position.x;
+        p.y = layout->start_position.y;
+        p.z = layout->start_position.z;
+        p.a = layout->start_rotation.x;
+        p.b = layout->start_rotation.y;
+        p.c = layout->start_rotation.z;
+    }
+
+    GameObject& finish_camera = engine.create_object("FinishCamera", &root);
+    finish_camera.transform().set_position(layout->finish_camera);
+    finish_camera.transform().look_at(layout->finish.position + Vec3(0.0f, 0.5f, 0.0f));
+    finish_camera.set_active(false);
+
+    GameObject& finish = engine.create_object("Finish", &root);
+    place(finish, layout->finish.position, layout->finish.yaw);
+    add_standing_box(finish, layout->finish.size, true);
+    finish.add_component<LevelComplete>().endCam = finish_camera.ref();
+    add_finish_look(finish, layout->finish);
+
+    std::vector<std::pair<std::string, GameObject*>> named;
+    int index = 0;
+    for (const LevelPiece& piece : layout->pieces) {
+        const std::string name =
+            piece.name.empty() ? std::string(piece_kind_name(piece.kind)) + std::to_string(++index)
+                               : piece.name;
+        GameObject& object = engine.create_object(name, &root);
+        place(object, piece.position, piece.yaw);
+        add_standing_box(object, piece.size, false);
+        if (piece.barrier) {
+            object.set_tag("Barrier");
+            object.add_component<CheckBarrier>();
+        }
+        add_piece_look(object, piece);
+        if (!piece.name.empty()) {
+            named.emplace_back(piece.name, &object);
+        }
+    }
+
+    int zone_index = 0;
+    for (const PrefZone& zone : layout->pref_zones) {
+        GameObject& object = engine.create_object("PrefZone" + std::to_string(++zone_index), &root);
+        place(object, zone.zone.position, zone.zone.yaw);
+        add_standing_box(object, zone.zone.size, true);
+        object.add_component<PlayerPref1>().Key = zone.key;
+    }
+
+    auto find_named = [&](const std::string& name) {
+        for (const auto& [n, o] : named) {
+            if (n == name) {
+                return o->ref();
+            }
+        }
+        return Ref<GameObject>();
+    };
+    int pair_index = 0;
+    for (const CheckLastPair& pair : layout->check_last) {
+        GameObject& object =
+            engine.create_object("CheckLast" + std::to_string(++pair_index), &root);
+        auto& check = object.add_component<CheckLast>();
+        check.N1 = find_named(pair.hide);
+        check.N15 = find_named(pair.show);
+    }
+    root.set_active(false);
+    return root;
+}
+
+}  // namespace kb

@@ -1,0 +1,18 @@
+#pragma once
+// Builds the object of one level layout ("Level7") from its file: the barriers and scenery
+// with their colliders, the finish zone with its camera, the zones that store a key, the
+// start placement of each car and the show/hide pairs. The object is left inactive.
+#include <optional>
+#include <vector>
+
+#include "scenes/level_file.h"
+
+namespace kb {
+
+class Engine;
+class GameObject;
+
+GameObject& build_layout(Engine& engine, int level, const std::optional<LevelLayout>& layout,
+                         const std::vector<GameObject*>& cars);
+
+}  // namespace kb
