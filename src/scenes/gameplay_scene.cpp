@@ -87,7 +87,9 @@ void build_camera(Engine& engine, const std::optional<LevelLayout>& layout) {
     camera.transform().look_at(start + facing * Vec3(0.0f, 0.5f, 6.0f));
 }
 
-void build_gameplay(Engine& engine, const LevelSet& levels) {
+}  // namespace
+
+void build_gameplay_scene(Engine& engine, const LevelSet& levels) {
     build_ads_manager(engine);
     GameObject& root = engine.create_object("GameManager");
     auto& manager = root.add_component<GameManager>();
@@ -122,14 +124,12 @@ void build_gameplay(Engine& engine, const LevelSet& levels) {
     build_gameplay_panels(engine, manager);
 }
 
-}  // namespace
-
 void register_gameplay_scene(Engine& engine) {
     // The layouts are read before the open scene is replaced, so a broken file leaves the
     // player where they were, with the reason in the log.
     auto levels = std::make_shared<LevelSet>();
     engine.scenes().register_scene(
-        kGameplayIndex, "Gameplay", [levels](Engine& e) { build_gameplay(e, *levels); },
+        kGameplayIndex, "Gameplay", [levels](Engine& e) { build_gameplay_scene(e, *levels); },
         [levels] { *levels = load_levels(LevelChoice::CurrentLevel); });
 }
 

@@ -4,7 +4,10 @@
 namespace kb {
 
 class Engine;
+struct LevelSet;
 
 void register_gameplay_scene(Engine& engine);
+// Builds the scene's objects from layouts already read (benchmarks build it directly).
+void build_gameplay_scene(Engine& engine, const LevelSet& levels);
 
 }  // namespace kb
