@@ -10,6 +10,8 @@
 #include "level_play/check_obstacles.h"
 #include "level_play/game_manager.h"
 #include "level_play/level_choice.h"
+#include "scenes/car_equipment.h"
+#include "scenes/gameplay_controls.h"
 #include "scenes/gameplay_panels.h"
 #include "scenes/layout_builder.h"
 #include "scenes/level_library.h"
@@ -70,6 +72,7 @@ std::vector<GameObject*> build_cars(Engine& engine, const std::optional<LevelLay
         TestCar car = build_test_car(engine, settings);
         car.root->add_component<CheckObstacles>();
         add_car_look(*car.root, look.body, look.paint);
+        equip_car(*car.root);
         cars.push_back(car.root);
     }
     // The showroom's first car unless the saved choice says otherwise.
@@ -122,6 +125,7 @@ void build_gameplay_scene(Engine& engine, const LevelSet& levels) {
             build_layout(engine, level, levels.layouts[level - 1], cars).ref());
     }
     build_gameplay_panels(engine, manager);
+    build_gameplay_controls(engine, manager, cars);
 }
 
 void register_gameplay_scene(Engine& engine) {

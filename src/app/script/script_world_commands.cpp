@@ -56,11 +56,16 @@ void add_world_commands(ScriptCommandTable& table) {
                    }
                }});
 
-    // Sets what every wheel of a car does from now on, as a driver's feet and hands would.
+    // Sets what every wheel of a car does from now on, as a driver's feet and hands would;
+    // the car's own controls stop driving it.
     table.add({"drive", 2, 4, "drive NAME MOTOR_TORQUE [BRAKE_TORQUE [STEER_DEGREES]]",
                [](const auto& a) { return check_numbers(a, 1); },
                [](ScriptRunner& r, const auto& a) {
                    Vehicle& car = component_on<Vehicle>(r, a[0], "vehicle");
+                   // The script takes the wheels over from the car's own controls.
+                   if (Component* controls = car.game_object().find_component("CarController")) {
+                       controls->set_enabled(false);
+                   }
                    const float motor = static_cast<float>(*parse_number(a[1]));
                    const float brake =
                        a.size() > 2 ? static_cast<float>(*parse_number(a[2])) : 0.0f;

@@ -1,6 +1,7 @@
 #include "engine/input/input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace kb {
@@ -100,6 +101,57 @@ void Input::push_back() {
     queue_.push_back({Kind::Back});
 }
 
+void Input::push_focus_lost() {
+    queue_.push_back({Kind::FocusLost});
+}
+
+void Input::push_pad_added(int pad) {
+    queue_.push_back({Kind::PadAdded, pad});
+}
+
+void Input::push_pad_removed(int pad) {
+    queue_.push_back({Kind::PadRemoved, pad});
+}
+
+void Input::push_pad_axis(int pad, const std::string& axis, float value) {
+    Event e{Kind::PadAxis, pad};
+    e.name = axis;
+    e.value = Vec3(value, 0.0f, 0.0f);
+    queue_.push_back(e);
+}
+
+void Input::push_pad_button(int pad, const std::string& button, bool down) {
+    Event e{Kind::PadButton, pad};
+    e.name = button;
+    e.down = down;
+    queue_.push_back(e);
+}
+
+float Input::pad_axis(const std::string& name) const {
+    float value = 0.0f;
+    for (const auto& [id, pad] : pads_) {
+        auto it = pad.axes.find(name);
+        if (it != pad.axes.end() && std::fabs(it->second) > std::fabs(value)) {
+            value = it->second;
+        }
+    }
+    return value;
+}
+
+bool Input::pad_button(const std::string& name) const {
+    return std::any_of(pads_.begin(), pads_.end(), [&](const auto& entry) {
+        auto it = entry.second.buttons.find(name);
+        return it != entry.second.buttons.end() && it->second.held;
+    });
+}
+
+bool Input::pad_button_down(const std::string& name) const {
+    return std::any_of(pads_.begin(), pads_.end(), [&](const auto& entry) {
+        auto it = entry.second.buttons.find(name);
+        return it != entry.second.buttons.end() && it->second.went_down;
+    });
+}
+
 Touch* Input::find_touch(int id) {
     for (Touch& t : touches_) {
         if (t.id == id) {
@@ -194,6 +246,28 @@ bool Input::apply(const Event& e, std::vector<int>& began_now, std::vector<int>&
         case Kind::Back:
             back_pressed_ = true;
             return true;
+        case Kind::FocusLost:
+            focus_lost_ = true;
+            return true;
+        case Kind::PadAdded:
+            pads_[e.id];
+            return true;
+        case Kind::PadRemoved:
+            pads_.erase(e.id);
+            return true;
+        case Kind::PadAxis:
+            pads_[e.id].axes[e.name] = std::clamp(e.value.x, -1.0f, 1.0f);
+            return true;
+        case Kind::PadButton: {
+            Button& b = pads_[e.id].buttons[e.name];
+            if (e.down && !b.held) {
+                b.went_down = true;
+            } else if (!e.down && b.held) {
+                b.went_up = true;
+            }
+            b.held = e.down;
+            return true;
+        }
     }
     return true;
 }
@@ -215,7 +289,13 @@ void Input::before_frame() {
     for (Button& b : mouse_buttons_) {
         b.went_down = b.went_up = false;
     }
+    for (auto& [id, pad] : pads_) {
+        for (auto& [name, b] : pad.buttons) {
+            b.went_down = b.went_up = false;
+        }
+    }
     back_pressed_ = false;
+    focus_lost_ = false;
     mouse_frame_start_ = mouse_position_;
 
     std::vector<Event> pending;

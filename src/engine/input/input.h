@@ -1,8 +1,8 @@
 #pragma once
-// The input model: touches, the mouse, keys, the accelerometer and the back action, as the
-// game reads them during a frame. A backend (the window, or an automation script when
-// headless) pushes device events at any time; they are applied together at the start of the
-// next frame, so every component sees the same input for the whole frame.
+// The input model: touches, the mouse, keys, game pads, the accelerometer, the back action and
+// the window's focus, as the game reads them during a frame. A backend (the window, or an
+// automation script when headless) pushes device events at any time; they are applied together at
+// the start of the next frame, so every component sees the same input for the whole frame.
 #include <map>
 #include <string>
 #include <vector>
@@ -55,6 +55,19 @@ class Input : public EngineSystem {
     bool is_mobile() const { return mobile_; }
     // The back action (the phone's back button, or escape) happened this frame.
     bool back_pressed() const { return back_pressed_; }
+    // The device has an accelerometer (set by the backend that found one).
+    bool has_accelerometer() const { return has_accelerometer_; }
+    // The window lost the focus (or was minimised) this frame.
+    bool focus_lost() const { return focus_lost_; }
+
+    // Game pads, all connected pads read as one. Axes by name: "leftx", "lefty", "rightx",
+    // "righty" from -1 to 1 (x right, y down), "lefttrigger", "righttrigger" from 0 to 1; the
+    // pad that pushes an axis furthest decides. Buttons by lower-case name ("a", "b", "x",
+    // "y", "start", "back", "dpleft", ...). A pad that is unplugged reads as released.
+    bool pad_connected() const { return !pads_.empty(); }
+    float pad_axis(const std::string& name) const;
+    bool pad_button(const std::string& name) const;
+    bool pad_button_down(const std::string& name) const;  // went down this frame
 
     // --- Feeding (by a backend, between or during frames) ---
     void push_touch_down(int id, Vec2 position);
@@ -66,7 +79,14 @@ class Input : public EngineSystem {
     void push_key(const std::string& name, bool down);
     void push_acceleration(Vec3 g);
     void push_back();
+    void push_focus_lost();
+    // Pads by the backend's id; an axis or button of a pad not yet added adds it.
+    void push_pad_added(int pad);
+    void push_pad_removed(int pad);
+    void push_pad_axis(int pad, const std::string& axis, float value);
+    void push_pad_button(int pad, const std::string& button, bool down);
     void set_mobile(bool mobile) { mobile_ = mobile; }
+    void set_has_accelerometer(bool has) { has_accelerometer_ = has; }
     // On a desktop the left mouse button acts as one finger (touch id 0), so touch controls
     // work with a mouse; the pointer routing then takes that touch instead of the mouse.
     void set_mouse_as_touch(bool on) { mouse_as_touch_ = on; }
@@ -77,7 +97,22 @@ class Input : public EngineSystem {
     void before_frame() override;
 
   private:
-    enum class Kind { Down, Move, Up, Cancel, MousePos, MouseButton, Key, Accel, Back };
+    enum class Kind {
+        Down,
+        Move,
+        Up,
+        Cancel,
+        MousePos,
+        MouseButton,
+        Key,
+        Accel,
+        Back,
+        FocusLost,
+        PadAdded,
+        PadRemoved,
+        PadAxis,
+        PadButton
+    };
     struct Event {
         Event(Kind k, int i = 0, Vec2 p = Vec2(0.0f)) : kind(k), id(i), position(p) {}
         Kind kind;
@@ -91,6 +126,10 @@ class Input : public EngineSystem {
         bool held = false;
         bool went_down = false;
         bool went_up = false;
+    };
+    struct Pad {
+        std::map<std::string, float> axes;
+        std::map<std::string, Button> buttons;
     };
     // Applies one event; false when it must wait for the next frame (a touch that went down
     // this frame cannot also end in it, or the began phase would be lost).
@@ -108,6 +147,9 @@ class Input : public EngineSystem {
     bool mobile_ = false;
     bool mouse_as_touch_ = false;
     bool back_pressed_ = false;
+    bool has_accelerometer_ = false;
+    bool focus_lost_ = false;
+    std::map<int, Pad> pads_;
 };
 
 }  // namespace kb

@@ -1,0 +1,147 @@
+#include "vehicle_controls/device_controls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui_event.h"
+#include "vehicle_controls/car_controller.h"
+#include "vehicle_controls/general.h"
+#include "vehicle_controls/steering_wheel.h"
+
+namespace kb {
+
+namespace {
+
+float step_towards(float current, float target, float max_step) {
+    if (std::fabs(target - current) <= max_step) {
+        return target;
+    }
+    return current + (target > current ? max_step : -max_step);
+}
+
+// The keys and the stick hold the wheel as a finger resting still on it would, so the wheel
+// shows itself held and does not spring back while they turn it.
+const PointerEvent kResting{};
+
+}  // namespace
+
+void DeviceControls::pass_on(General& controls, Hold& hold, bool now, void (General::*op)(bool)) {
+    if (now != hold.held) {
+        hold.held = now;
+        (controls.*op)(now);
+    }
+}
+
+void DeviceControls::update() {
+    General* controls = General::Instance.get();
+    Input* input = engine().system<Input>();
+    if (controls == nullptr || input == nullptr) {
+        return;
+    }
+    if (input->focus_lost()) {
+        let_go(*controls);  // keys held while the window went away never come up here
+        return;
+    }
+    const Input& in = *input;
+    const float stick =
+        std::fabs(in.pad_axis("leftx")) > kStickDeadZone ? in.pad_axis("leftx") : 0.0f;
+    pass_on(*controls, accelerate_,
+            in.key("up") || in.key("w") || in.pad_axis("righttrigger") > kTriggerPressed,
+            &General::ToogleAccelerate);
+    pass_on(*controls, brake_,
+            in.key("down") || in.key("s") || in.pad_axis("lefttrigger") > kTriggerPressed,
+            &General::ToogleBrake);
+    const bool left = in.key("left") || in.key("a") || in.pad_button("dpleft");
+    const bool right = in.key("right") || in.key("d") || in.pad_button("dpright");
+    pass_on(*controls, left_, left || stick < -kStickArrow, &General::Toogleft);
+    pass_on(*controls, right_, right || stick > kStickArrow, &General::ToogleRight);
+
+    const CarController* car = controls->thisCarController.get();
+    const ControllerType scheme = car != nullptr ? car->thisController : ControllerType::buttons;
+    const float dt = engine().time().delta_time();
+    if (scheme == ControllerType::steering) {
+        turn_wheel(in, left, right, dt);
+    } else if (wheel_held_ && steeringWheel) {
+        wheel_held_ = false;
+        steeringWheel->ReleaseEvent(kResting);
+    }
+    tilt(*input, scheme == ControllerType::tilt ? stick : 0.0f, dt);
+
+    // The reverse and camera buttons lie under the pause panel while the game is paused.
+    if (engine().time().time_scale() > 0.0f) {
+        if (in.key_down("r") || in.pad_button_down("b")) {
+            controls->ReverseButton();
+        }
+        if (in.key_down("c") || in.pad_button_down("y")) {
+            controls->ChangeCamera();
+        }
+    }
+}
+
+void DeviceControls::turn_wheel(const Input& input, bool left, bool right, float dt) {
+    SteeringWheel* wheel = steeringWheel.get();
+    if (wheel == nullptr) {
+        return;
+    }
+    const float stick = input.pad_axis("leftx");
+    const bool by_stick = std::fabs(stick) > kStickDeadZone;
+    const bool by_keys = left != right;
+    if (!by_stick && !by_keys) {
+        if (wheel_held_) {
+            wheel_held_ = false;
+            wheel->ReleaseEvent(kResting);  // springs back from here
+        }
+        return;
+    }
+    if (!wheel_held_) {
+        wheel_held_ = true;
+        wheel->PressEvent(kResting);
+    }
+    const float lock = wheel->maximumSteeringAngle;
+    if (by_stick) {
+        SteeringWheel::wheelAngle = std::clamp(stick, -1.0f, 1.0f) * lock;
+    } else {
+        SteeringWheel::wheelAngle =
+            step_towards(SteeringWheel::wheelAngle, right ? lock : -lock, kKeyWheelSpeed * dt);
+    }
+}
+
+void DeviceControls::tilt(Input& input, float stick, float dt) {
+    if (input.has_accelerometer()) {
+        return;  // the device tilts for real
+    }
+    const float keys = (input.key("e") ? 1.0f : 0.0f) - (input.key("q") ? 1.0f : 0.0f);
+    const float wanted = keys != 0.0f ? keys : stick;
+    if (wanted == 0.0f && !tilting_) {
+        return;  // leaves whatever the accelerometer reads alone
+    }
+    if (!tilting_) {
+        tilting_ = true;
+        tilt_ = input.acceleration().x;
+    }
+    tilt_ = stick != 0.0f && keys == 0.0f ? stick : step_towards(tilt_, wanted, kKeyTiltSpeed * dt);
+    const Vec3 reading = input.acceleration();
+    input.push_acceleration({tilt_, reading.y, reading.z});
+    if (wanted == 0.0f && tilt_ == 0.0f) {
+        tilting_ = false;  // level again
+    }
+}
+
+void DeviceControls::let_go(General& controls) {
+    pass_on(controls, accelerate_, false, &General::ToogleAccelerate);
+    pass_on(controls, brake_, false, &General::ToogleBrake);
+    pass_on(controls, left_, false, &General::Toogleft);
+    pass_on(controls, right_, false, &General::ToogleRight);
+    if (wheel_held_ && steeringWheel) {
+        wheel_held_ = false;
+        steeringWheel->ReleaseEvent(kResting);
+    }
+}
+
+KB_REGISTER_COMPONENT(DeviceControls) {
+    c.field("steeringWheel", &DeviceControls::steeringWheel);
+}
+
+}  // namespace kb

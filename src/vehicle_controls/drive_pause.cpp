@@ -1,0 +1,52 @@
+#include "vehicle_controls/drive_pause.h"
+
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "level_play/game_manager.h"
+
+namespace kb {
+
+namespace {
+
+bool open(const Ref<GameObject>& panel) {
+    return panel && panel->active_in_hierarchy();
+}
+
+}  // namespace
+
+bool DrivePause::driving() const {
+    const GameManager* manager = gameManager.get();
+    return manager != nullptr && !open(manager->PausePanel) && !open(manager->CompletePanel) &&
+           !open(manager->FailedPanel);
+}
+
+bool DrivePause::paused() const {
+    const GameManager* manager = gameManager.get();
+    return manager != nullptr && open(manager->PausePanel);
+}
+
+void DrivePause::update() {
+    const Input* input = engine().system<Input>();
+    if (input == nullptr || !gameManager) {
+        return;
+    }
+    if (input->focus_lost()) {
+        if (driving()) {
+            gameManager->Pause();
+        }
+        return;
+    }
+    if (input->back_pressed() || input->pad_button_down("start")) {
+        if (driving()) {
+            gameManager->Pause();
+        } else if (paused()) {
+            gameManager->Resume();
+        }
+    }
+}
+
+KB_REGISTER_COMPONENT(DrivePause) {
+    c.field("gameManager", &DrivePause::gameManager);
+}
+
+}  // namespace kb

@@ -1,0 +1,82 @@
+#pragma once
+// The driving controls of the gameplay scene: the chosen control scheme (on-screen arrows,
+// on-screen steering wheel or tilt), kept in the saved progress under "Controller", with only
+// its own on-screen controls shown; the accelerator, brake and arrow flags that the pedals and
+// arrows hold down; the reverse gear with its on-screen lever; and the camera switch.
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+
+namespace kb {
+
+class CameraControl;
+class CarController;
+class Image;
+
+class General : public Component {
+    KB_COMPONENT(General)
+  public:
+    // The saved choice of scheme: 1 arrows, 2 steering wheel, 3 tilt.
+    static constexpr const char* kControllerKey = "Controller";
+    // The gear lever's two places and its travel per frame (reference pixels, not scaled by
+    // the frame time, so the full travel of 108 takes 5 frames).
+    static constexpr float kLeverX = -30.0f;
+    static constexpr float kLeverForwardY = 54.0f;
+    static constexpr float kLeverStep = 25.0f;
+    // Spin of the camera point while it turns on its own (degrees per second).
+    static constexpr float kCameraPointSpin = 75.0f;
+
+    static Ref<General> Instance;  // the live controls; set when they start
+    Ref<CarController> thisCarController;
+    Ref<CameraControl> thisCameraController;
+    Ref<GameObject> gearLever;
+    Ref<GameObject> leftButton;
+    Ref<GameObject> rightButton;
+    Ref<GameObject> steeringControllsButton;  // selects the steering-wheel scheme
+    Ref<GameObject> tiltControlsButton;       // selects the tilt scheme
+    Ref<GameObject> buttonControlsButton;     // selects the arrows scheme
+    Ref<Image> steeringWheel;                 // only the image is switched, not its object
+    bool reverseGear = false;
+    Ref<GameObject> leftButtonPosition;   // where the brake goes in the tilt scheme
+    Ref<GameObject> brakeButtonPosition;  // the brake pedal
+    // While true the car keeps its engine and reverse beep silent.
+    static bool soundsOff;
+    bool Accelerate = false;
+    bool Brake = false;
+    bool Left = false;
+    bool Right = false;
+
+    // Kept for the scene; the driving controls do not use them.
+    Ref<GameObject> mainControls;
+    Ref<GameObject> topCamera;
+    static bool adsSwitch;
+    static bool levelDone;
+    Ref<GameObject> cameraPoint;  // spun by the camera-point turn while it is on
+
+    void start() override;
+    void update() override;
+
+    void ToogleAccelerate(bool flag) { Accelerate = flag; }
+    void ToogleBrake(bool flag) { Brake = flag; }
+    void Toogleft(bool flag) { Left = flag; }
+    void ToogleRight(bool flag) { Right = flag; }
+    void ControllerChangeButtons();
+    void ControllerChangeSteering();
+    void ControllerChangeTilt();
+    void ReverseButton();
+    void ChangeCamera();
+
+    const Vec3& brake_button_start() const { return brakeButtonPositionOriginal; }
+
+  private:
+    enum class BrakePlace { Original, LeftButton, Stay };
+    struct Scheme;
+    void apply(const Scheme& scheme);
+
+    Vec3 brakeButtonPositionOriginal{0.0f};
+    bool once = false;
+    bool backdisable = false;
+    bool startRotation = false;  // the camera-point turn; nothing switches it on yet
+};
+
+}  // namespace kb
