@@ -28,6 +28,7 @@ ScriptCommandTable& script_commands() {
         add_object_commands(t);
         add_expect_commands(t);
         add_world_commands(t);
+        add_drive_commands(t);
         return t;
     }();
     return table;
