@@ -87,12 +87,16 @@ CarController& equip_car(GameObject& car) {
     controller.revereLight01 = reverse.children()[0]->ref();
     controller.reverseLight02 = reverse.children()[1]->ref();
 
-    // The engine runs from the moment the car is on the road; the car sets its pitch.
-    auto& engine_sound = make_child(car, "EngineSound", {0.0f, 0.6f, 0.5f * body.z - 0.8f})
-                             .add_component<AudioSource>(make_clip("engine", kEngineLoopSeconds));
+    // The engine runs from the moment the car is on the road; the car sets its pitch. The
+    // source is set up before its object comes alive, so that it starts then.
+    GameObject& engine_object = make_child(car, "EngineSound", {0.0f, 0.6f, 0.5f * body.z - 0.8f});
+    engine_object.set_active(false);
+    auto& engine_sound =
+        engine_object.add_component<AudioSource>(make_clip("engine", kEngineLoopSeconds));
     engine_sound.loop = true;
     engine_sound.play_on_awake = true;
     engine_sound.spatial = true;
+    engine_object.set_active(true);
     controller.engineSound = ref_of(engine_sound);
     // One beep and its pause; the car plays it again each time it ends while in reverse.
     auto& beep = make_child(car, "ReverseBeep", {0.0f, 0.6f, -0.5f * body.z})
