@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "cameras/camera_control.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/services.h"
@@ -12,6 +13,9 @@
 #include "engine/ui/button.h"
 #include "level_play/level_choice.h"
 #include "scenes/gameplay_scene.h"
+#include "vehicle_controls/car_controller.h"
+#include "vehicle_controls/general.h"
+#include "vehicle_controls/steering_wheel.h"
 
 namespace kb::test {
 
@@ -22,7 +26,14 @@ class GameplayFixture : public ::testing::Test {
         install_services(engine, ServiceOptions{true, true, {}, false});
         register_gameplay_scene(engine);
     }
-    void TearDown() override { LevelChoice::CurrentLevel = 0; }
+    // Class-wide driving state outlives scenes; each test starts from a fresh run's values.
+    void TearDown() override {
+        LevelChoice::CurrentLevel = 0;
+        SteeringWheel::wheelAngle = 0.0f;
+        CarController::reverse = false;
+        CameraControl::TopCamera = false;
+        General::soundsOff = false;
+    }
 
     // Opens level `level` with the store as set so far, and lets the car settle.
     void open(int level = 1, int frames = 30) {
