@@ -1,14 +1,12 @@
 #include "app/script/script_lookup.h"
 
-#include "app/script/script_commands.h"
-#include "app/script/script_runner.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include "app/script/script_commands.h"
+#include "app/script/script_runner.h"
 #include "engine/core/class_info.h"
 #include "engine/core/engine.h"
 
