@@ -94,6 +94,8 @@ struct WorldImpl {
     void rebuild(BodyRecord& record);
     void place_trigger(ColliderRecord& record);
     void detach_from_world(BodyRecord& record);
+    // Wakes the sleeping bodies near a fixed object that is about to move or go.
+    void wake_around(const btCollisionObject& object);
     btTransform com_frame(const BodyRecord& record) const;
     void run_vehicles(float dt);
     static void pre_tick(btDynamicsWorld* world, btScalar dt);
