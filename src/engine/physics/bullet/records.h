@@ -58,6 +58,7 @@ struct WheelRecord {
     std::uint64_t serial = 0;
     BodyRecord* owner = nullptr;
     btVector3 mount{0, 0, 0};  // top of the travel, in the owner's centre-of-mass frame
+    bool mount_known = false;
     std::uint64_t revision = 0;
 };
 

@@ -550,7 +550,7 @@ void WorldImpl::apply_body_settings(BodyRecord& record) {
     body.activate(true);
 }
 
-void WorldImpl::set_kinematic(BodyRecord& record, bool /*kinematic*/) {
+void WorldImpl::kinematic_changed(BodyRecord& record) {
     if (!record.body) {
         return;
     }
@@ -602,7 +602,7 @@ void WorldImpl::sync_structure() {
             apply_body_settings(*w->owner);
         }
         w->owner = want;
-        w->revision = 0;  // the mount is worked out below
+        w->mount_known = false;  // worked out with the placements
         if (want != nullptr) {
             insert_by_serial(want->wheels, w.get());
             apply_body_settings(*want);  // a car never sleeps
@@ -637,21 +637,21 @@ void WorldImpl::sync_placements() {
             b->body->activate(true);
             world.updateSingleAabb(b->body.get());
         }
+        // A collider moved or scaled under the body: its compound is made again (out of the
+        // world first, as the backend may still look at the old shapes).
         bool children_moved = false;
         for (const ColliderRecord* c : b->children) {
-            if (chain_revision(c->component->game_object(), &object) != c->revision ||
-                world_scale(c->component->game_object()) != c->scale) {
-                children_moved = true;
-            }
+            const GameObject& child = c->component->game_object();
+            children_moved = children_moved || world_scale(child) != c->scale ||
+                             chain_revision(child, &object) != c->revision;
         }
         if (children_moved) {
+            detach_from_world(*b);
             for (ColliderRecord* c : b->children) {
-                c->shape_dirty = world_scale(c->component->game_object()) != c->scale;
-                if (c->shape_dirty) {
-                    build_shape(*c, c->component->shape(),
-                                world_scale(c->component->game_object()));
-                    c->scale = world_scale(c->component->game_object());
-                    c->shape_dirty = false;
+                const Vec3 scale = world_scale(c->component->game_object());
+                if (scale != c->scale) {
+                    c->scale = scale;
+                    build_shape(*c, c->component->shape(), scale);
                 }
             }
             rebuild(*b);
@@ -667,8 +667,9 @@ void WorldImpl::sync_placements() {
         }
         for (WheelRecord* w : b->wheels) {
             const std::uint64_t r = chain_revision(w->component->game_object(), &object);
-            if (r != w->revision || w->revision == 0) {
+            if (r != w->revision || !w->mount_known) {
                 w->revision = r;
+                w->mount_known = true;
                 w->mount = placed_frame(*b->component).inverse() *
                            to_bt(w->component->transform().position());
             }

@@ -44,7 +44,8 @@ struct WorldImpl {
 
     // Rigid body settings.
     void apply_body_settings(BodyRecord& record);
-    void set_kinematic(BodyRecord& record, bool kinematic);
+    // Freezing or releasing: either way the body starts from rest.
+    void kinematic_changed(BodyRecord& record);
     void body_shape_changed(BodyRecord& record);
 
     // Brings the backend up to date with the scene: what is registered where, and what game
