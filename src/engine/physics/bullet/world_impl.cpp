@@ -223,16 +223,20 @@ void WorldImpl::remove_body(RigidBody& component) {
             to_vec3(record->body->getAngularVelocity()) / kRadiansPerDegree;
     }
     detach_from_world(*record);
-    for (ColliderRecord* c : record->children) {
+    // Its colliders (in its compound, riding on it as triggers, or left out) are placed
+    // again at the next sync, as static scenery or on another body.
+    for (const auto& c : colliders) {
+        if (c->owner != record) {
+            continue;
+        }
+        if (c->object) {
+            world.removeCollisionObject(c->object.get());
+            c->object.reset();
+        }
         c->owner = nullptr;
         c->bound = false;
+        c->ignored = false;
         c->child_index = -1;
-    }
-    for (ColliderRecord* c : record->triggers) {
-        world.removeCollisionObject(c->object.get());
-        c->object.reset();
-        c->owner = nullptr;
-        c->bound = false;
     }
     for (WheelRecord* w : record->wheels) {
         w->owner = nullptr;
