@@ -58,6 +58,8 @@ std::vector<GameObject*> build_cars(Engine& engine, const std::optional<LevelLay
         settings.name = look.name;
         settings.mass = look.mass;
         settings.body_size = look.body;
+        // Grippy road tyres: the full drive torque moves the car without spinning its wheels.
+        settings.wheel.forward_friction.stiffness = 1.3f;
         if (layout) {
             settings.position = layout->start_position;
             settings.yaw = layout->start_rotation.y;
