@@ -11,8 +11,7 @@ class Vehicle;
 template <class T>
 Ref<T> find_first_ref(const Engine& engine) {
     T* found = engine.find_first<T>();
-    return found != nullptr ? Ref<T>(std::static_pointer_cast<T>(found->shared_from_this()))
-                            : Ref<T>();
+    return found != nullptr ? ref_to(*found) : Ref<T>();
 }
 
 // Freeze makes the car's rigid body kinematic, so it stays exactly where it is.

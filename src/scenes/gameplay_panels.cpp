@@ -9,11 +9,6 @@ namespace kb {
 
 namespace {
 
-template <class T>
-Ref<T> ref_of(T& component) {
-    return Ref<T>(std::static_pointer_cast<T>(component.shared_from_this()));
-}
-
 // A centred card on a dimmed screen, with a title.
 GameObject& make_card(GameObject& canvas, const std::string& name, const std::string& title) {
     GameObject& panel = make_panel(canvas, name, fill_parent(), Vec4(0.02f, 0.03f, 0.05f, 0.55f));
@@ -43,10 +38,10 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
 
     GameObject& complete = make_card(canvas, "CompletePanel", "Level complete");
     make_label(complete, "RewardLabel", at({0.5f, 0.62f}, {-120, 0}, {260, 60}), "Reward", 36);
-    manager.rewardedText = ref_of(
+    manager.rewardedText = ref_to(
         make_label(complete, "rewardedText", at({0.5f, 0.62f}, {140, 0}, {260, 60}), "0", 40));
     make_label(complete, "CashLabel", at({0.5f, 0.48f}, {-120, 0}, {260, 60}), "Cash", 36);
-    manager.totalscoretext = ref_of(
+    manager.totalscoretext = ref_to(
         make_label(complete, "totalscoretext", at({0.5f, 0.48f}, {140, 0}, {260, 60}), "0", 40));
     make_button_row(complete, manager,
                     {{"CurrentSceneLevels", "Next"},

@@ -23,11 +23,6 @@ namespace {
 
 constexpr int kGameplayIndex = 2;
 
-template <class T>
-Ref<T> ref_of(T& component) {
-    return Ref<T>(std::static_pointer_cast<T>(component.shared_from_this()));
-}
-
 struct CarLook {
     const char* name;
     float mass;
@@ -65,6 +60,8 @@ std::vector<GameObject*> build_cars(Engine& engine, const std::optional<LevelLay
         settings.name = look.name;
         settings.mass = look.mass;
         settings.body_size = look.body;
+        // Grippy road tyres: the full drive torque moves the car without spinning its wheels.
+        settings.wheel.forward_friction.stiffness = 1.3f;
         if (layout) {
             settings.position = layout->start_position;
             settings.yaw = layout->start_rotation.y;
@@ -96,9 +93,9 @@ void build_gameplay_scene(Engine& engine, const LevelSet& levels) {
     build_ads_manager(engine);
     GameObject& root = engine.create_object("GameManager");
     auto& manager = root.add_component<GameManager>();
-    manager.audioo = ref_of(engine.create_object("audioo", &root)
+    manager.audioo = ref_to(engine.create_object("audioo", &root)
                                 .add_component<AudioSource>(make_clip("click", 0.08f)));
-    manager.crash = ref_of(
+    manager.crash = ref_to(
         engine.create_object("crash", &root).add_component<AudioSource>(make_clip("crash", 0.7f)));
     manager.rateUsUrl = "https://play.example/store/apps/details?id=com.kerbside.parking";
     manager.dravikGameUrl = "https://play.example/store/apps/details?id=com.kerbside.dravik";

@@ -17,28 +17,23 @@
 namespace kb {
 namespace {
 
-template <class T>
-Ref<T> ref_of(T& component) {
-    return Ref<T>(std::static_pointer_cast<T>(component.shared_from_this()));
-}
-
 // A gameplay scene with the level manager's panels, layouts and vehicles but nothing to
 // drive: enough to press its buttons.
 void build_manager_scene(Engine& e) {
     e.create_object("AdsManager").add_component<AdsPelmarQuorin>();
     GameObject& root = e.create_object("GameManager");
     auto& gm = root.add_component<GameManager>();
-    gm.audioo = ref_of(
+    gm.audioo = ref_to(
         e.create_object("Click", &root).add_component<AudioSource>(make_clip("click", 0.1f)));
-    gm.crash = ref_of(
+    gm.crash = ref_to(
         e.create_object("Crash", &root).add_component<AudioSource>(make_clip("crash", 0.5f)));
     gm.rateUsUrl = "https://store.example/kerbside";
     GameObject& canvas = make_canvas(e, "Canvas");
     GameObject& complete = make_panel(canvas, "CompletePanel");
     gm.rewardedText =
-        ref_of(make_label(complete, "rewardedText", at({0.5f, 0.6f}, {0, 0}, {300, 60}), "0"));
+        ref_to(make_label(complete, "rewardedText", at({0.5f, 0.6f}, {0, 0}, {300, 60}), "0"));
     gm.totalscoretext =
-        ref_of(make_label(complete, "totalscoretext", at({0.5f, 0.5f}, {0, 0}, {300, 60}), "0"));
+        ref_to(make_label(complete, "totalscoretext", at({0.5f, 0.5f}, {0, 0}, {300, 60}), "0"));
     gm.CompletePanel = complete.ref();
     gm.FailedPanel = make_panel(canvas, "FailedPanel").ref();
     gm.PausePanel = make_panel(canvas, "PausePanel").ref();

@@ -37,10 +37,8 @@ struct TriggerFixture : ::testing::Test {
 
         GameObject& gm_object = engine.create_object("GameManager");
         manager = &gm_object.add_component<GameManager>();
-        manager->crash = Ref<AudioSource>(std::static_pointer_cast<AudioSource>(
-            engine.create_object("crash", &gm_object)
-                .add_component<AudioSource>(make_clip("crash", 0.5f))
-                .shared_from_this()));
+        manager->crash = ref_to(engine.create_object("crash", &gm_object)
+                                    .add_component<AudioSource>(make_clip("crash", 0.5f)));
         for (const char* name : {"CompletePanel", "FailedPanel"}) {
             engine.create_object(name).set_active(false);
         }

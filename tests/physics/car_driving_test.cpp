@@ -231,6 +231,37 @@ TEST_F(CarOnFlatGround, NeverPassesThroughAThinWallAt80Kmh) {
         << "the hit is reported at the speed it happened";
 }
 
+TEST_F(CarOnFlatGround, ClimbsAKerbLowerThanItsBodyAndStopsAtAHigherOne) {
+    struct Case {
+        float height;
+        bool climbs;
+    };
+    for (const Case c : {Case{0.12f, true}, Case{0.25f, false}}) {
+        SCOPED_TRACE(c.height);
+        start_over();
+        const Vec3 start = car.root->transform().position();
+        GameObject& kerb = scene_->engine.create_object("Kerb");
+        kerb.set_tag("Kerb");
+        kerb.transform().set_position(start + Vec3(0.0f, 0.5f * c.height, 8.0f));
+        kerb.add_component<BoxCollider>(Vec3(6.0f, c.height, 0.5f));
+        auto& journal = car.root->add_component<HookJournal>();
+        for (int i = 0; i < 400; ++i) {  // 8 s at about 8 km/h
+            const float error = 8.0f / 3.6f - car.vehicle->forward_speed();
+            set_all(car, std::clamp(error * 1500.0f, -600.0f, 800.0f), 0.0f);
+            scene_->step();
+        }
+        const float travelled = car.root->transform().position().z - start.z;
+        if (c.climbs) {
+            EXPECT_GT(travelled, 14.0f) << "both axles over it";
+            EXPECT_EQ(journal.collisions_with("Kerb"), 0) << "only the tyres touched it";
+            EXPECT_NEAR(car.root->transform().position().y, start.y, 0.01f);
+        } else {
+            EXPECT_LT(travelled, 6.0f);
+            EXPECT_EQ(journal.collisions_with("Kerb"), 1) << "the body ran into it";
+        }
+    }
+}
+
 TEST(CarOnSlope, ParkedCarNeitherCreepsNorJitters) {
     for (const float yaw : {0.0f, 180.0f, 90.0f, 45.0f}) {
         SCOPED_TRACE(yaw);

@@ -37,14 +37,6 @@ Store& store_of(ScriptRunner& r) {
     return r.engine().store();
 }
 
-GameObject& object_named(ScriptRunner& r, const std::string& name) {
-    GameObject* o = find_named(r.engine(), name);
-    if (o == nullptr) {
-        throw ScriptFailure("no object named " + name);
-    }
-    return *o;
-}
-
 // The object of that name that has a T, preferring active ones.
 template <class T>
 T& component_named(ScriptRunner& r, const std::string& name, const char* what) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/script/script_commands.h"
+#include "app/script/script_runner.h"
 #include "engine/core/class_info.h"
 #include "engine/core/engine.h"
 
@@ -121,6 +122,14 @@ bool values_equal(const std::string& actual, const std::string& expected) {
         return std::fabs(*a - *b) <= 1e-5 * std::max(1.0, std::fabs(*b));
     }
     return false;
+}
+
+GameObject& object_named(ScriptRunner& runner, const std::string& name) {
+    GameObject* o = find_named(runner.engine(), name);
+    if (o == nullptr) {
+        throw ScriptFailure("no object named " + name);
+    }
+    return *o;
 }
 
 }  // namespace kb

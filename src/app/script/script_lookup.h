@@ -9,6 +9,7 @@ namespace kb {
 class Component;
 class Engine;
 class GameObject;
+class ScriptRunner;
 struct Field;
 struct Operation;
 
@@ -30,6 +31,8 @@ Component& first_active_component(Engine& engine, const std::string& class_name)
 // The first object of that name active in hierarchy, else the first inactive one; null
 // when there is none.
 GameObject* find_named(Engine& engine, const std::string& name);
+// As find_named, but a missing object fails the script step (ScriptFailure).
+GameObject& object_named(ScriptRunner& runner, const std::string& name);
 
 // Numbers compare as numbers (tiny float rounding allowed), anything else as text.
 bool values_equal(const std::string& actual, const std::string& expected);

@@ -23,17 +23,9 @@ std::string check_numbers(const std::vector<std::string>& args, std::size_t from
     return {};
 }
 
-GameObject& object_called(ScriptRunner& r, const std::string& name) {
-    GameObject* o = find_named(r.engine(), name);
-    if (o == nullptr) {
-        throw ScriptFailure("there is no object named " + name);
-    }
-    return *o;
-}
-
 template <class T>
 T& component_on(ScriptRunner& r, const std::string& name, const char* what) {
-    T* c = object_called(r, name).get_component<T>();
+    T* c = object_named(r, name).get_component<T>();
     if (c == nullptr) {
         throw ScriptFailure(name + " has no " + what);
     }
@@ -48,7 +40,7 @@ void add_world_commands(ScriptCommandTable& table) {
                [](ScriptRunner& r, const auto& a) {
                    const Vec3 want(*parse_number(a[1]), *parse_number(a[2]), *parse_number(a[3]));
                    const double tolerance = *parse_number(a[4]);
-                   const Vec3 at = object_called(r, a[0]).transform().position();
+                   const Vec3 at = object_named(r, a[0]).transform().position();
                    const double distance = glm::length(at - want);
                    if (!(distance <= tolerance)) {
                        throw ScriptFailure(a[0] + " is at " + field_to_text(at) + ", " +

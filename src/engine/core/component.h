@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/class_info.h"
+#include "engine/core/ref.h"
 #include "engine/core/routine.h"
 
 namespace kb {
@@ -95,3 +96,13 @@ template <class T>
 T* kb::Component::get_component() const {
     return owner_->get_component<T>();
 }
+
+namespace kb {
+
+// A reference to a component, for fields that point at another component.
+template <class T>
+Ref<T> ref_to(T& component) {
+    return Ref<T>(std::static_pointer_cast<T>(component.shared_from_this()));
+}
+
+}  // namespace kb

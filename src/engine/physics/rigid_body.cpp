@@ -105,7 +105,7 @@ void RigidBody::set_kinematic(bool kinematic) {
     }
     kinematic_ = kinematic;
     if (record_ != nullptr) {
-        world_->impl().set_kinematic(*record_, kinematic);
+        world_->impl().kinematic_changed(*record_);
     } else {
         pending_velocity_ = Vec3(0.0f);
         pending_angular_velocity_ = Vec3(0.0f);

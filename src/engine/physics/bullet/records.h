@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/math.h"
@@ -37,6 +38,7 @@ struct ColliderRecord {
     std::uint64_t serial = 0;  // never reused: contact pairs are keyed by it
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleIndexVertexArray> mesh_array;
+    std::unique_ptr<btTriangleInfoMap> mesh_edges;  // which triangle edges are inside the mesh
     std::vector<btScalar> mesh_vertices;
     std::vector<int> mesh_indices;
     std::unique_ptr<btCollisionObject> object;  // static collider or trigger
@@ -56,6 +58,7 @@ struct WheelRecord {
     std::uint64_t serial = 0;
     BodyRecord* owner = nullptr;
     btVector3 mount{0, 0, 0};  // top of the travel, in the owner's centre-of-mass frame
+    bool mount_known = false;
     std::uint64_t revision = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
 #include "engine/physics/bullet/convert.h"
@@ -23,6 +24,7 @@ btScalar margin_for(btScalar smallest_half_extent) {
 
 bool build_shape(ColliderRecord& record, const ColliderShape& shape, const Vec3& scale) {
     record.shape.reset();
+    record.mesh_edges.reset();
     record.mesh_array.reset();
     record.mesh_vertices.clear();
     record.mesh_indices.clear();
@@ -72,8 +74,13 @@ bool build_shape(ColliderRecord& record, const ColliderShape& shape, const Vec3&
                 static_cast<int>(record.mesh_indices.size() / 3), record.mesh_indices.data(),
                 static_cast<int>(3 * sizeof(int)), static_cast<int>(shape.vertices->size()),
                 record.mesh_vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
-            record.shape =
+            auto mesh =
                 std::make_unique<btBvhTriangleMeshShape>(record.mesh_array.get(), true, true);
+            // Bodies sliding over the mesh would catch on the edges between its triangles;
+            // knowing which edges are inside the surface lets contacts there be smoothed.
+            record.mesh_edges = std::make_unique<btTriangleInfoMap>();
+            btGenerateInternalEdgeInfo(mesh.get(), record.mesh_edges.get());
+            record.shape = std::move(mesh);
             return true;
         }
     }

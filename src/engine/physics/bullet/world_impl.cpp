@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -62,6 +64,15 @@ BodyRecord* owner_record(const btCollisionObject* object) {
     return WorldImpl::body_record(object);
 }
 
+// Called by the backend for each new contact with a mesh: turns normals of contacts on
+// edges inside the mesh to the face's, so bodies slide over the mesh as over one surface.
+bool smooth_mesh_contact(btManifoldPoint& point, const btCollisionObjectWrapper* a, int part_a,
+                         int index_a, const btCollisionObjectWrapper* b, int part_b, int index_b) {
+    btAdjustInternalEdgeContacts(point, b, a, part_b, index_b);
+    btAdjustInternalEdgeContacts(point, a, b, part_a, index_a);
+    return true;
+}
+
 }  // namespace
 
 bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
@@ -76,8 +87,12 @@ bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphasePr
 
 WorldImpl::WorldImpl(Engine& e) : engine(e) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    configuration.setConvexConvexMultipointIterations();
     world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    // Fixed scenery's bounds are refreshed when game code moves it, not every step.
+    world.setForceUpdateAllAabbs(false);
     world.setInternalTickCallback(&WorldImpl::pre_tick, this, true);
+    gContactAddedCallback = &smooth_mesh_contact;
 }
 
 WorldImpl::~WorldImpl() {
@@ -208,16 +223,20 @@ void WorldImpl::remove_body(RigidBody& component) {
             to_vec3(record->body->getAngularVelocity()) / kRadiansPerDegree;
     }
     detach_from_world(*record);
-    for (ColliderRecord* c : record->children) {
+    // Its colliders (in its compound, riding on it as triggers, or left out) are placed
+    // again at the next sync, as static scenery or on another body.
+    for (const auto& c : colliders) {
+        if (c->owner != record) {
+            continue;
+        }
+        if (c->object) {
+            world.removeCollisionObject(c->object.get());
+            c->object.reset();
+        }
         c->owner = nullptr;
         c->bound = false;
+        c->ignored = false;
         c->child_index = -1;
-    }
-    for (ColliderRecord* c : record->triggers) {
-        world.removeCollisionObject(c->object.get());
-        c->object.reset();
-        c->owner = nullptr;
-        c->bound = false;
     }
     for (WheelRecord* w : record->wheels) {
         w->owner = nullptr;
@@ -305,11 +324,29 @@ void WorldImpl::detach_from_world(BodyRecord& record) {
     structure_dirty = true;
 }
 
+void WorldImpl::wake_around(const btCollisionObject& object) {
+    btVector3 low;
+    btVector3 high;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+    for (const auto& b : bodies) {
+        if (!b->in_world || b->body->isActive()) {
+            continue;
+        }
+        btVector3 body_low;
+        btVector3 body_high;
+        b->body->getAabb(body_low, body_high);
+        if (TestAabbAgainstAabb2(low, high, body_low, body_high)) {
+            b->body->activate(true);
+        }
+    }
+}
+
 void WorldImpl::unbind(ColliderRecord& record) {
     if (!record.bound) {
         return;
     }
     if (record.object) {
+        wake_around(*record.object);  // what rested on it must fall
         world.removeCollisionObject(record.object.get());
         record.object.reset();
         if (record.owner != nullptr) {
@@ -370,6 +407,9 @@ void WorldImpl::bind(ColliderRecord& record, BodyRecord* owner) {
     if (record.as_trigger) {
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     }
+    if (record.mesh_edges) {
+        flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    }
     const btTransform pose = collider_pose(collider, scale);
     if (owner != nullptr) {
         // A trigger riding on a body: moved with it every step.
@@ -379,6 +419,7 @@ void WorldImpl::bind(ColliderRecord& record, BodyRecord* owner) {
         record.revision = chain_revision(object, &owner->component->game_object());
     } else {
         flags |= btCollisionObject::CF_STATIC_OBJECT;
+        body->setActivationState(ISLAND_SLEEPING);  // its bounds stay put until it is moved
         record.revision = chain_revision(object);
     }
     body->setCollisionFlags(flags);
@@ -513,7 +554,7 @@ void WorldImpl::apply_body_settings(BodyRecord& record) {
     body.activate(true);
 }
 
-void WorldImpl::set_kinematic(BodyRecord& record, bool /*kinematic*/) {
+void WorldImpl::kinematic_changed(BodyRecord& record) {
     if (!record.body) {
         return;
     }
@@ -565,9 +606,10 @@ void WorldImpl::sync_structure() {
             apply_body_settings(*w->owner);
         }
         w->owner = want;
-        w->revision = 0;  // the mount is worked out below
+        w->mount_known = false;  // worked out with the placements
         if (want != nullptr) {
             insert_by_serial(want->wheels, w.get());
+            apply_body_settings(*want);  // a car never sleeps
         } else {
             log_error("WheelCollider on '" + w->component->game_object().name() +
                       "' has no rigid body at or above its object; it does nothing");
@@ -576,8 +618,6 @@ void WorldImpl::sync_structure() {
     for (const auto& b : bodies) {
         if (b->needs_rebuild || !b->body) {
             rebuild(*b);
-        } else {
-            apply_body_settings(*b);
         }
     }
     structure_dirty = false;
@@ -601,21 +641,21 @@ void WorldImpl::sync_placements() {
             b->body->activate(true);
             world.updateSingleAabb(b->body.get());
         }
+        // A collider moved or scaled under the body: its compound is made again (out of the
+        // world first, as the backend may still look at the old shapes).
         bool children_moved = false;
         for (const ColliderRecord* c : b->children) {
-            if (chain_revision(c->component->game_object(), &object) != c->revision ||
-                world_scale(c->component->game_object()) != c->scale) {
-                children_moved = true;
-            }
+            const GameObject& child = c->component->game_object();
+            children_moved = children_moved || world_scale(child) != c->scale ||
+                             chain_revision(child, &object) != c->revision;
         }
         if (children_moved) {
+            detach_from_world(*b);
             for (ColliderRecord* c : b->children) {
-                c->shape_dirty = world_scale(c->component->game_object()) != c->scale;
-                if (c->shape_dirty) {
-                    build_shape(*c, c->component->shape(),
-                                world_scale(c->component->game_object()));
-                    c->scale = world_scale(c->component->game_object());
-                    c->shape_dirty = false;
+                const Vec3 scale = world_scale(c->component->game_object());
+                if (scale != c->scale) {
+                    c->scale = scale;
+                    build_shape(*c, c->component->shape(), scale);
                 }
             }
             rebuild(*b);
@@ -631,8 +671,9 @@ void WorldImpl::sync_placements() {
         }
         for (WheelRecord* w : b->wheels) {
             const std::uint64_t r = chain_revision(w->component->game_object(), &object);
-            if (r != w->revision || w->revision == 0) {
+            if (r != w->revision || !w->mount_known) {
                 w->revision = r;
+                w->mount_known = true;
                 w->mount = placed_frame(*b->component).inverse() *
                            to_bt(w->component->transform().position());
             }
@@ -654,8 +695,10 @@ void WorldImpl::sync_placements() {
             c->shape_dirty = true;
             bind(*c, nullptr);
         } else {
+            wake_around(*c->object);
             c->object->setWorldTransform(collider_pose(*c->component, c->scale));
             world.updateSingleAabb(c->object.get());
+            wake_around(*c->object);
         }
     }
 }

@@ -44,7 +44,8 @@ struct WorldImpl {
 
     // Rigid body settings.
     void apply_body_settings(BodyRecord& record);
-    void set_kinematic(BodyRecord& record, bool kinematic);
+    // Freezing or releasing: either way the body starts from rest.
+    void kinematic_changed(BodyRecord& record);
     void body_shape_changed(BodyRecord& record);
 
     // Brings the backend up to date with the scene: what is registered where, and what game
@@ -94,6 +95,8 @@ struct WorldImpl {
     void rebuild(BodyRecord& record);
     void place_trigger(ColliderRecord& record);
     void detach_from_world(BodyRecord& record);
+    // Wakes the sleeping bodies near a fixed object that is about to move or go.
+    void wake_around(const btCollisionObject& object);
     btTransform com_frame(const BodyRecord& record) const;
     void run_vehicles(float dt);
     static void pre_tick(btDynamicsWorld* world, btScalar dt);
