@@ -18,11 +18,6 @@ constexpr float kBeepSeconds = 0.9f;
 // The chase camera looks at a point this high above the car's ground point.
 constexpr float kCameraPivotHeight = 1.0f;
 
-template <class T>
-Ref<T> ref_of(T& component) {
-    return Ref<T>(std::static_pointer_cast<T>(component.shared_from_this()));
-}
-
 GameObject& make_child(GameObject& parent, const char* name, Vec3 at) {
     GameObject& o = parent.engine().create_object(name, &parent);
     o.transform().set_local_position(at);
@@ -52,7 +47,7 @@ GameObject& make_lamps(GameObject& car, const char* group, const char* left, con
 CarController& equip_car(GameObject& car) {
     auto& controller = car.add_component<CarController>();
     if (RigidBody* body = car.get_component<RigidBody>()) {
-        controller.thisrb = ref_of(*body);
+        controller.thisrb = ref_to(*body);
     }
 
     const Vehicle* vehicle = car.get_component<Vehicle>();
@@ -61,10 +56,10 @@ CarController& equip_car(GameObject& car) {
     WheelCollider* rl = vehicle != nullptr ? vehicle->wheel(WheelSlot::RearLeft) : nullptr;
     WheelCollider* rr = vehicle != nullptr ? vehicle->wheel(WheelSlot::RearRight) : nullptr;
     if (fl != nullptr && fr != nullptr && rl != nullptr && rr != nullptr) {
-        controller.frontWheel = ref_of(*fl);
-        controller.frontWheel2 = ref_of(*fr);
-        controller.rearWheel = ref_of(*rl);
-        controller.rearWheel2 = ref_of(*rr);
+        controller.frontWheel = ref_to(*fl);
+        controller.frontWheel2 = ref_to(*fr);
+        controller.rearWheel = ref_to(*rl);
+        controller.rearWheel2 = ref_to(*rr);
         GameObject& pivot_left = make_child(car, "WheelPivotFL", wheel_centre(*fl));
         GameObject& pivot_right = make_child(car, "WheelPivotFR", wheel_centre(*fr));
         controller.flParent = pivot_left.ref();
@@ -97,12 +92,12 @@ CarController& equip_car(GameObject& car) {
     engine_sound.play_on_awake = true;
     engine_sound.spatial = true;
     engine_object.set_active(true);
-    controller.engineSound = ref_of(engine_sound);
+    controller.engineSound = ref_to(engine_sound);
     // One beep and its pause; the car plays it again each time it ends while in reverse.
     auto& beep = make_child(car, "ReverseBeep", {0.0f, 0.6f, -0.5f * body.z})
                      .add_component<AudioSource>(make_clip("reverse_beep", kBeepSeconds));
     beep.spatial = true;
-    controller.reverseBeep = ref_of(beep);
+    controller.reverseBeep = ref_to(beep);
 
     make_child(car, "CameraPivot", {0.0f, kCameraPivotHeight, 0.0f});
     return controller;

@@ -21,11 +21,6 @@ namespace kb {
 
 namespace {
 
-template <class T>
-Ref<T> ref_of(T& component) {
-    return Ref<T>(std::static_pointer_cast<T>(component.shared_from_this()));
-}
-
 // The chase camera's two views, in whole metres: a low view from behind that shows the way
 // ahead, and a high view almost straight down that shows the car in its bay.
 constexpr int kBehindHeight = 3;
@@ -122,7 +117,7 @@ void build_gameplay_controls(Engine& engine, GameManager& manager,
     General& controls = root.add_component<General>();
     if (CarController* controller =
             car != nullptr ? car->get_component<CarController>() : nullptr) {
-        controls.thisCarController = ref_of(*controller);
+        controls.thisCarController = ref_to(*controller);
     }
 
     GameObject* camera_object = engine.find_any("MainCamera");
@@ -135,7 +130,7 @@ void build_gameplay_controls(Engine& engine, GameManager& manager,
     camera.backCameraDistance = kBehindDistance;
     camera.topCameraHeight = kHighHeight;
     camera.topCameraDistance = kHighDistance;
-    controls.thisCameraController = ref_of(camera);
+    controls.thisCameraController = ref_to(camera);
 
     // Under the level's panels, so an open panel covers the controls.
     GameObject& canvas = make_canvas(engine, "DrivingControls", 5);
@@ -152,9 +147,9 @@ void build_gameplay_controls(Engine& engine, GameManager& manager,
     centre_pivot(wheel_image.game_object(), {215, 205});
     make_label(wheel_image.game_object(), "steeringWheelLabel", fill_parent(), "( + )", 40);
     auto& wheel = wheel_image.game_object().add_component<SteeringWheel>();
-    wheel.steeringWheelGraphic = ref_of(wheel_image);
+    wheel.steeringWheelGraphic = ref_to(wheel_image);
     wheel.maximumSteeringAngle = kWheelLock;
-    controls.steeringWheel = ref_of(wheel_image);
+    controls.steeringWheel = ref_to(wheel_image);
 
     // Right thumb.
     make_pedal(canvas, controls, "Accelerate", "ToogleAccelerate", {1, 0}, {-105, 160}, {150, 240},
@@ -177,8 +172,8 @@ void build_gameplay_controls(Engine& engine, GameManager& manager,
     make_control(canvas, "ChangeCamera", {1, 1}, {-120, -190}, {100, 84}, "CAM", kButtonColor)
         .bind(controls, "ChangeCamera");
 
-    root.add_component<DeviceControls>().steeringWheel = ref_of(wheel);
-    root.add_component<DrivePause>().gameManager = ref_of(manager);
+    root.add_component<DeviceControls>().steeringWheel = ref_to(wheel);
+    root.add_component<DrivePause>().gameManager = ref_to(manager);
 }
 
 }  // namespace kb

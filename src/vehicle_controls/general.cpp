@@ -37,7 +37,7 @@ void set_active(const Ref<GameObject>& object, bool on) {
 }  // namespace
 
 void General::start() {
-    Instance = Ref<General>(std::static_pointer_cast<General>(shared_from_this()));
+    Instance = ref_to(*this);
     engine().time().set_time_scale(1.0f);
     if (brakeButtonPosition) {
         brakeButtonPositionOriginal = brakeButtonPosition->transform().local_position();

@@ -16,12 +16,11 @@ float SteeringWheel::wheelAngle = 0.0f;
 void SteeringWheel::start() {
     if (steeringWheelGraphic) {
         if (RectTransform* rect = steeringWheelGraphic->rect_transform()) {
-            rectT = Ref<RectTransform>(
-                std::static_pointer_cast<RectTransform>(rect->shared_from_this()));
+            rectT = ref_to(*rect);
         }
     }
     if (Image* image = get_component<Image>()) {
-        steerImage = Ref<Image>(std::static_pointer_cast<Image>(image->shared_from_this()));
+        steerImage = ref_to(*image);
     }
     steerColor = Vec4(1.0f, 1.0f, 1.0f, 1.0f);
     set_alpha(kIdleAlpha);

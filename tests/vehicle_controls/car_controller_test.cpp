@@ -21,11 +21,6 @@
 namespace kb {
 namespace {
 
-template <class T>
-Ref<T> ref_of(T& component) {
-    return Ref<T>(std::static_pointer_cast<T>(component.shared_from_this()));
-}
-
 // A car equipped for the player on flat ground, with the driving controls' flags.
 struct Driven {
     Driven() {
@@ -37,7 +32,7 @@ struct Driven {
         car = build_test_car(engine);
         controller = &equip_car(*car.root);
         general = &engine.create_object("General").add_component<General>();
-        general->thisCarController = ref_of(*controller);
+        general->thisCarController = ref_to(*controller);
         CarController::reverse = true;  // left over from an earlier scene
         General::soundsOff = false;
         SteeringWheel::wheelAngle = 0.0f;

@@ -16,11 +16,6 @@
 namespace kb {
 namespace {
 
-template <class T>
-Ref<T> ref_of(T& component) {
-    return Ref<T>(std::static_pointer_cast<T>(component.shared_from_this()));
-}
-
 const Vec3 kBrakeStart{900.0f, 120.0f, 0.0f};
 const Vec3 kLeftPlace{120.0f, 130.0f, 0.0f};
 
@@ -35,15 +30,15 @@ struct Switcher {
         car->thisController = ControllerType::tilt;
         camera = &engine.create_object("MainCamera").add_component<CameraControl>();
         camera->target = engine.create_object("CameraPivot").ref();
-        general->thisCarController = ref_of(*car);
-        general->thisCameraController = ref_of(*camera);
+        general->thisCarController = ref_to(*car);
+        general->thisCameraController = ref_to(*camera);
         general->leftButton = object("Left").ref();
         general->rightButton = object("Right").ref();
         general->steeringControllsButton = object("ControllerChangeSteering").ref();
         general->tiltControlsButton = object("ControllerChangeTilt").ref();
         general->buttonControlsButton = object("ControllerChangeButtons").ref();
         wheel = &object("steeringWheel").add_component<Image>();
-        general->steeringWheel = ref_of(*wheel);
+        general->steeringWheel = ref_to(*wheel);
         general->leftButtonPosition = general->leftButton;
         general->leftButton->transform().set_local_position(kLeftPlace);
         brake = &object("Brake");

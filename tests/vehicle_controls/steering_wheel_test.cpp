@@ -36,8 +36,7 @@ struct WheelFixture : ::testing::Test {
         GameObject& canvas = make_canvas(engine, "Canvas");
         image = &make_image(canvas, "steeringWheel", ::kb::at({0, 0}, {200, 200}, {200, 200}));
         wheel = &image->game_object().add_component<SteeringWheel>();
-        wheel->steeringWheelGraphic =
-            Ref<Graphic>(std::static_pointer_cast<Graphic>(image->shared_from_this()));
+        wheel->steeringWheelGraphic = ref_to<Graphic>(*image);
         SteeringWheel::wheelAngle = 0.0f;
         frame();
     }
