@@ -145,7 +145,8 @@ void build_gameplay_controls(Engine& engine, GameManager& manager,
     controls.leftButtonPosition = left.game_object().ref();
     Image& wheel_image = make_image(canvas, "steeringWheel", at({0, 0}, {215, 205}, {340, 340}));
     centre_pivot(wheel_image.game_object(), {215, 205});
-    make_label(wheel_image.game_object(), "steeringWheelLabel", fill_parent(), "( + )", 40);
+    // Only the image is switched with the scheme, so the wheel has no child graphics: they
+    // would stay on screen in the other schemes.
     auto& wheel = wheel_image.game_object().add_component<SteeringWheel>();
     wheel.steeringWheelGraphic = ref_to(wheel_image);
     wheel.maximumSteeringAngle = kWheelLock;
