@@ -62,6 +62,8 @@ std::vector<GameObject*> build_cars(Engine& engine, const std::optional<LevelLay
         settings.body_size = look.body;
         // Grippy road tyres: the full drive torque moves the car without spinning its wheels.
         settings.wheel.forward_friction.stiffness = 1.3f;
+        // About 80 kW at the wheels: lively, but a held pedal does not spin the tyres up.
+        settings.wheel.max_drive_power = 20000.0f;
         if (layout) {
             settings.position = layout->start_position;
             settings.yaw = layout->start_rotation.y;

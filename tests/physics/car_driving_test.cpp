@@ -86,6 +86,27 @@ TEST_F(CarOnFlatGround, FullTorqueDrivesStraightAheadOrBacksStraightUp) {
     }
 }
 
+TEST_F(CarOnFlatGround, APowerLimitKeepsSpinningWheelsFromWindingUpAndPushingOnAfterward) {
+    for (WheelCollider* w : car.wheels) {
+        w->max_drive_power = 25000.0f;
+    }
+    set_all(car, 1200.0f, 0.0f);
+    scene_->run(2.0f);
+    const float speed = car.vehicle->forward_speed();
+    EXPECT_GT(speed, 8.0f) << "the car still gets going briskly";
+    for (WheelCollider* w : car.wheels) {
+        const float ground_rpm = speed / w->radius * 60.0f / (2.0f * 3.14159265f);
+        EXPECT_LT(w->rpm(), ground_rpm * 1.3f) << "a wheel spins far beyond its ground speed";
+    }
+    set_all(car, 0.0f, 0.0f);
+    float fastest = 0.0f;
+    for (int i = 0; i < 25; ++i) {
+        scene_->step();
+        fastest = std::max(fastest, car.vehicle->forward_speed());
+    }
+    EXPECT_LE(fastest, speed + 0.05f) << "letting go of the accelerator never speeds the car up";
+}
+
 TEST_F(CarOnFlatGround, BrakesStopTheCarStraightWithinWhatTheTyresAllow) {
     struct Case {
         const char* name;

@@ -79,6 +79,8 @@ KB_REGISTER_COMPONENT(WheelCollider) {
         .field("damper", static_cast<float WheelCollider::*>(&WheelSettings::damper))
         .field("rolling_resistance",
                static_cast<float WheelCollider::*>(&WheelSettings::rolling_resistance))
+        .field("max_drive_power",
+               static_cast<float WheelCollider::*>(&WheelSettings::max_drive_power))
         .field("rpm", [](const WheelCollider& w) { return field_to_text(w.rpm()); })
         .field("is_grounded",
                [](const WheelCollider& w) { return field_to_text(w.is_grounded()); });

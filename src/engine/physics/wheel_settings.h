@@ -29,6 +29,10 @@ struct WheelSettings {
     // Rolling resistance coefficient: the torque that slows a free wheel is this x load x
     // radius; 0.015 is a car tyre on tarmac.
     float rolling_resistance = 0.015f;
+    // Most power the drivetrain gives this wheel (W); 0 for no limit. Motor torque that
+    // would drive the wheel harder is cut to power / spin, as an engine at full power can do
+    // no more, so a wheel spinning on the spot does not wind up to thousands of rpm.
+    float max_drive_power = 0.0f;
 };
 
 }  // namespace kb

@@ -247,7 +247,14 @@ void VehicleSolver::update(btCollisionWorld& world, BodyRecord& record, float dt
         Contact& c = contacts_[i];
         const float inertia = wheel.inertia();
         if (!hold) {
-            wheel.spin_ += finite_or_zero(wheel.motor_torque) * dt / inertia;
+            float motor = finite_or_zero(wheel.motor_torque);
+            if (wheel.max_drive_power > 0.0f && motor * wheel.spin_ > 0.0f) {
+                // Driving the way it already turns: no more than the power allows at this
+                // spin (a standing wheel gets its full torque).
+                const float most = wheel.max_drive_power / std::max(std::fabs(wheel.spin_), 1.0f);
+                motor = std::clamp(motor, -most, most);
+            }
+            wheel.spin_ += motor * dt / inertia;
         }
         const float rolling =
             c.grounded ? std::max(wheel.rolling_resistance, 0.0f) * c.load * wheel.radius : 0.0f;
