@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/options.h"
+#include "app/window_loop.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -58,17 +59,15 @@ int run_app(const std::vector<std::string>& args) {
         return 1;
     }
 
-    if (!options.headless) {
-        std::fputs("kerbside: the game window is not built yet; run with --headless\n", stderr);
-        return 1;
-    }
-
     Engine engine;
     engine.set_store(store);
     register_scenes(engine);
     if (!engine.scenes().load_now(0)) {
         std::fprintf(stderr, "kerbside: cannot start: %s\n", engine.scenes().last_error().c_str());
         return 1;
+    }
+    if (!options.headless || !options.screenshot.empty()) {
+        return run_window_loop(engine, options);
     }
     return run_headless(engine, options);
 }

@@ -13,6 +13,7 @@ struct Options {
     std::optional<double> seconds;   // stop after this many seconds of the loop's clock
     std::filesystem::path data_dir;  // empty: the default data folder
     std::string log_level = "info";
+    std::filesystem::path screenshot;  // write the last frame drawn here as a PNG
 };
 
 struct ParseResult {
