@@ -30,9 +30,10 @@ struct Offscreen {
     std::unique_ptr<kb::Window> window;
     kb::RenderSystem* render = nullptr;
 
-    explicit Offscreen(kb::Engine& engine) {
+    Offscreen(kb::Engine& engine, int multisample) {
         kb::WindowSettings settings;
         settings.offscreen = true;
+        settings.multisample = multisample;
         std::string error;
         window = kb::Window::open(settings, &error);
         if (!window) {
@@ -64,7 +65,7 @@ void frame(kb::Engine& engine, Offscreen& view) {
 
 void BM_EmptyFrame(benchmark::State& state) {
     kb::Engine engine;
-    Offscreen view(engine);
+    Offscreen view(engine, static_cast<int>(state.range(0)));
     if (view.render == nullptr) {
         state.SkipWithError("no renderer");
         return;
@@ -73,7 +74,13 @@ void BM_EmptyFrame(benchmark::State& state) {
         frame(engine, view);
     }
 }
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The argument is the samples per pixel: 4 as the game draws, 0 without smoothing.
+BENCHMARK(BM_EmptyFrame)
+    ->ArgName("samples")
+    ->Arg(4)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // The render test scene with rows of cones added, ~50 objects at the root.
 void build_fifty(kb::Engine& engine) {
@@ -92,7 +99,7 @@ void build_fifty(kb::Engine& engine) {
 void BM_SceneFrame50Objects(benchmark::State& state) {
     kb::Engine engine;
     build_fifty(engine);
-    Offscreen view(engine);
+    Offscreen view(engine, static_cast<int>(state.range(0)));
     if (view.render == nullptr) {
         state.SkipWithError("no renderer");
         return;
@@ -102,7 +109,7 @@ void BM_SceneFrame50Objects(benchmark::State& state) {
     }
     state.counters["objects"] = static_cast<double>(engine.objects().size());
     state.counters["draw_calls"] = view.render->stats().draw_calls;
-    if (!g_write_frame.empty()) {
+    if (!g_write_frame.empty() && state.range(0) == 4) {
         view.render->set_keep_last_frame(true);
         frame(engine, view);
         std::string error;
@@ -111,7 +118,12 @@ void BM_SceneFrame50Objects(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_SceneFrame50Objects)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SceneFrame50Objects)
+    ->ArgName("samples")
+    ->Arg(4)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // Starts the game and reads its "First frame drawn N ms" line; peak memory from the kernel.
 void measure_start() {

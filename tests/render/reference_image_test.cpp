@@ -97,6 +97,10 @@ void canvas_layer(Engine&, RenderSystem& render) {
     });
 }
 
+void PrintTo(const ReferenceCase& c, std::ostream* out) {
+    *out << c.name << " " << c.width << "x" << c.height;
+}
+
 class ReferenceImages : public ::testing::TestWithParam<ReferenceCase> {};
 
 TEST_P(ReferenceImages, MatchTheReference) {

@@ -17,9 +17,54 @@ GlSceneRenderer::~GlSceneRenderer() {
     }
 }
 
+namespace {
+
+// Point-light slots of the program variants: the lights of a frame round up to one of these.
+int light_slots(std::size_t lights) {
+    for (int slots : {0, 2, 4}) {
+        if (lights <= static_cast<std::size_t>(slots)) {
+            return slots;
+        }
+    }
+    return SceneView::kMaxLights;
+}
+
+}  // namespace
+
+GlProgram* GlSceneRenderer::scene_program(bool textured, bool shadows, int lights) {
+    const int key = (textured ? 1 : 0) | (shadows ? 2 : 0) | (lights << 2);
+    auto it = scene_programs_.find(key);
+    if (it != scene_programs_.end()) {
+        return it->second.get();
+    }
+    const std::string header = "#version 330 core\n#define TEXTURED " +
+                               std::to_string(textured ? 1 : 0) + "\n#define SHADOWS " +
+                               std::to_string(shadows ? 1 : 0) + "\n#define LIGHTS " +
+                               std::to_string(lights) + "\n";
+    const std::string vertex = header + shaders::kSceneVertex;
+    const std::string fragment = header + shaders::kSceneFragment;
+    auto program = std::make_unique<GlProgram>();
+    std::string error;
+    if (!program->build("scene", vertex.c_str(), fragment.c_str(), &error)) {
+        program_error_ = error;
+        program.reset();
+    } else {
+        program->use();
+        program->set("u_texture", 0);
+        program->set("u_shadow_map", 1);
+    }
+    return scene_programs_.emplace(key, std::move(program)).first->second.get();
+}
+
 bool GlSceneRenderer::init(std::string* error) {
-    if (!scene_.build("scene", shaders::kSceneVertex, shaders::kSceneFragment, error) ||
-        !shadow_.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error) ||
+    // The common variants are built now, so that a shader fault shows at once.
+    if (scene_program(false, true, 0) == nullptr || scene_program(true, true, 0) == nullptr) {
+        if (error != nullptr) {
+            *error = program_error_;
+        }
+        return false;
+    }
+    if (!shadow_.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error) ||
         !sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) {
         return false;
     }
@@ -44,9 +89,6 @@ bool GlSceneRenderer::init(std::string* error) {
     attribute(5, 2, offsetof(BatchVertex, surface));
     glBindVertexArray(0);
     shadow_map_ = std::make_unique<GlShadowMap>(1024);
-    scene_.use();
-    scene_.set("u_texture", 0);
-    scene_.set("u_shadow_map", 1);
     return true;
 }
 
@@ -98,15 +140,17 @@ SceneStats GlSceneRenderer::draw(const SceneView& view, int width, int height,
                                      false, false});
         }
         contacts_.build(markers);
-        upload(contacts_);
-        glDisable(GL_DEPTH_TEST);
-        scene_.use();
-        scene_.set("u_fog_range", Vec2(1e9f, 2e9f));
-        scene_.set("u_has_texture", 0);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(contacts_.indices.size()),
-                       GL_UNSIGNED_INT, nullptr);
-        ++stats.draw_calls;
-        glEnable(GL_DEPTH_TEST);
+        if (GlProgram* program = scene_program(false, false, 0)) {
+            upload(contacts_);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
+            set_frame_uniforms(*program, view, false, 0);
+            program->set("u_fog_range", Vec2(1e9f, 2e9f));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(contacts_.indices.size()),
+                           GL_UNSIGNED_INT, nullptr);
+            ++stats.draw_calls;
+            glEnable(GL_DEPTH_TEST);
+        }
     }
     return stats;
 }
@@ -135,6 +179,33 @@ void GlSceneRenderer::draw_shadows(const SceneView& view, SceneStats& stats) {
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+void GlSceneRenderer::set_frame_uniforms(GlProgram& program, const SceneView& view, bool shadows,
+                                         int lights) {
+    program.use();
+    program.set("u_view_projection", view.projection * view.view);
+    program.set("u_shadow_matrix", shadows ? shadow_map_->texture_matrix() : Mat4(1.0f));
+    program.set("u_shadow_texel", 1.0f / static_cast<float>(shadow_map_->size()));
+    program.set("u_sun_direction", glm::normalize(view.sun.direction));
+    program.set("u_sun_color", view.sun.color * view.sun.intensity);
+    const float ambient = view.sun.ambient_intensity;
+    program.set("u_ambient_sky", view.sun.ambient_sky * ambient);
+    program.set("u_ambient_ground", view.sun.ambient_ground * ambient);
+    program.set("u_camera_position", view.camera_position);
+    program.set("u_fog_color", view.sun.sky_horizon);
+    program.set("u_fog_range",
+                Vec2(view.sun.fog_start, glm::max(view.sun.fog_end, view.sun.fog_start + 0.01f)));
+    for (int i = 0; i < lights; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const bool used = k < view.lights.size();
+        const LightItem light = used ? view.lights[k] : LightItem{};
+        const std::string index = "[" + std::to_string(i) + "]";
+        const Vec3 color = used ? light.color * light.intensity : Vec3(0.0f);
+        glUniform3fv(program.location(("u_light_position" + index).c_str()), 1, &light.position.x);
+        glUniform3fv(program.location(("u_light_color" + index).c_str()), 1, &color.x);
+        glUniform1f(program.location(("u_light_range" + index).c_str()), used ? light.range : 1.0f);
+    }
+}
+
 void GlSceneRenderer::draw_batch(const SceneView& view, SceneStats& stats) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -145,50 +216,34 @@ void GlSceneRenderer::draw_batch(const SceneView& view, SceneStats& stats) {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
 
-    scene_.use();
     const bool shadows = view.sun.shadows && view.sun.intensity > 0.0f;
-    scene_.set("u_view_projection", view.projection * view.view);
-    scene_.set("u_shadows", shadows ? 1 : 0);
-    scene_.set("u_shadow_matrix", shadows ? shadow_map_->texture_matrix() : Mat4(1.0f));
-    scene_.set("u_shadow_texel", 1.0f / static_cast<float>(shadow_map_->size()));
-    scene_.set("u_sun_direction", glm::normalize(view.sun.direction));
-    scene_.set("u_sun_color", view.sun.color * view.sun.intensity);
-    const float ambient = view.sun.ambient_intensity;
-    scene_.set("u_ambient_sky", view.sun.ambient_sky * ambient);
-    scene_.set("u_ambient_ground", view.sun.ambient_ground * ambient);
-    scene_.set("u_camera_position", view.camera_position);
-    scene_.set("u_fog_color", view.sun.sky_horizon);
-    scene_.set("u_fog_range",
-               Vec2(view.sun.fog_start, glm::max(view.sun.fog_end, view.sun.fog_start + 0.01f)));
-    const int light_count = static_cast<int>(view.lights.size());
-    scene_.set("u_light_count", light_count);
-    for (int i = 0; i < light_count; ++i) {
-        const LightItem& l = view.lights[static_cast<std::size_t>(i)];
-        const std::string index = "[" + std::to_string(i) + "]";
-        glUniform3fv(scene_.location(("u_light_position" + index).c_str()), 1, &l.position.x);
-        const Vec3 c = l.color * l.intensity;
-        glUniform3fv(scene_.location(("u_light_color" + index).c_str()), 1, &c.x);
-        glUniform1f(scene_.location(("u_light_range" + index).c_str()), l.range);
-    }
+    const int lights = light_slots(view.lights.size());
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow_map_->texture());
     glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
 
+    GlProgram* current = nullptr;
     bool sky_drawn = false;
     for (const BatchRun& run : batch_.runs) {
         if (run.transparent && !sky_drawn) {
             // The sky goes behind the opaque scene and in front of nothing transparent.
             draw_sky(view);
             sky_drawn = true;
-            scene_.use();
-            glBindVertexArray(vao_);
+            current = nullptr;
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
         }
-        scene_.set("u_has_texture", run.texture ? 1 : 0);
+        GlProgram* program = scene_program(run.texture != nullptr, shadows, lights);
+        if (program == nullptr) {
+            continue;
+        }
+        if (program != current) {
+            set_frame_uniforms(*program, view, shadows, lights);
+            current = program;
+            glBindVertexArray(vao_);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
+        }
         if (run.texture) {
             glBindTexture(GL_TEXTURE_2D, textures_.get(run.texture));
         }

@@ -2,6 +2,7 @@
 // Draws a SceneView: the sun's shadow map, the lit scene in a few batched draws, the sky
 // where nothing else is, and optional markers at physics contact points. Backend-only
 // header.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,13 +34,17 @@ class GlSceneRenderer {
                     const std::vector<Vec3>* contact_points);
 
   private:
+    // The scene program for this combination, built on first use; null if it cannot be.
+    GlProgram* scene_program(bool textured, bool shadows, int lights);
+    void set_frame_uniforms(GlProgram& program, const SceneView& view, bool shadows, int lights);
     void upload(const SceneBatch& batch);
     void draw_shadows(const SceneView& view, SceneStats& stats);
     void draw_batch(const SceneView& view, SceneStats& stats);
     void draw_sky(const SceneView& view);
 
     GlTextureCache& textures_;
-    GlProgram scene_;
+    std::map<int, std::unique_ptr<GlProgram>> scene_programs_;
+    std::string program_error_;
     GlProgram shadow_;
     GlProgram sky_;
     GLuint empty_vao_ = 0;

@@ -2,7 +2,11 @@
 
 namespace kb::shaders {
 
-const char* const kSceneVertex = R"(#version 330 core
+// The scene shaders are compiled in variants: the program text follows a header that
+// defines TEXTURED (0 or 1), SHADOWS (0 or 1) and LIGHTS (the number of point-light slots).
+// Branches and loops of unknown length cost a software rasteriser dearly; fixed variants
+// keep every pixel's work straight-line.
+const char* const kSceneVertex = R"(
 layout(location = 0) in vec3 a_position;  // world
 layout(location = 1) in vec3 a_normal;    // world
 layout(location = 2) in vec2 a_uv;
@@ -14,102 +18,98 @@ uniform mat4 u_shadow_matrix;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
-out vec4 v_shadow;
+out vec3 v_shadow;
 out vec4 v_color;
 out vec3 v_emission;
-flat out float v_highlight;
-flat out int v_flags;
+flat out vec3 v_surface;  // highlight, lit, receives shadows
 void main() {
     v_world = a_position;
     v_normal = a_normal;
     v_uv = a_uv;
     v_color = a_color;
     v_emission = a_emission;
-    v_highlight = a_surface.x;
-    v_flags = int(a_surface.y + 0.5);
-    // Sampled a little off the surface along its normal, against shadow acne.
-    v_shadow = u_shadow_matrix * vec4(a_position + a_normal * 0.04, 1.0);
+    int flags = int(a_surface.y + 0.5);
+    v_surface = vec3(a_surface.x, float(flags & 1), float((flags & 2) >> 1));
+    // Sampled a little off the surface along its normal, against shadow acne. The shadow
+    // projection is orthographic: no division is needed.
+    v_shadow = (u_shadow_matrix * vec4(a_position + a_normal * 0.04, 1.0)).xyz;
     gl_Position = u_view_projection * vec4(a_position, 1.0);
 }
 )";
 
-const char* const kSceneFragment = R"(#version 330 core
-const int MAX_LIGHTS = 8;
+const char* const kSceneFragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
-in vec4 v_shadow;
+in vec3 v_shadow;
 in vec4 v_color;
 in vec3 v_emission;
-flat in float v_highlight;
-flat in int v_flags;
-uniform int u_has_texture;
+flat in vec3 v_surface;
 uniform sampler2D u_texture;
 uniform vec3 u_sun_direction;
 uniform vec3 u_sun_color;
 uniform vec3 u_ambient_sky;
 uniform vec3 u_ambient_ground;
-uniform int u_shadows;
 uniform sampler2DShadow u_shadow_map;
 uniform float u_shadow_texel;
-uniform int u_light_count;
-uniform vec3 u_light_position[MAX_LIGHTS];
-uniform vec3 u_light_color[MAX_LIGHTS];
-uniform float u_light_range[MAX_LIGHTS];
+#if LIGHTS > 0
+uniform vec3 u_light_position[LIGHTS];
+uniform vec3 u_light_color[LIGHTS];  // black in unused slots
+uniform float u_light_range[LIGHTS];
+#endif
 uniform vec3 u_camera_position;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog_range;
 out vec4 frag_color;
 
 float sun_visibility() {
-    if (u_shadows == 0 || (v_flags & 2) == 0) return 1.0;
-    vec3 p = v_shadow.xyz / v_shadow.w;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+#if SHADOWS
     // Four taps half a texel apart, each filtered by the hardware comparison: a soft edge
-    // for the cost of one 3 x 3 filter.
-    float z = p.z - 0.0008;
+    // for the cost of one 3 x 3 filter. Outside the map its border counts as lit.
+    vec3 p = v_shadow - vec3(0.0, 0.0, 0.0008);
     float h = 0.5 * u_shadow_texel;
-    float sum = texture(u_shadow_map, vec3(p.xy + vec2(-h, -h), z));
-    sum += texture(u_shadow_map, vec3(p.xy + vec2(h, -h), z));
-    sum += texture(u_shadow_map, vec3(p.xy + vec2(-h, h), z));
-    sum += texture(u_shadow_map, vec3(p.xy + vec2(h, h), z));
-    return sum * 0.25;
+    float sum = texture(u_shadow_map, vec3(p.xy + vec2(-h, -h), p.z));
+    sum += texture(u_shadow_map, vec3(p.xy + vec2(h, -h), p.z));
+    sum += texture(u_shadow_map, vec3(p.xy + vec2(-h, h), p.z));
+    sum += texture(u_shadow_map, vec3(p.xy + vec2(h, h), p.z));
+    return mix(1.0, sum * 0.25, v_surface.z);
+#else
+    return 1.0;
+#endif
 }
 
 void main() {
     vec4 base = v_color;
-    if (u_has_texture != 0) {
-        vec4 t = texture(u_texture, v_uv);
-        base *= t;
+#if TEXTURED
+    base *= texture(u_texture, v_uv);
+#endif
+    vec3 n = normalize(gl_FrontFacing ? v_normal : -v_normal);
+    vec3 to_sun = -u_sun_direction;
+    float diffuse = max(dot(n, to_sun), 0.0);
+    float visible = sun_visibility();
+    vec3 light = mix(u_ambient_ground, u_ambient_sky, 0.5 + 0.5 * n.y);
+    light += u_sun_color * (diffuse * visible);
+    // A highlight from the sun (Blinn-Phong, exponent 32 by squaring).
+    vec3 view_dir = normalize(u_camera_position - v_world);
+    float spec = max(dot(n, normalize(to_sun + view_dir)), 0.0);
+    spec *= spec;
+    spec *= spec;
+    spec *= spec;
+    spec *= spec;
+    spec *= spec;
+    vec3 highlight = u_sun_color * (v_surface.x * spec * visible);
+#if LIGHTS > 0
+    for (int i = 0; i < LIGHTS; ++i) {
+        vec3 d = u_light_position[i] - v_world;
+        float dist = length(d);
+        float fade = clamp(1.0 - dist / u_light_range[i], 0.0, 1.0);
+        float facing = max(dot(n, d / max(dist, 0.0001)), 0.0) * 0.8 + 0.2;
+        light += u_light_color[i] * (fade * fade * facing);
     }
-    vec3 color = base.rgb;
-    if ((v_flags & 1) != 0) {
-        vec3 n = normalize(v_normal);
-        if (!gl_FrontFacing) n = -n;
-        vec3 to_sun = -u_sun_direction;
-        float diffuse = max(dot(n, to_sun), 0.0);
-        float visible = diffuse > 0.0 ? sun_visibility() : 1.0;
-        vec3 light = mix(u_ambient_ground, u_ambient_sky, 0.5 + 0.5 * n.y);
-        light += u_sun_color * (diffuse * visible);
-        vec3 extra = vec3(0.0);
-        if (v_highlight > 0.0) {
-            vec3 view_dir = normalize(u_camera_position - v_world);
-            float spec = pow(max(dot(n, normalize(to_sun + view_dir)), 0.0), 32.0);
-            extra = u_sun_color * (v_highlight * spec * visible);
-        }
-        for (int i = 0; i < u_light_count; ++i) {
-            vec3 d = u_light_position[i] - v_world;
-            float dist = length(d);
-            float fade = clamp(1.0 - dist / u_light_range[i], 0.0, 1.0);
-            float facing = max(dot(n, d / max(dist, 0.0001)), 0.0) * 0.8 + 0.2;
-            light += u_light_color[i] * (fade * fade * facing);
-        }
-        color = base.rgb * light + extra;
-    }
-    color += v_emission;
+#endif
+    vec3 color = mix(base.rgb, base.rgb * light + highlight, v_surface.y) + v_emission;
     float fog = smoothstep(u_fog_range.x, u_fog_range.y, length(v_world - u_camera_position));
-    color = mix(color, u_fog_color, fog);
-    frag_color = vec4(color, base.a);
+    frag_color = vec4(mix(color, u_fog_color, fog), base.a);
 }
 )";
 

@@ -34,8 +34,10 @@ FrameLimiter::Clock::duration FrameLimiter::wait() {
     const auto period =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps_));
     if (!scheduled_) {
+        // The first frame after a start or a pause sets the grid and is not held back.
         deadline_ = now;
         scheduled_ = true;
+        return {};
     }
     deadline_ += period;
     if (now >= deadline_) {

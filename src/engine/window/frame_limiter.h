@@ -1,7 +1,8 @@
 #pragma once
 // Holds the frame loop to a target frame rate by sleeping until each frame's slot ends
-// (never by spinning). Frames are scheduled on a steady grid so the average rate is exact;
-// after a stall the grid restarts rather than rushing to catch up.
+// (never by spinning). Frames are scheduled on a steady grid so the average rate is exact: a
+// frame a little late is made up by the next one, while after a stall of more than a frame
+// the grid restarts rather than rushing frames out to catch up.
 #include <chrono>
 #include <functional>
 
