@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/game_window.h"
 #include "app/options.h"
 #include "app/script/script_check_scene.h"
 #include "app/script/script_runner.h"
@@ -79,11 +80,6 @@ int run_app(const std::vector<std::string>& args) {
         return 1;
     }
 
-    if (!options.headless) {
-        std::fputs("kerbside: the game window is not built yet; run with --headless\n", stderr);
-        return 1;
-    }
-
     Engine engine;
     engine.set_store(store);
     install_services(engine, ServiceOptions{options.headless, options.offline, data_dir});
@@ -96,6 +92,9 @@ int run_app(const std::vector<std::string>& args) {
     std::unique_ptr<ScriptRunner> runner;
     if (!options.script.empty()) {
         runner = std::make_unique<ScriptRunner>(engine, std::move(script), options.script);
+    }
+    if (!options.headless || !options.screenshot.empty()) {
+        return run_game_window(engine, options, runner.get());
     }
     return run_headless(engine, options, runner.get());
 }

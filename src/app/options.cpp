@@ -15,6 +15,9 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     double seconds = 0;
     auto* frames_opt = cli.add_option("--frames", frames, "Stop after N frames");
     auto* seconds_opt = cli.add_option("--seconds", seconds, "Stop after S seconds of play");
+    std::string screenshot;
+    cli.add_option("--screenshot", screenshot,
+                   "Draw offscreen and save the last frame as a PNG (with --frames N)");
     std::string data_dir;
     cli.add_option("--data-dir", data_dir, "Folder for saved progress (default: XDG data folder)");
     cli.add_option("--log-level", o.log_level, "Lowest level printed to the terminal")
@@ -57,7 +60,13 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     if (seconds_opt->count() > 0) {
         o.seconds = seconds;
     }
+    if (frames_opt->count() > 0 && frames == 0 && !screenshot.empty()) {
+        result.exit_code = 2;
+        result.message = "kerbside: --screenshot needs at least one frame (see kerbside --help)\n";
+        return result;
+    }
     o.data_dir = data_dir;
+    o.screenshot = screenshot;
     return result;
 }
 

@@ -13,8 +13,9 @@ struct Options {
     std::optional<double> seconds;   // stop after this many seconds of the loop's clock
     std::filesystem::path data_dir;  // empty: the default data folder
     std::string log_level = "info";
-    std::string script;    // automation script to run; empty: none
-    bool offline = false;  // report the network as not reachable
+    std::string script;                // automation script to run; empty: none
+    bool offline = false;              // report the network as not reachable
+    std::filesystem::path screenshot;  // write the last frame drawn here as a PNG
 };
 
 struct ParseResult {

@@ -1,0 +1,33 @@
+#pragma once
+// The game in a window: SDL window and GL context, renderer, sound output, the frame loop
+// with vertical sync and a sleeping frame limiter, screenshots. With --headless (and a
+// screenshot to take) it draws offscreen on the fixed 60 Hz clock, with no sound.
+#include <functional>
+#include <vector>
+
+#include "engine/window/frame_limiter.h"
+#include "engine/window/input_events.h"
+
+namespace kb {
+
+class Engine;
+class OpenAlOutput;
+class RenderSystem;
+struct Options;
+
+struct WindowLoopHooks {
+    // Called once the renderer and the sound output exist, before the first frame. Both
+    // stay valid until on_shutdown is called.
+    std::function<void(RenderSystem&, OpenAlOutput&)> on_ready;
+    std::function<void()> on_shutdown;
+    // The device input of each frame, before the engine runs the frame.
+    std::function<void(const std::vector<InputEvent>&)> on_input;
+    // The frame-rate policy, read every frame (default: vsync off, 60 frames a second).
+    std::function<FramePolicy()> frame_policy;
+};
+
+// Runs until the game quits, the window closes or --frames/--seconds are reached. Returns
+// the process's exit code.
+int run_window_loop(Engine& engine, const Options& options, const WindowLoopHooks& hooks = {});
+
+}  // namespace kb

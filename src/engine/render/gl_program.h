@@ -1,0 +1,41 @@
+#pragma once
+// A linked GLSL program with its uniform locations looked up once. Backend-only header.
+#include <epoxy/gl.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/math.h"
+
+namespace kb {
+
+class GlProgram {
+  public:
+    GlProgram() = default;
+    GlProgram(const GlProgram&) = delete;
+    GlProgram& operator=(const GlProgram&) = delete;
+    ~GlProgram();
+
+    // Compiles and links; false with the compiler's log in `error`.
+    bool build(const char* name, const char* vertex_source, const char* fragment_source,
+               std::string* error);
+    void use() const { glUseProgram(id_); }
+    GLuint id() const { return id_; }
+
+    GLint location(const char* uniform);
+    void set(const char* uniform, int v) { glUniform1i(location(uniform), v); }
+    void set(const char* uniform, float v) { glUniform1f(location(uniform), v); }
+    void set(const char* uniform, const Vec2& v) { glUniform2f(location(uniform), v.x, v.y); }
+    void set(const char* uniform, const Vec3& v) { glUniform3f(location(uniform), v.x, v.y, v.z); }
+    void set(const char* uniform, const Vec4& v) {
+        glUniform4f(location(uniform), v.x, v.y, v.z, v.w);
+    }
+    void set(const char* uniform, const Mat4& m);
+    void set(const char* uniform, const glm::mat3& m);
+
+  private:
+    GLuint id_ = 0;
+    std::unordered_map<std::string, GLint> locations_;
+};
+
+}  // namespace kb

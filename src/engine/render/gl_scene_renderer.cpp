@@ -1,0 +1,280 @@
+#include "engine/render/gl_scene_renderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cstddef>
+
+#include "engine/render/gl_shaders.h"
+
+namespace kb {
+
+GlSceneRenderer::~GlSceneRenderer() {
+    if (vao_ != 0) {
+        glDeleteVertexArrays(1, &vao_);
+        glDeleteVertexArrays(1, &empty_vao_);
+        GLuint buffers[3] = {vertex_buffer_, index_buffer_, shadow_index_buffer_};
+        glDeleteBuffers(3, buffers);
+    }
+}
+
+namespace {
+
+// Point-light slots of the program variants: the lights of a frame round up to one of these.
+int light_slots(std::size_t lights) {
+    for (int slots : {0, 2, 4}) {
+        if (lights <= static_cast<std::size_t>(slots)) {
+            return slots;
+        }
+    }
+    return SceneView::kMaxLights;
+}
+
+}  // namespace
+
+GlProgram* GlSceneRenderer::scene_program(bool textured, bool shadows, int lights) {
+    const int key = (textured ? 1 : 0) | (shadows ? 2 : 0) | (lights << 2);
+    auto it = scene_programs_.find(key);
+    if (it != scene_programs_.end()) {
+        return it->second.get();
+    }
+    const std::string header = "#version 330 core\n#define TEXTURED " +
+                               std::to_string(textured ? 1 : 0) + "\n#define SHADOWS " +
+                               std::to_string(shadows ? 1 : 0) + "\n#define LIGHTS " +
+                               std::to_string(lights) + "\n";
+    const std::string vertex = header + shaders::kSceneVertex;
+    const std::string fragment = header + shaders::kSceneFragment;
+    auto program = std::make_unique<GlProgram>();
+    std::string error;
+    if (!program->build("scene", vertex.c_str(), fragment.c_str(), &error)) {
+        program_error_ = error;
+        program.reset();
+    } else {
+        program->use();
+        program->set("u_texture", 0);
+        program->set("u_shadow_map", 1);
+    }
+    return scene_programs_.emplace(key, std::move(program)).first->second.get();
+}
+
+bool GlSceneRenderer::init(std::string* error) {
+    // The common variants are built now, so that a shader fault shows at once.
+    if (scene_program(false, true, 0) == nullptr || scene_program(true, true, 0) == nullptr) {
+        if (error != nullptr) {
+            *error = program_error_;
+        }
+        return false;
+    }
+    if (!shadow_.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error) ||
+        !sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) {
+        return false;
+    }
+    glGenVertexArrays(1, &empty_vao_);
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vertex_buffer_);
+    glGenBuffers(1, &index_buffer_);
+    glGenBuffers(1, &shadow_index_buffer_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
+    const auto stride = static_cast<GLsizei>(sizeof(BatchVertex));
+    auto attribute = [&](GLuint index, GLint count, std::size_t offset) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset));
+    };
+    attribute(0, 3, offsetof(BatchVertex, position));
+    attribute(1, 3, offsetof(BatchVertex, normal));
+    attribute(2, 2, offsetof(BatchVertex, uv));
+    attribute(3, 4, offsetof(BatchVertex, color));
+    attribute(4, 3, offsetof(BatchVertex, emission));
+    attribute(5, 2, offsetof(BatchVertex, surface));
+    glBindVertexArray(0);
+    shadow_map_ = std::make_unique<GlShadowMap>(1024);
+    return true;
+}
+
+void GlSceneRenderer::upload(const SceneBatch& batch) {
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(batch.vertices.size() * sizeof(BatchVertex)),
+                 batch.vertices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(batch.indices.size() * sizeof(std::uint32_t)),
+                 batch.indices.data(), GL_STREAM_DRAW);
+}
+
+SceneStats GlSceneRenderer::draw(const SceneView& view, int width, int height,
+                                 const std::vector<Vec3>* contact_points) {
+    SceneStats stats;
+    if (!view.has_camera) {
+        return stats;
+    }
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    batch_.build(view);
+    stats.vertices = static_cast<int>(batch_.vertices.size());
+    upload(batch_);
+    const bool shadows = view.sun.shadows && view.sun.intensity > 0.0f;
+    if (shadows && !batch_.shadow_indices.empty()) {
+        draw_shadows(view, stats);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, width, height);
+    draw_batch(view, stats);
+
+    if (contact_points != nullptr && !contact_points->empty()) {
+        // Small bright boxes at the contact points, seen through everything.
+        SceneView markers = view;
+        markers.items.clear();
+        static const Material marker = [] {
+            Material m = Material::colored({1.0f, 0.1f, 0.9f, 1.0f});
+            m.lit = false;
+            return m;
+        }();
+        for (const Vec3& p : *contact_points) {
+            // About 8 pixels across at a 60 degree view of 720 rows, whatever the distance.
+            const float size = glm::max(0.02f, 0.012f * glm::distance(p, view.camera_position));
+            markers.items.push_back({Mesh::box(), &marker,
+                                     glm::scale(glm::translate(Mat4(1.0f), p), Vec3(size)), false,
+                                     false, false});
+        }
+        contacts_.build(markers);
+        if (GlProgram* program = scene_program(false, false, 0)) {
+            upload(contacts_);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
+            set_frame_uniforms(*program, view, false, 0);
+            program->set("u_fog_range", Vec2(1e9f, 2e9f));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(contacts_.indices.size()),
+                           GL_UNSIGNED_INT, nullptr);
+            ++stats.draw_calls;
+            glEnable(GL_DEPTH_TEST);
+        }
+    }
+    return stats;
+}
+
+void GlSceneRenderer::draw_shadows(const SceneView& view, SceneStats& stats) {
+    shadow_map_->fit(view.camera_position, view.camera_forward, view.sun.direction,
+                     view.sun.shadow_distance);
+    shadow_map_->begin();
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    shadow_.use();
+    shadow_.set("u_light_view_projection", shadow_map_->light_view_projection());
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shadow_index_buffer_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(batch_.shadow_indices.size() * sizeof(std::uint32_t)),
+                 batch_.shadow_indices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch_.shadow_indices.size()),
+                   GL_UNSIGNED_INT, nullptr);
+    ++stats.draw_calls;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlSceneRenderer::set_frame_uniforms(GlProgram& program, const SceneView& view, bool shadows,
+                                         int lights) {
+    program.use();
+    program.set("u_view_projection", view.projection * view.view);
+    program.set("u_shadow_matrix", shadows ? shadow_map_->texture_matrix() : Mat4(1.0f));
+    program.set("u_shadow_texel", 1.0f / static_cast<float>(shadow_map_->size()));
+    program.set("u_sun_direction", glm::normalize(view.sun.direction));
+    program.set("u_sun_color", view.sun.color * view.sun.intensity);
+    const float ambient = view.sun.ambient_intensity;
+    program.set("u_ambient_sky", view.sun.ambient_sky * ambient);
+    program.set("u_ambient_ground", view.sun.ambient_ground * ambient);
+    program.set("u_camera_position", view.camera_position);
+    program.set("u_fog_color", view.sun.sky_horizon);
+    program.set("u_fog_range",
+                Vec2(view.sun.fog_start, glm::max(view.sun.fog_end, view.sun.fog_start + 0.01f)));
+    for (int i = 0; i < lights; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const bool used = k < view.lights.size();
+        const LightItem light = used ? view.lights[k] : LightItem{};
+        const std::string index = "[" + std::to_string(i) + "]";
+        const Vec3 color = used ? light.color * light.intensity : Vec3(0.0f);
+        glUniform3fv(program.location(("u_light_position" + index).c_str()), 1, &light.position.x);
+        glUniform3fv(program.location(("u_light_color" + index).c_str()), 1, &color.x);
+        glUniform1f(program.location(("u_light_range" + index).c_str()), used ? light.range : 1.0f);
+    }
+}
+
+void GlSceneRenderer::draw_batch(const SceneView& view, SceneStats& stats) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    // The view mirrors z (the world's +z forward onto GL's -z), which turns the meshes'
+    // counter-clockwise triangles clockwise on screen.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+
+    const bool shadows = view.sun.shadows && view.sun.intensity > 0.0f;
+    const int lights = light_slots(view.lights.size());
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadow_map_->texture());
+    glActiveTexture(GL_TEXTURE0);
+
+    GlProgram* current = nullptr;
+    bool sky_drawn = false;
+    for (const BatchRun& run : batch_.runs) {
+        if (run.transparent && !sky_drawn) {
+            // The sky goes behind the opaque scene and in front of nothing transparent.
+            draw_sky(view);
+            sky_drawn = true;
+            current = nullptr;
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        GlProgram* program = scene_program(run.texture != nullptr, shadows, lights);
+        if (program == nullptr) {
+            continue;
+        }
+        if (program != current) {
+            set_frame_uniforms(*program, view, shadows, lights);
+            current = program;
+            glBindVertexArray(vao_);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
+        }
+        if (run.texture) {
+            glBindTexture(GL_TEXTURE_2D, textures_.get(run.texture));
+        }
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.index_count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(run.first_index * sizeof(std::uint32_t)));
+        ++stats.draw_calls;
+    }
+    if (!sky_drawn) {
+        draw_sky(view);
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+}
+
+void GlSceneRenderer::draw_sky(const SceneView& view) {
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    sky_.use();
+    sky_.set("u_inverse_view_projection", glm::inverse(view.projection * view.view));
+    sky_.set("u_camera_position", view.camera_position);
+    sky_.set("u_horizon", view.sun.sky_horizon);
+    sky_.set("u_zenith", view.sun.sky_zenith);
+    sky_.set("u_sun_direction", glm::normalize(view.sun.direction));
+    sky_.set("u_sun_color", view.sun.color * view.sun.intensity);
+    glBindVertexArray(empty_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+}
+
+}  // namespace kb

@@ -1,0 +1,60 @@
+#pragma once
+// Draws a SceneView: the sun's shadow map, the lit scene in a few batched draws, the sky
+// where nothing else is, and optional markers at physics contact points. Backend-only
+// header.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/gl_program.h"
+#include "engine/render/gl_shadow_map.h"
+#include "engine/render/gl_texture_cache.h"
+#include "engine/render/scene_batch.h"
+#include "engine/render/scene_view.h"
+
+namespace kb {
+
+struct SceneStats {
+    int draw_calls = 0;
+    int vertices = 0;
+};
+
+class GlSceneRenderer {
+  public:
+    explicit GlSceneRenderer(GlTextureCache& textures) : textures_(textures) {}
+    GlSceneRenderer(const GlSceneRenderer&) = delete;
+    GlSceneRenderer& operator=(const GlSceneRenderer&) = delete;
+    ~GlSceneRenderer();
+
+    bool init(std::string* error);
+
+    // Draws into the bound framebuffer, `width` x `height` pixels.
+    SceneStats draw(const SceneView& view, int width, int height,
+                    const std::vector<Vec3>* contact_points);
+
+  private:
+    // The scene program for this combination, built on first use; null if it cannot be.
+    GlProgram* scene_program(bool textured, bool shadows, int lights);
+    void set_frame_uniforms(GlProgram& program, const SceneView& view, bool shadows, int lights);
+    void upload(const SceneBatch& batch);
+    void draw_shadows(const SceneView& view, SceneStats& stats);
+    void draw_batch(const SceneView& view, SceneStats& stats);
+    void draw_sky(const SceneView& view);
+
+    GlTextureCache& textures_;
+    std::map<int, std::unique_ptr<GlProgram>> scene_programs_;
+    std::string program_error_;
+    GlProgram shadow_;
+    GlProgram sky_;
+    GLuint empty_vao_ = 0;
+    GLuint vao_ = 0;
+    GLuint vertex_buffer_ = 0;
+    GLuint index_buffer_ = 0;
+    GLuint shadow_index_buffer_ = 0;
+    SceneBatch batch_;
+    SceneBatch contacts_;
+    std::unique_ptr<GlShadowMap> shadow_map_;
+};
+
+}  // namespace kb

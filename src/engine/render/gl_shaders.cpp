@@ -1,0 +1,201 @@
+#include "engine/render/gl_shaders.h"
+
+namespace kb::shaders {
+
+// The scene shaders are compiled in variants: the program text follows a header that
+// defines TEXTURED (0 or 1), SHADOWS (0 or 1) and LIGHTS (the number of point-light slots).
+// Branches and loops of unknown length cost a software rasteriser dearly; fixed variants
+// keep every pixel's work straight-line.
+const char* const kSceneVertex = R"(
+layout(location = 0) in vec3 a_position;  // world
+layout(location = 1) in vec3 a_normal;    // world
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in vec3 a_emission;
+layout(location = 5) in vec2 a_surface;   // highlight, flags (1 lit, 2 receives shadows)
+uniform mat4 u_view_projection;
+uniform mat4 u_shadow_matrix;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec3 v_shadow;
+out vec4 v_color;
+out vec3 v_emission;
+flat out vec3 v_surface;  // highlight, lit, receives shadows
+void main() {
+    v_world = a_position;
+    v_normal = a_normal;
+    v_uv = a_uv;
+    v_color = a_color;
+    v_emission = a_emission;
+    int flags = int(a_surface.y + 0.5);
+    v_surface = vec3(a_surface.x, float(flags & 1), float((flags & 2) >> 1));
+    // Sampled a little off the surface along its normal, against shadow acne. The shadow
+    // projection is orthographic: no division is needed.
+    v_shadow = (u_shadow_matrix * vec4(a_position + a_normal * 0.04, 1.0)).xyz;
+    gl_Position = u_view_projection * vec4(a_position, 1.0);
+}
+)";
+
+const char* const kSceneFragment = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec3 v_shadow;
+in vec4 v_color;
+in vec3 v_emission;
+flat in vec3 v_surface;
+uniform sampler2D u_texture;
+uniform vec3 u_sun_direction;
+uniform vec3 u_sun_color;
+uniform vec3 u_ambient_sky;
+uniform vec3 u_ambient_ground;
+uniform sampler2DShadow u_shadow_map;
+uniform float u_shadow_texel;
+#if LIGHTS > 0
+uniform vec3 u_light_position[LIGHTS];
+uniform vec3 u_light_color[LIGHTS];  // black in unused slots
+uniform float u_light_range[LIGHTS];
+#endif
+uniform vec3 u_camera_position;
+uniform vec3 u_fog_color;
+uniform vec2 u_fog_range;
+out vec4 frag_color;
+
+float sun_visibility() {
+#if SHADOWS
+    // Four taps half a texel apart, each filtered by the hardware comparison: a soft edge
+    // for the cost of one 3 x 3 filter. Outside the map its border counts as lit.
+    vec3 p = v_shadow - vec3(0.0, 0.0, 0.0008);
+    float h = 0.5 * u_shadow_texel;
+    float sum = texture(u_shadow_map, vec3(p.xy + vec2(-h, -h), p.z));
+    sum += texture(u_shadow_map, vec3(p.xy + vec2(h, -h), p.z));
+    sum += texture(u_shadow_map, vec3(p.xy + vec2(-h, h), p.z));
+    sum += texture(u_shadow_map, vec3(p.xy + vec2(h, h), p.z));
+    return mix(1.0, sum * 0.25, v_surface.z);
+#else
+    return 1.0;
+#endif
+}
+
+void main() {
+    vec4 base = v_color;
+#if TEXTURED
+    base *= texture(u_texture, v_uv);
+#endif
+    vec3 n = normalize(gl_FrontFacing ? v_normal : -v_normal);
+    vec3 to_sun = -u_sun_direction;
+    float diffuse = max(dot(n, to_sun), 0.0);
+    float visible = sun_visibility();
+    vec3 light = mix(u_ambient_ground, u_ambient_sky, 0.5 + 0.5 * n.y);
+    light += u_sun_color * (diffuse * visible);
+    // A highlight from the sun (Blinn-Phong, exponent 32 by squaring).
+    vec3 view_dir = normalize(u_camera_position - v_world);
+    float spec = max(dot(n, normalize(to_sun + view_dir)), 0.0);
+    spec *= spec;
+    spec *= spec;
+    spec *= spec;
+    spec *= spec;
+    spec *= spec;
+    vec3 highlight = u_sun_color * (v_surface.x * spec * visible);
+#if LIGHTS > 0
+    for (int i = 0; i < LIGHTS; ++i) {
+        vec3 d = u_light_position[i] - v_world;
+        float dist = length(d);
+        float fade = clamp(1.0 - dist / u_light_range[i], 0.0, 1.0);
+        float facing = max(dot(n, d / max(dist, 0.0001)), 0.0) * 0.8 + 0.2;
+        light += u_light_color[i] * (fade * fade * facing);
+    }
+#endif
+    vec3 color = mix(base.rgb, base.rgb * light + highlight, v_surface.y) + v_emission;
+    float fog = smoothstep(u_fog_range.x, u_fog_range.y, length(v_world - u_camera_position));
+    frag_color = vec4(mix(color, u_fog_color, fog), base.a);
+}
+)";
+
+const char* const kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;  // world
+uniform mat4 u_light_view_projection;
+void main() { gl_Position = u_light_view_projection * vec4(a_position, 1.0); }
+)";
+
+const char* const kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+const char* const kSkyVertex = R"(#version 330 core
+out vec2 v_ndc;
+void main() {
+    // One triangle that covers the screen.
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    v_ndc = p;
+    // On the far plane: drawn after the scene, it fills only what nothing else covers.
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 330 core
+in vec2 v_ndc;
+uniform mat4 u_inverse_view_projection;
+uniform vec3 u_camera_position;
+uniform vec3 u_horizon;
+uniform vec3 u_zenith;
+uniform vec3 u_sun_direction;
+uniform vec3 u_sun_color;
+out vec4 frag_color;
+void main() {
+    vec4 far_point = u_inverse_view_projection * vec4(v_ndc, 1.0, 1.0);
+    vec3 dir = normalize(far_point.xyz / far_point.w - u_camera_position);
+    float up = clamp(dir.y, 0.0, 1.0);
+    vec3 sky = mix(u_horizon, u_zenith, pow(up, 0.55));
+    // Below the horizon (seen past the ground's edge) the haze darkens slightly.
+    sky = mix(sky, u_horizon * 0.92, clamp(-dir.y * 4.0, 0.0, 1.0));
+    float glow = pow(max(dot(dir, -u_sun_direction), 0.0), 64.0);
+    sky += u_sun_color * glow * 0.35;
+    frag_color = vec4(sky, 1.0);
+}
+)";
+
+const char* const kCanvasVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_local;
+layout(location = 4) in vec3 a_shape;
+uniform vec2 u_viewport;
+out vec2 v_uv;
+out vec4 v_color;
+out vec2 v_local;
+flat out vec3 v_shape;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_local = a_local;
+    v_shape = a_shape;
+    gl_Position = vec4(a_position / u_viewport * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kCanvasFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+in vec2 v_local;
+flat in vec3 v_shape;  // half width, half height, corner radius (pixels)
+uniform sampler2D u_texture;
+uniform int u_fill;  // 0 colour, 1 image, 2 glyph coverage
+out vec4 frag_color;
+void main() {
+    vec4 c = v_color;
+    if (u_fill == 1) c *= texture(u_texture, v_uv);
+    else if (u_fill == 2) c.a *= texture(u_texture, v_uv).r;
+    float r = v_shape.z;
+    if (r > 0.0) {
+        vec2 q = abs(v_local) - (v_shape.xy - vec2(r));
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    }
+    frag_color = c;
+}
+)";
+
+}  // namespace kb::shaders

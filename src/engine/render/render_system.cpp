@@ -1,0 +1,158 @@
+#include "engine/render/render_system.h"
+
+#include <epoxy/gl.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/render/gl_canvas_renderer.h"
+#include "engine/render/gl_scene_renderer.h"
+#include "engine/render/gl_texture_cache.h"
+#include "engine/render/scene_view.h"
+
+namespace kb {
+
+struct RenderSystem::Backend {
+    GlTextureCache textures;
+    GlSceneRenderer scene{textures};
+    GlCanvasRenderer canvas_renderer{textures};
+    bool ready = false;
+};
+
+RenderSystem::RenderSystem(Engine& engine)
+    : engine_(engine), backend_(std::make_unique<Backend>()) {}
+
+RenderSystem::~RenderSystem() = default;
+
+bool RenderSystem::init(std::string* error) {
+    if (!backend_) {
+        backend_ = std::make_unique<Backend>();
+    }
+    if (epoxy_gl_version() < 33) {
+        if (error != nullptr) {
+            *error = "OpenGL 3.3 is needed, this context has " + gl_description();
+        }
+        return false;
+    }
+    std::string font_error;
+    if (!atlas_.load_fonts(&font_error)) {
+        log_error(font_error);
+    }
+    if (!backend_->scene.init(error) || !backend_->canvas_renderer.init(error)) {
+        return false;
+    }
+    backend_->ready = true;
+    return true;
+}
+
+std::string RenderSystem::gl_description() const {
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return std::string(version != nullptr ? version : "?") + ", " +
+           (renderer != nullptr ? renderer : "?");
+}
+
+void RenderSystem::set_viewport_size(int width, int height) {
+    width_ = width > 0 ? width : 1;
+    height_ = height > 0 ? height : 1;
+}
+
+int RenderSystem::add_overlay(Overlay overlay) {
+    const int id = next_overlay_++;
+    overlays_.emplace_back(id, std::move(overlay));
+    return id;
+}
+
+void RenderSystem::remove_overlay(int id) {
+    std::erase_if(overlays_, [id](const auto& o) { return o.first == id; });
+}
+
+Canvas2D& RenderSystem::canvas() {
+    return canvas_;
+}
+
+void RenderSystem::request_screenshot(const std::filesystem::path& file, ScreenshotDone done) {
+    screenshots_.push_back({file, std::move(done)});
+}
+
+PixelImage RenderSystem::read_frame() const {
+    PixelImage image(width_, height_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    std::vector<Rgba8> rows(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    // GL's rows start at the bottom; images start at the top.
+    for (int y = 0; y < height_; ++y) {
+        const Rgba8* src =
+            &rows[static_cast<std::size_t>(height_ - 1 - y) * static_cast<std::size_t>(width_)];
+        std::copy(src, src + width_, &image.at(0, y));
+    }
+    for (Rgba8& p : image.pixels()) {
+        p.a = 255;  // the window is opaque whatever the blending left in alpha
+    }
+    return image;
+}
+
+void RenderSystem::finish() {
+    glFinish();
+}
+
+void RenderSystem::render() {
+    if (!backend_ || !backend_->ready) {
+        return;
+    }
+    if (engine_.scenes().load_count() != seen_scene_loads_) {
+        // A new scene replaced the last one: free the textures of images that are gone.
+        seen_scene_loads_ = engine_.scenes().load_count();
+        backend_->textures.collect_garbage();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width_, height_);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.11f, 0.12f, 0.14f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    const SceneView view =
+        gather_scene_view(engine_, static_cast<float>(width_) / static_cast<float>(height_));
+    std::vector<Vec3> contacts;
+    if (show_contacts_ && contact_source_) {
+        contacts = contact_source_();
+    }
+    const SceneStats s =
+        backend_->scene.draw(view, width_, height_, show_contacts_ ? &contacts : nullptr);
+
+    Canvas2D& canvas = canvas_;
+    canvas.begin_frame(width_, height_);
+    for (auto& [id, overlay] : overlays_) {
+        overlay(canvas);
+    }
+    stats_.draw_calls = s.draw_calls + backend_->canvas_renderer.draw(canvas, width_, height_);
+    stats_.vertices = s.vertices;
+    stats_.canvas_quads = static_cast<int>(canvas.quads().size());
+
+    if (keep_last_frame_ || !screenshots_.empty()) {
+        PixelImage frame = read_frame();
+        for (Screenshot& shot : screenshots_) {
+            std::string error;
+            const bool ok = frame.write_png(shot.file, &error);
+            const std::string message = ok ? "Saved screenshot " + shot.file.string() : error;
+            if (ok) {
+                log_info(message);
+            } else {
+                log_error(message);
+            }
+            if (shot.done) {
+                shot.done(ok, message);
+            }
+        }
+        screenshots_.clear();
+        if (keep_last_frame_) {
+            last_frame_ = std::move(frame);
+        }
+    }
+}
+
+void RenderSystem::shutdown() {
+    backend_.reset();
+}
+
+}  // namespace kb

@@ -1,0 +1,99 @@
+#pragma once
+// The renderer as an engine system: at the end of every frame it draws the scene's active
+// objects from the current camera (sky, sun with shadows, ambient and point lights), then
+// the 2D canvas that overlays fill (the UI and the like), and keeps screenshot requests.
+// Needs an OpenGL 3.3 context made current by the window; this header uses no GL types.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine_system.h"
+#include "engine/core/math.h"
+#include "engine/render/canvas_2d.h"
+#include "engine/render/pixel_image.h"
+
+namespace kb {
+
+class Engine;
+
+struct RenderStats {
+    int draw_calls = 0;
+    int vertices = 0;
+    int canvas_quads = 0;
+};
+
+class RenderSystem : public EngineSystem {
+  public:
+    using Overlay = std::function<void(Canvas2D&)>;
+    using ContactSource = std::function<std::vector<Vec3>()>;
+    using ScreenshotDone = std::function<void(bool ok, const std::string& message)>;
+
+    explicit RenderSystem(Engine& engine);
+    ~RenderSystem() override;
+
+    // Compiles the shaders and makes the GPU resources. False with the reason if the
+    // context cannot do what the renderer needs.
+    bool init(std::string* error);
+    // Driver and version, for the log.
+    std::string gl_description() const;
+
+    // The drawable size in pixels; the window sets it before each frame.
+    void set_viewport_size(int width, int height);
+    int viewport_width() const { return width_; }
+    int viewport_height() const { return height_; }
+
+    // 2D drawers run every frame after the 3D view, in the order added; the id removes one.
+    int add_overlay(Overlay overlay);
+    void remove_overlay(int id);
+    Canvas2D& canvas();
+
+    // Physics contact markers, drawn through everything while shown.
+    void set_contact_source(ContactSource source) { contact_source_ = std::move(source); }
+    void set_show_contacts(bool show) { show_contacts_ = show; }
+    bool show_contacts() const { return show_contacts_; }
+
+    // Writes the next frame drawn to a PNG; `done` (if given) hears the outcome, which is
+    // also logged.
+    void request_screenshot(const std::filesystem::path& file, ScreenshotDone done = {});
+    // Keeps a copy of every frame drawn (for a screenshot of the last frame of a run).
+    void set_keep_last_frame(bool keep) { keep_last_frame_ = keep; }
+    const std::optional<PixelImage>& last_frame() const { return last_frame_; }
+    // Reads the frame just drawn (before it is presented).
+    PixelImage read_frame() const;
+
+    // Waits until the GPU has finished drawing (for measurements).
+    void finish();
+    // Frees the GPU resources while the context still exists; drawing stops.
+    void shutdown();
+    const RenderStats& stats() const { return stats_; }
+
+    void render() override;
+
+  private:
+    struct Backend;
+    struct Screenshot {
+        std::filesystem::path file;
+        ScreenshotDone done;
+    };
+
+    Engine& engine_;
+    std::unique_ptr<Backend> backend_;
+    GlyphAtlas atlas_;
+    Canvas2D canvas_{atlas_};
+    int width_ = 1280;
+    int height_ = 720;
+    std::vector<std::pair<int, Overlay>> overlays_;
+    int next_overlay_ = 1;
+    ContactSource contact_source_;
+    bool show_contacts_ = false;
+    std::vector<Screenshot> screenshots_;
+    bool keep_last_frame_ = false;
+    std::optional<PixelImage> last_frame_;
+    RenderStats stats_;
+    int seen_scene_loads_ = 0;
+};
+
+}  // namespace kb

@@ -1,0 +1,31 @@
+#pragma once
+// The scene's daylight: a sun shining along its object's +z, casting shadows, with the
+// ambient light and the colours of the sky. A scene without one gets a fair-weather
+// default.
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace kb {
+
+class SunLight : public Component {
+    KB_COMPONENT(SunLight)
+  public:
+    Vec3 color{1.0f, 0.96f, 0.88f};  // sRGB
+    float intensity = 0.85f;
+    // Light from the sky on surfaces facing up, and bounced from the ground on those
+    // facing down.
+    Vec3 ambient_sky{0.62f, 0.70f, 0.80f};
+    Vec3 ambient_ground{0.42f, 0.40f, 0.36f};
+    float ambient_intensity = 0.5f;
+    // Sky gradient, from the horizon to straight up.
+    Vec3 sky_horizon{0.85f, 0.91f, 0.96f};
+    Vec3 sky_zenith{0.35f, 0.58f, 0.86f};
+    bool shadows = true;
+    // Shadows are drawn up to this distance from the camera.
+    float shadow_distance = 50.0f;
+    // Haze toward the horizon colour between these distances from the camera.
+    float fog_start = 80.0f;
+    float fog_end = 400.0f;
+};
+
+}  // namespace kb

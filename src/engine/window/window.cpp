@@ -1,0 +1,175 @@
+#include "engine/window/window.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "engine/core/log.h"
+
+namespace kb {
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::string driver;
+    bool vsync = false;
+    bool fullscreen = false;
+
+    ~Impl() {
+        if (context != nullptr) {
+            SDL_GL_DeleteContext(context);
+        }
+        if (window != nullptr) {
+            SDL_DestroyWindow(window);
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
+    }
+};
+
+namespace {
+
+bool init_video(const WindowSettings& settings, std::string* error) {
+    // Mouse and touch are kept apart: the input layer decides what a mouse press means.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
+    if (settings.offscreen) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        const std::string why = SDL_GetError();
+        if (settings.offscreen || !settings.offscreen_fallback || std::getenv("SDL_VIDEODRIVER")) {
+            *error = "cannot open a window: " + why;
+            return false;
+        }
+        log_info("No display (" + why + "); drawing offscreen");
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            *error = std::string("cannot open a window: ") + SDL_GetError();
+            return false;
+        }
+    }
+    // Controllers and sensors are optional extras.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_InitSubSystem(SDL_INIT_SENSOR);
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string* error) {
+    std::string ignored;
+    if (error == nullptr) {
+        error = &ignored;
+    }
+    if (!init_video(settings, error)) {
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.resizable) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    // Smooth edges with four samples a pixel where the driver offers it.
+    for (int samples : {settings.multisample, 0}) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        impl->window =
+            SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             settings.width, settings.height, flags);
+        if (impl->window == nullptr) {
+            *error = std::string("cannot open a window: ") + SDL_GetError();
+            continue;
+        }
+        impl->context = SDL_GL_CreateContext(impl->window);
+        if (impl->context != nullptr) {
+            break;
+        }
+        *error = std::string("cannot get an OpenGL 3.3 context: ") + SDL_GetError();
+        SDL_DestroyWindow(impl->window);
+        impl->window = nullptr;
+        if (samples == 0) {
+            break;
+        }
+    }
+    if (impl->context == nullptr) {
+        return nullptr;
+    }
+    error->clear();
+    SDL_GL_MakeCurrent(impl->window, impl->context);
+    std::unique_ptr<Window> window(new Window(std::move(impl)));
+    window->set_vsync(settings.vsync);
+    return window;
+}
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Window::~Window() = default;
+
+PixelSize Window::drawable_size() const {
+    PixelSize s;
+    SDL_GL_GetDrawableSize(impl_->window, &s.width, &s.height);
+    return s;
+}
+
+PixelSize Window::size() const {
+    PixelSize s;
+    SDL_GetWindowSize(impl_->window, &s.width, &s.height);
+    return s;
+}
+
+bool Window::offscreen() const {
+    return impl_->driver == "offscreen";
+}
+
+bool Window::minimised() const {
+    const Uint32 flags = SDL_GetWindowFlags(impl_->window);
+    return (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
+const std::string& Window::video_driver() const {
+    return impl_->driver;
+}
+
+void Window::set_vsync(bool on) {
+    if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && on) {
+        log_info(std::string("Vertical sync is not available: ") + SDL_GetError());
+    }
+    impl_->vsync = on;
+}
+
+bool Window::vsync() const {
+    return impl_->vsync;
+}
+
+void Window::toggle_fullscreen() {
+    if (offscreen()) {
+        return;
+    }
+    const bool on = !impl_->fullscreen;
+    if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+        impl_->fullscreen = on;
+    } else {
+        log_error(std::string("Cannot switch full screen: ") + SDL_GetError());
+    }
+}
+
+bool Window::fullscreen() const {
+    return impl_->fullscreen;
+}
+
+void Window::swap() {
+    SDL_GL_SwapWindow(impl_->window);
+}
+
+}  // namespace kb

@@ -1,0 +1,58 @@
+#pragma once
+// The game window with its OpenGL 3.3 core context (SDL2). HiDPI-aware: drawing uses the
+// drawable size, which can be larger than the window's size in screen units. An offscreen
+// window draws the same pixels with no display (for screenshots and tests). This header
+// uses no SDL types.
+#include <memory>
+#include <string>
+
+namespace kb {
+
+struct WindowSettings {
+    std::string title = "kerbside";
+    int width = 1280;
+    int height = 720;
+    bool resizable = true;
+    // Draw with no display, through SDL's offscreen video driver.
+    bool offscreen = false;
+    // With no display, fall back to drawing offscreen rather than failing.
+    bool offscreen_fallback = false;
+    bool vsync = false;
+    // Samples per pixel for smooth edges (0: none); fewer are used if the driver has not.
+    int multisample = 4;
+};
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+
+class Window {
+  public:
+    // Opens the window and makes its context current; null with the reason if it cannot.
+    static std::unique_ptr<Window> open(const WindowSettings& settings, std::string* error);
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    ~Window();
+
+    PixelSize drawable_size() const;  // pixels to draw
+    PixelSize size() const;           // screen units (what mouse positions are in)
+    bool offscreen() const;
+    bool minimised() const;
+    const std::string& video_driver() const;
+
+    void set_vsync(bool on);
+    bool vsync() const;
+    // Desktop full screen on and off (nothing happens offscreen).
+    void toggle_fullscreen();
+    bool fullscreen() const;
+
+    void swap();
+
+  private:
+    struct Impl;
+    explicit Window(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kb

@@ -1,0 +1,43 @@
+#pragma once
+// Scenery the levels are built from, low-poly and in the game's palette: ground, painted
+// bays, cones, walls, box cars. Each prop is a root object with child objects for its parts.
+#include <string>
+
+#include "engine/core/math.h"
+
+namespace kb {
+
+class Engine;
+class GameObject;
+
+namespace palette {
+// Colours in sRGB, 0xRRGGBB.
+constexpr unsigned kGrass = 0x86b35a;
+constexpr unsigned kAsphalt = 0x5d636b;
+constexpr unsigned kPaint = 0xf1f0ea;
+constexpr unsigned kFinish = 0xffc928;  // the finish bay: bright yellow, hatched
+constexpr unsigned kCone = 0xf25c19;    // barriers: orange with white bands
+constexpr unsigned kWall = 0xc9c4bb;    // concrete
+constexpr unsigned kWallStripe = 0xd8342c;
+constexpr unsigned kPlayerCar = 0x2f7fe0;
+constexpr unsigned kParkedCar = 0x8b95a1;
+constexpr unsigned kGlass = 0x26313d;
+constexpr unsigned kTyre = 0x22252a;
+}  // namespace palette
+
+// A grass field with an asphalt lot of `lot_size` metres (x, z) in its middle.
+GameObject& make_ground(Engine& engine, const Vec2& lot_size);
+// A parking bay outlined in paint, `size` metres (x, z), centred at `position`, turned by
+// `yaw` degrees. The finish bay is filled with yellow hatching and a faint glow above it.
+GameObject& make_parking_bay(Engine& engine, const std::string& name, const Vec3& position,
+                             float yaw, const Vec2& size, bool finish);
+GameObject& make_cone(Engine& engine, const std::string& name, const Vec3& position);
+// A low concrete wall with warning stripes, `length` metres long along its local x.
+GameObject& make_wall(Engine& engine, const std::string& name, const Vec3& position, float yaw,
+                      float length);
+// A car of boxes and cylinders, facing +z, about 4.2 x 1.8 m. Its rear lamps carry point
+// lights named "BrakeLight" and "ReverseLight", off until switched on.
+GameObject& make_box_car(Engine& engine, const std::string& name, const Vec3& position, float yaw,
+                         unsigned body_color);
+
+}  // namespace kb

@@ -1,0 +1,103 @@
+#include "render/image_compare.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace kb::test {
+
+namespace {
+
+// llvmpipe draws the same pixels on every run; the tolerance allows for small changes in
+// rasterisation between driver versions, not for a different picture.
+constexpr int kChannelThreshold = 24;
+constexpr double kMaxDiffering = 0.004;
+constexpr double kMaxMean = 1.5;
+
+std::filesystem::path reference_dir() {
+    return std::filesystem::path(KERBSIDE_TEST_DIR) / "reference";
+}
+
+std::filesystem::path output_dir() {
+    return std::filesystem::path(KERBSIDE_TEST_OUTPUT_DIR);
+}
+
+}  // namespace
+
+ImageDifference compare_images(const PixelImage& actual, const PixelImage& expected,
+                               int threshold) {
+    ImageDifference d;
+    d.same_size = actual.width() == expected.width() && actual.height() == expected.height();
+    if (!d.same_size || actual.empty()) {
+        return d;
+    }
+    d.picture = PixelImage(actual.width(), actual.height());
+    double sum = 0.0;
+    long off = 0;
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            const Rgba8 a = actual.at(x, y);
+            const Rgba8 e = expected.at(x, y);
+            const int dr = std::abs(a.r - e.r);
+            const int dg = std::abs(a.g - e.g);
+            const int db = std::abs(a.b - e.b);
+            sum += dr + dg + db;
+            const int worst = std::max({dr, dg, db});
+            if (worst > threshold) {
+                ++off;
+                d.picture.at(x, y) = {255, static_cast<std::uint8_t>(255 - std::min(worst, 255)), 0,
+                                      255};
+            } else {
+                const auto grey = static_cast<std::uint8_t>((e.r + e.g + e.b) / 12 + 40);
+                d.picture.at(x, y) = {grey, grey, grey, 255};
+            }
+        }
+    }
+    const double pixels = static_cast<double>(actual.width()) * actual.height();
+    d.mean = sum / (pixels * 3.0);
+    d.differing = static_cast<double>(off) / pixels;
+    return d;
+}
+
+::testing::AssertionResult matches_reference(const PixelImage& actual, const std::string& name) {
+    const auto reference = reference_dir() / (name + ".png");
+    const char* update = std::getenv("KERBSIDE_UPDATE_REFERENCES");
+    if (update != nullptr && std::string(update) == "1") {
+        std::string error;
+        if (!actual.write_png(reference, &error)) {
+            return ::testing::AssertionFailure() << error;
+        }
+        return ::testing::AssertionSuccess() << "reference written: " << reference;
+    }
+    std::filesystem::create_directories(output_dir());
+    const auto actual_file = output_dir() / (name + ".actual.png");
+    const auto diff_file = output_dir() / (name + ".diff.png");
+    std::string error;
+    const auto expected = PixelImage::load_png(reference, &error);
+    if (!expected) {
+        actual.write_png(actual_file);
+        return ::testing::AssertionFailure()
+               << error << "; this run drew " << actual_file
+               << " (run with KERBSIDE_UPDATE_REFERENCES=1 to make it the reference)";
+    }
+    const ImageDifference d = compare_images(actual, *expected, kChannelThreshold);
+    if (d.same_size && d.differing <= kMaxDiffering && d.mean <= kMaxMean) {
+        std::filesystem::remove(actual_file);
+        std::filesystem::remove(diff_file);
+        return ::testing::AssertionSuccess();
+    }
+    actual.write_png(actual_file);
+    if (!d.same_size) {
+        return ::testing::AssertionFailure()
+               << name << ": drew " << actual.width() << "x" << actual.height()
+               << ", the reference is " << expected->width() << "x" << expected->height()
+               << "; see " << actual_file;
+    }
+    d.picture.write_png(diff_file);
+    return ::testing::AssertionFailure()
+           << name << " differs from " << reference << ": " << d.differing * 100.0
+           << "% of pixels off, mean difference " << d.mean << "; see " << actual_file << " and "
+           << diff_file;
+}
+
+}  // namespace kb::test

@@ -1,0 +1,25 @@
+#pragma once
+// Comparing rendered frames with the reference images in tests/reference/.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/render/pixel_image.h"
+
+namespace kb::test {
+
+struct ImageDifference {
+    bool same_size = false;
+    double mean = 0.0;       // mean absolute channel difference, 0..255
+    double differing = 0.0;  // fraction of pixels with a channel off by more than the threshold
+    PixelImage picture;      // differences, brightened, over a faded copy of the reference
+};
+
+ImageDifference compare_images(const PixelImage& actual, const PixelImage& expected, int threshold);
+
+// Passes when `actual` matches tests/reference/NAME.png within the tolerance. Otherwise
+// writes NAME.actual.png and NAME.diff.png into the test output folder and says where.
+// With KERBSIDE_UPDATE_REFERENCES=1 in the environment it writes the reference instead.
+::testing::AssertionResult matches_reference(const PixelImage& actual, const std::string& name);
+
+}  // namespace kb::test

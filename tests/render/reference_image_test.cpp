@@ -1,0 +1,129 @@
+// Frames of fixed small scenes drawn offscreen on the software rasteriser and compared with
+// the reference images in tests/reference/.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/core/engine.h"
+#include "engine/render/camera.h"
+#include "engine/render/canvas_2d.h"
+#include "engine/render/material.h"
+#include "engine/render/sun_light.h"
+#include "render/image_compare.h"
+#include "render/offscreen_view.h"
+#include "scenes/props.h"
+#include "scenes/render_test_scene.h"
+
+namespace kb {
+namespace {
+
+struct ReferenceCase {
+    const char* name;
+    int width;
+    int height;
+    std::function<void(Engine&, RenderSystem&)> set_up;
+};
+
+void high_camera(Engine& engine, RenderSystem&) {
+    // Made inactive like a finish camera, then switched on: it takes over the view.
+    GameObject& high = engine.create_object("HighCamera");
+    high.transform().set_position({0.0f, 16.0f, 2.0f});
+    high.transform().look_at({0.0f, 0.0f, 10.0f});
+    high.add_component<Camera>().field_of_view = 50.0f;
+    high.set_active(false);
+    engine.step(1.0f / 60.0f);
+    high.set_active(true);
+}
+
+void dusk(Engine& engine, RenderSystem&) {
+    auto* sun = engine.find("Sun")->get_component<SunLight>();
+    sun->intensity = 0.08f;
+    sun->ambient_intensity = 0.12f;
+    sun->sky_horizon = {0.32f, 0.30f, 0.40f};
+    sun->sky_zenith = {0.08f, 0.10f, 0.22f};
+    GameObject* player = engine.find("Player");
+    player->find_child("ReverseLight")->set_active(true);
+    GameObject& camera = *engine.find("MainCamera");
+    camera.transform().set_position({3.5f, 2.2f, -6.5f});
+    camera.transform().look_at({0.0f, 0.4f, -2.0f});
+}
+
+void canvas_layer(Engine&, RenderSystem& render) {
+    static const auto wheel = [] {
+        auto img = std::make_shared<PixelImage>(32, 32);
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const bool ring = std::abs(std::hypot(x - 15.5, y - 15.5) - 12.0) < 3.0;
+                const bool spoke = std::abs(x - 15.5) < 2.0 && y > 15;
+                img->at(x, y) = ring || spoke ? Rgba8{40, 44, 52, 255} : Rgba8{0, 0, 0, 0};
+            }
+        }
+        return std::shared_ptr<const PixelImage>(img);
+    }();
+    render.add_overlay([](Canvas2D& c) {
+        QuadStyle panel;
+        panel.color = {0.1f, 0.12f, 0.16f, 0.82f};
+        panel.corner_radius = 24.0f;
+        c.draw_rect({340, 160, 600, 400}, panel);
+        TextStyle title;
+        title.size = 56;
+        title.weight = FontWeight::Bold;
+        title.color = rgb_hex(palette::kFinish);
+        c.draw_text("Level complete!", {340, 440, 600, 100}, title);
+        TextStyle body;
+        body.size = 30;
+        body.color = {1, 1, 1, 1};
+        body.align = TextAlign::UpperLeft;
+        c.draw_text("Reward 1,500 — cash 12,300. Drive on to the next bay, or go back.",
+                    {380, 260, 520, 170}, body);
+        QuadStyle button;
+        button.color = rgb_hex(0x2f7fe0);
+        button.corner_radius = 12.0f;
+        c.draw_rect({700, 190, 200, 64}, button);
+        TextStyle label;
+        label.size = 30;
+        label.color = {1, 1, 1, 1};
+        label.weight = FontWeight::Bold;
+        c.draw_text("Next", {700, 190, 200, 64}, label);
+        QuadStyle image;
+        image.texture = wheel;
+        image.rotation = 30.0f;
+        c.draw_rect({400, 180, 100, 100}, image);
+        TextStyle corner;
+        corner.size = 22;
+        corner.align = TextAlign::LowerRight;
+        corner.color = {0.1f, 0.1f, 0.1f, 1.0f};
+        c.draw_text("km/h 42", {0, 0, c.size().x - 10, 40}, corner);
+    });
+}
+
+void PrintTo(const ReferenceCase& c, std::ostream* out) {
+    *out << c.name << " " << c.width << "x" << c.height;
+}
+
+class ReferenceImages : public ::testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(ReferenceImages, MatchTheReference) {
+    const ReferenceCase& rc = GetParam();
+    Engine engine;
+    build_render_test_scene(engine);
+    test::OffscreenView view(engine, rc.width, rc.height);
+    ASSERT_TRUE(view.ok()) << view.error();
+    if (rc.set_up) {
+        rc.set_up(engine, view.render());
+    }
+    const PixelImage frame = view.draw(2);
+    EXPECT_TRUE(test::matches_reference(frame, rc.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ReferenceImages,
+                         ::testing::Values(ReferenceCase{"behind_view", 480, 270, nullptr},
+                                           ReferenceCase{"high_view", 480, 270, high_camera},
+                                           ReferenceCase{"dusk_lights", 480, 270, dusk},
+                                           ReferenceCase{"canvas_layer", 640, 360, canvas_layer}),
+                         [](const ::testing::TestParamInfo<ReferenceCase>& p) {
+                             return std::string(p.param.name);
+                         });
+
+}  // namespace
+}  // namespace kb
