@@ -60,7 +60,13 @@ ImageDifference compare_images(const PixelImage& actual, const PixelImage& expec
 }
 
 ::testing::AssertionResult matches_reference(const PixelImage& actual, const std::string& name) {
-    const auto reference = reference_dir() / (name + ".png");
+    return matches_reference(actual, name, reference_dir(), output_dir());
+}
+
+::testing::AssertionResult matches_reference(const PixelImage& actual, const std::string& name,
+                                             const std::filesystem::path& reference_dir,
+                                             const std::filesystem::path& output_dir) {
+    const auto reference = reference_dir / (name + ".png");
     const char* update = std::getenv("KERBSIDE_UPDATE_REFERENCES");
     if (update != nullptr && std::string(update) == "1") {
         std::string error;
@@ -69,9 +75,9 @@ ImageDifference compare_images(const PixelImage& actual, const PixelImage& expec
         }
         return ::testing::AssertionSuccess() << "reference written: " << reference;
     }
-    std::filesystem::create_directories(output_dir());
-    const auto actual_file = output_dir() / (name + ".actual.png");
-    const auto diff_file = output_dir() / (name + ".diff.png");
+    std::filesystem::create_directories(output_dir);
+    const auto actual_file = output_dir / (name + ".actual.png");
+    const auto diff_file = output_dir / (name + ".diff.png");
     std::string error;
     const auto expected = PixelImage::load_png(reference, &error);
     if (!expected) {

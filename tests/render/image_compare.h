@@ -2,6 +2,7 @@
 // Comparing rendered frames with the reference images in tests/reference/.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/render/pixel_image.h"
@@ -21,5 +22,9 @@ ImageDifference compare_images(const PixelImage& actual, const PixelImage& expec
 // writes NAME.actual.png and NAME.diff.png into the test output folder and says where.
 // With KERBSIDE_UPDATE_REFERENCES=1 in the environment it writes the reference instead.
 ::testing::AssertionResult matches_reference(const PixelImage& actual, const std::string& name);
+// The same with the folders given.
+::testing::AssertionResult matches_reference(const PixelImage& actual, const std::string& name,
+                                             const std::filesystem::path& reference_dir,
+                                             const std::filesystem::path& output_dir);
 
 }  // namespace kb::test

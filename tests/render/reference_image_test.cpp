@@ -2,6 +2,7 @@
 // the reference images in tests/reference/.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "engine/core/engine.h"
@@ -55,7 +56,7 @@ void canvas_layer(Engine&, RenderSystem& render) {
             for (int x = 0; x < 32; ++x) {
                 const bool ring = std::abs(std::hypot(x - 15.5, y - 15.5) - 12.0) < 3.0;
                 const bool spoke = std::abs(x - 15.5) < 2.0 && y > 15;
-                img->at(x, y) = ring || spoke ? Rgba8{40, 44, 52, 255} : Rgba8{0, 0, 0, 0};
+                img->at(x, y) = ring || spoke ? Rgba8{235, 238, 242, 255} : Rgba8{0, 0, 0, 0};
             }
         }
         return std::shared_ptr<const PixelImage>(img);
@@ -87,6 +88,7 @@ void canvas_layer(Engine&, RenderSystem& render) {
         c.draw_text("Next", {700, 190, 200, 64}, label);
         QuadStyle image;
         image.texture = wheel;
+        image.color = {1.0f, 1.0f, 1.0f, 0.8f};
         image.rotation = 30.0f;
         c.draw_rect({400, 180, 100, 100}, image);
         TextStyle corner;
@@ -124,6 +126,39 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ReferenceImages,
                          [](const ::testing::TestParamInfo<ReferenceCase>& p) {
                              return std::string(p.param.name);
                          });
+
+TEST(ReferenceCompare, ToleratesNoiseButNotAChangeAndShowsWhereItDiffers) {
+    const auto dir = std::filesystem::temp_directory_path() / "kerbside-reference-test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "reference");
+    PixelImage reference(64, 32, {90, 120, 160, 255});
+    ASSERT_TRUE(reference.write_png(dir / "reference" / "scene.png"));
+
+    PixelImage noisy = reference;
+    for (int x = 0; x < 64; x += 3) {
+        noisy.at(x, 5).r = static_cast<std::uint8_t>(noisy.at(x, 5).r + 4);
+    }
+    EXPECT_TRUE(test::matches_reference(noisy, "scene", dir / "reference", dir / "out"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out" / "scene.actual.png"));
+
+    PixelImage changed = reference;
+    for (int y = 10; y < 20; ++y) {
+        for (int x = 10; x < 20; ++x) {
+            changed.at(x, y) = {250, 250, 250, 255};  // a new white block
+        }
+    }
+    EXPECT_FALSE(test::matches_reference(changed, "scene", dir / "reference", dir / "out"));
+    const auto actual = PixelImage::load_png(dir / "out" / "scene.actual.png");
+    const auto diff = PixelImage::load_png(dir / "out" / "scene.diff.png");
+    ASSERT_TRUE(actual && diff);
+    EXPECT_EQ(actual->pixels(), changed.pixels());
+    EXPECT_NE(diff->at(15, 15), diff->at(40, 25));  // the block stands out
+
+    EXPECT_FALSE(test::matches_reference(PixelImage(32, 32), "scene", dir / "reference", dir / "out"));
+    EXPECT_FALSE(test::matches_reference(reference, "absent", dir / "reference", dir / "out"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "out" / "absent.actual.png"));
+    std::filesystem::remove_all(dir);
+}
 
 }  // namespace
 }  // namespace kb

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -150,14 +149,14 @@ Measured measure(const std::filesystem::path& wav, double start, double length) 
         }
         pclose(p);
     }
+    // sox prints lines such as "RMS     amplitude:     0.353511".
+    auto value = [&](const std::string& label) {
+        const auto at = text.find(label);
+        return at == std::string::npos ? 0.0 : std::atof(text.c_str() + at + label.size());
+    };
     Measured m;
-    std::smatch match;
-    if (std::regex_search(text, match, std::regex(R"(Rough\s+frequency:\s+([0-9.]+))"))) {
-        m.hz = std::stod(match[1]);
-    }
-    if (std::regex_search(text, match, std::regex(R"(RMS\s+amplitude:\s+([0-9.]+))"))) {
-        m.rms = std::stod(match[1]);
-    }
+    m.hz = value("Rough   frequency:");
+    m.rms = value("RMS     amplitude:");
     return m;
 }
 

@@ -4,8 +4,13 @@
 #include <alc.h>
 #include <alext.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -137,9 +142,39 @@ std::unique_ptr<OpenAlOutput> OpenAlOutput::silent() {
     return std::unique_ptr<OpenAlOutput>(new OpenAlOutput(std::make_unique<Impl>()));
 }
 
+namespace {
+
+// Opens the device. Looking for one on a machine with no sound card makes the system's
+// sound libraries print their failures straight to the terminal; as "no device" is a normal
+// way to run here, that chatter is held back unless OpenAL's own logging was asked for.
+ALCdevice* open_device(const std::string& name) {
+    const bool quiet = std::getenv("ALSOFT_LOGLEVEL") == nullptr;
+    int saved = -1;
+    if (quiet) {
+        std::fflush(stderr);
+        saved = dup(STDERR_FILENO);
+        const int null_fd = ::open("/dev/null", O_WRONLY);
+        if (saved >= 0 && null_fd >= 0) {
+            dup2(null_fd, STDERR_FILENO);
+        }
+        if (null_fd >= 0) {
+            close(null_fd);
+        }
+    }
+    ALCdevice* device = alcOpenDevice(name.empty() ? nullptr : name.c_str());
+    if (saved >= 0) {
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    return device;
+}
+
+}  // namespace
+
 std::unique_ptr<OpenAlOutput> OpenAlOutput::open(const std::string& device) {
     auto impl = std::make_unique<Impl>();
-    impl->device = alcOpenDevice(device.empty() ? nullptr : device.c_str());
+    impl->device = open_device(device);
     if (impl->device == nullptr) {
         log_info("No sound device; the game plays silent");
         return std::unique_ptr<OpenAlOutput>(new OpenAlOutput(std::move(impl)));
