@@ -1,14 +1,77 @@
 #include "app/game_window.h"
 
+#include <memory>
+
+#include "app/device_input.h"
 #include "app/options.h"
 #include "app/script/script_runner.h"
 #include "app/window_loop.h"
+#include "engine/android/android_bridge.h"
+#include "engine/app_services/app_services.h"
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/ui_system.h"
+#include "engine/window/desktop.h"
 
 namespace kb {
 
 int run_game_window(Engine& engine, const Options& options, ScriptRunner* script) {
+    Input* input = engine.system<Input>();
+    AppServices* app = engine.system<AppServices>();
+    UiSystem* ui = engine.system<UiSystem>();
+    std::unique_ptr<DeviceInput> devices;
+    if (input != nullptr) {
+        input->set_mouse_as_touch(true);  // the mouse works the on-screen controls
+        devices = std::make_unique<DeviceInput>(*input);
+    }
+
     WindowLoopHooks hooks;
+    hooks.on_ready = [&](RenderSystem& render, OpenAlOutput&) {
+        if (app != nullptr) {
+            // Headless runs record pages and never open them.
+            if (!options.headless) {
+                app->set_url_opener(open_url_on_desktop);
+            }
+            app->set_screenshot_taker([&render](const std::filesystem::path& file) {
+                render.request_screenshot(file);
+                return true;
+            });
+        }
+        if (auto* bridge = engine.system<AndroidBridge>(); bridge != nullptr && !options.headless) {
+            bridge->set_clipboard_writer(copy_to_clipboard);
+        }
+    };
+    hooks.on_shutdown = [&] {
+        if (app != nullptr) {
+            app->set_url_opener({});
+            app->set_screenshot_taker({});
+        }
+    };
+    hooks.on_input = [&](const FrameEvents& events) {
+        if (devices) {
+            devices->feed(events);
+        }
+    };
+    hooks.on_resize = [&](int width, int height) {
+        if (ui != nullptr) {
+            ui->set_screen_size({static_cast<float>(width), static_cast<float>(height)});
+        }
+    };
+    if (script != nullptr) {
+        hooks.before_frame = [script] {
+            script->before_frame();
+            return !script->finished() && !script->failed();
+        };
+    }
+    if (app != nullptr) {
+        hooks.frame_policy = [app] {
+            FramePolicy policy;
+            policy.vsync = app->vsync_count() > 0;
+            policy.target_fps = app->target_frame_rate() > 0 ? app->target_frame_rate() : 0.0;
+            return policy;
+        };
+    }
     const int code = run_window_loop(engine, options, hooks);
     if (script != nullptr) {
         script->loop_ended();

@@ -138,6 +138,7 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
     long frame = 0;
     double clock = 0.0;  // seconds of the loop's own clock
     bool first_frame_drawn = false;
+    bool was_minimised = false;
     while (!engine.quit_requested()) {
         if (options.frames && frame >= *options.frames) {
             break;
@@ -178,12 +179,20 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
                 }
             }
             sound->set_paused(false);
+            was_minimised = true;
             limiter.reset();
             last = Clock::now();
             continue;
         }
+        if (was_minimised) {
+            events.focus_lost = true;
+            was_minimised = false;
+        }
         if (hooks.on_input) {
-            hooks.on_input(events.input);
+            hooks.on_input(events);
+        }
+        if (hooks.before_frame && !hooks.before_frame()) {
+            break;
         }
 
         float dt = kFixedFrame;
@@ -194,6 +203,9 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
         }
         const PixelSize drawable = window->drawable_size();
         render.set_viewport_size(drawable.width, drawable.height);
+        if (hooks.on_resize) {
+            hooks.on_resize(drawable.width, drawable.height);
+        }
         engine.step(dt);
         if (!first_frame_drawn) {
             render.finish();

@@ -20,8 +20,13 @@ struct WindowLoopHooks {
     // stay valid until on_shutdown is called.
     std::function<void(RenderSystem&, OpenAlOutput&)> on_ready;
     std::function<void()> on_shutdown;
-    // The device input of each frame, before the engine runs the frame.
-    std::function<void(const std::vector<InputEvent>&)> on_input;
+    // The device input of each frame, before the engine runs the frame (focus_lost is also
+    // set after the window was minimised).
+    std::function<void(const FrameEvents&)> on_input;
+    // Before each frame; returning false ends the loop (an automation script that is done).
+    std::function<bool()> before_frame;
+    // Each frame, with the drawable size in pixels, before the engine runs the frame.
+    std::function<void(int width, int height)> on_resize;
     // The frame-rate policy, read every frame (default: vsync off, 60 frames a second).
     std::function<FramePolicy()> frame_policy;
 };

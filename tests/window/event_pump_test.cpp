@@ -70,7 +70,7 @@ TEST_F(EventPumpTest, PointerPositionsArePixelsFromTheBottomLeft) {
     EXPECT_EQ(move.delta, Vec2(10, 10));  // up the screen is +y
     const auto& touch = std::get<TouchEvent>(events.input[2]);
     EXPECT_EQ(touch.finger, 7);
-    EXPECT_EQ(touch.phase, TouchPhase::Began);
+    EXPECT_EQ(touch.phase, FingerPhase::Began);
     EXPECT_EQ(touch.position, Vec2(160, 90));
 }
 

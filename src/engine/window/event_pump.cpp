@@ -129,9 +129,9 @@ void EventPump::Impl::handle(const SDL_Event& e, FrameEvents& out) {
         case SDL_FINGERUP: {
             TouchEvent t;
             t.finger = static_cast<std::int64_t>(e.tfinger.fingerId);
-            t.phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
-                      : e.type == SDL_FINGERUP ? TouchPhase::Ended
-                                               : TouchPhase::Moved;
+            t.phase = e.type == SDL_FINGERDOWN ? FingerPhase::Began
+                      : e.type == SDL_FINGERUP ? FingerPhase::Ended
+                                               : FingerPhase::Moved;
             t.position = touch_to_pixels(e.tfinger.x, e.tfinger.y);
             const PixelSize px = window.drawable_size();
             t.delta = {e.tfinger.dx * static_cast<float>(px.width),

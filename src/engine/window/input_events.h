@@ -33,11 +33,11 @@ struct MouseWheelEvent {
     Vec2 delta{0.0f};  // notches, y away from the user
 };
 
-enum class TouchPhase { Began, Moved, Ended, Cancelled };
+enum class FingerPhase { Began, Moved, Ended, Cancelled };
 
 struct TouchEvent {
     std::int64_t finger = 0;  // stable while the finger stays down
-    TouchPhase phase = TouchPhase::Began;
+    FingerPhase phase = FingerPhase::Began;
     Vec2 position{0.0f};
     Vec2 delta{0.0f};
     float pressure = 1.0f;

@@ -1,0 +1,27 @@
+#pragma once
+// Hands what the window's devices did in a frame to the game's input model: the mouse as
+// touch 0, real touches, keys, game pads and the accelerometer, and the loss of focus.
+#include <cstdint>
+#include <map>
+#include <set>
+
+#include "engine/window/input_events.h"
+
+namespace kb {
+
+class Input;
+
+class DeviceInput {
+  public:
+    explicit DeviceInput(Input& input) : input_(input) {}
+    void feed(const FrameEvents& events);
+
+  private:
+    int touch_id(std::int64_t finger);
+
+    Input& input_;
+    std::map<std::int64_t, int> fingers_;  // the device's finger ids -> small touch ids
+    std::set<int> pads_;
+};
+
+}  // namespace kb
