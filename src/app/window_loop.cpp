@@ -146,7 +146,7 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
         if (options.seconds && clock >= *options.seconds) {
             break;
         }
-        if (shooting && !options.frames && !options.seconds && frame >= 1) {
+        if (shooting && !options.frames && !options.seconds && !hooks.before_frame && frame >= 1) {
             break;  // a screenshot with no length given is of the first frame
         }
         FrameEvents events = pump.poll();

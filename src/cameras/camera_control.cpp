@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
+#include "engine/render/camera.h"
 
 namespace kb {
 
@@ -28,11 +29,15 @@ void CameraControl::start() {
 }
 
 float CameraControl::field_of_view() const {
-    return fieldOfView;
+    const Camera* camera = get_component<Camera>();
+    return camera != nullptr ? camera->field_of_view : fieldOfView;
 }
 
 void CameraControl::set_field_of_view(float degrees) {
     fieldOfView = degrees;
+    if (Camera* camera = get_component<Camera>()) {
+        camera->field_of_view = degrees;
+    }
 }
 
 void CameraControl::update() {

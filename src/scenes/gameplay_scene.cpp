@@ -7,6 +7,8 @@
 #include "engine/core/engine.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/car_builder.h"
+#include "engine/render/camera.h"
+#include "engine/render/sun_light.h"
 #include "level_play/check_obstacles.h"
 #include "level_play/game_manager.h"
 #include "level_play/level_choice.h"
@@ -72,6 +74,7 @@ std::vector<GameObject*> build_cars(Engine& engine, const std::optional<LevelLay
         car.root->add_component<CheckObstacles>();
         add_car_look(*car.root, look.body, look.paint);
         equip_car(*car.root);
+        add_car_fittings_look(*car.root);
         cars.push_back(car.root);
     }
     // The showroom's first car unless the saved choice says otherwise.
@@ -82,7 +85,11 @@ std::vector<GameObject*> build_cars(Engine& engine, const std::optional<LevelLay
 }
 
 void build_camera(Engine& engine, const std::optional<LevelLayout>& layout) {
+    GameObject& sun = engine.create_object("Sun");
+    sun.transform().set_euler_angles({50.0f, 35.0f, 0.0f});
+    sun.add_component<SunLight>();
     GameObject& camera = engine.create_object("MainCamera");
+    camera.add_component<Camera>();
     const Vec3 start = layout ? layout->start_position : Vec3(0.0f);
     const Quat facing = quat_from_euler({0.0f, layout ? layout->start_rotation.y : 0.0f, 0.0f});
     camera.transform().set_position(start + facing * Vec3(0.0f, 4.5f, -9.0f));
@@ -112,7 +119,7 @@ void build_gameplay_scene(Engine& engine, const LevelSet& levels) {
     auto& floor = ground.add_component<BoxCollider>();
     floor.set_size(ground_size);
     floor.set_center({0.0f, -0.5f, 0.0f});
-    add_ground_look(ground, ground_size);
+    add_ground_look(ground, {80.0f, 90.0f});
 
     std::vector<GameObject*> cars = build_cars(engine, playing);
     for (GameObject* car : cars) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/physics/box_collider.h"
+#include "engine/render/camera.h"
 #include "level_play/check_barrier.h"
 #include "level_play/check_last.h"
 #include "level_play/level_complete.h"
@@ -54,6 +55,7 @@ GameObject& build_layout(Engine& engine, int level, const std::optional<LevelLay
     GameObject& finish_camera = engine.create_object("FinishCamera", &root);
     finish_camera.transform().set_position(layout->finish_camera);
     finish_camera.transform().look_at(layout->finish.position + Vec3(0.0f, 0.5f, 0.0f));
+    finish_camera.add_component<Camera>();
     finish_camera.set_active(false);
 
     GameObject& finish = engine.create_object("Finish", &root);

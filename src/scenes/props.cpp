@@ -11,23 +11,6 @@ namespace kb {
 
 namespace {
 
-GameObject& part(Engine& engine, GameObject& parent, const std::string& name,
-                 std::shared_ptr<const Mesh> mesh, const Material& material, const Vec3& position,
-                 const Vec3& scale, const Vec3& euler = Vec3(0.0f)) {
-    GameObject& o = engine.create_object(name, &parent);
-    o.transform().set_local_position(position);
-    o.transform().set_local_scale(scale);
-    o.transform().set_local_euler_angles(euler);
-    o.add_component<MeshRenderer>(std::move(mesh), material);
-    return o;
-}
-
-Material matte(unsigned hex) {
-    Material m = Material::colored(rgb_hex(hex));
-    m.specular = 0.0f;
-    return m;
-}
-
 GameObject& root(Engine& engine, const std::string& name, const Vec3& position, float yaw) {
     GameObject& o = engine.create_object(name);
     o.transform().set_position(position);
@@ -58,36 +41,53 @@ std::shared_ptr<const PixelImage> hatching() {
 
 }  // namespace
 
+GameObject& add_part(Engine& engine, GameObject& parent, const std::string& name,
+                     std::shared_ptr<const Mesh> mesh, const Material& material,
+                     const Vec3& position, const Vec3& scale, const Vec3& euler) {
+    GameObject& o = engine.create_object(name, &parent);
+    o.transform().set_local_position(position);
+    o.transform().set_local_scale(scale);
+    o.transform().set_local_euler_angles(euler);
+    o.add_component<MeshRenderer>(std::move(mesh), material);
+    return o;
+}
+
+Material matte_material(unsigned hex) {
+    Material m = Material::colored(rgb_hex(hex));
+    m.specular = 0.0f;
+    return m;
+}
+
 GameObject& make_ground(Engine& engine, const Vec2& lot_size) {
     GameObject& ground = engine.create_object("Ground");
     // Grass to the horizon round the lot, in four pieces that do not overlap it (every
     // pixel of ground is then drawn once).
-    const Material grass = matte(palette::kGrass);
+    const Material grass = matte_material(palette::kGrass);
     constexpr float kField = 800.0f;
     const float side = 0.5f * (kField - lot_size.y);
-    part(engine, ground, "GrassNorth", Mesh::plane(), grass,
-         {0, 0, 0.5f * lot_size.y + 0.5f * side}, {kField, 1, side});
-    part(engine, ground, "GrassSouth", Mesh::plane(), grass,
-         {0, 0, -0.5f * lot_size.y - 0.5f * side}, {kField, 1, side});
+    add_part(engine, ground, "GrassNorth", Mesh::plane(), grass,
+             {0, 0, 0.5f * lot_size.y + 0.5f * side}, {kField, 1, side});
+    add_part(engine, ground, "GrassSouth", Mesh::plane(), grass,
+             {0, 0, -0.5f * lot_size.y - 0.5f * side}, {kField, 1, side});
     const float width = 0.5f * (kField - lot_size.x);
-    part(engine, ground, "GrassEast", Mesh::plane(), grass,
-         {0.5f * lot_size.x + 0.5f * width, 0, 0}, {width, 1, lot_size.y});
-    part(engine, ground, "GrassWest", Mesh::plane(), grass,
-         {-0.5f * lot_size.x - 0.5f * width, 0, 0}, {width, 1, lot_size.y});
-    part(engine, ground, "Lot", Mesh::plane(), matte(palette::kAsphalt), {0, 0, 0},
-         {lot_size.x, 1, lot_size.y});
+    add_part(engine, ground, "GrassEast", Mesh::plane(), grass,
+             {0.5f * lot_size.x + 0.5f * width, 0, 0}, {width, 1, lot_size.y});
+    add_part(engine, ground, "GrassWest", Mesh::plane(), grass,
+             {-0.5f * lot_size.x - 0.5f * width, 0, 0}, {width, 1, lot_size.y});
+    add_part(engine, ground, "Lot", Mesh::plane(), matte_material(palette::kAsphalt), {0, 0, 0},
+             {lot_size.x, 1, lot_size.y});
     // A kerb round the lot.
-    const Material kerb = matte(0xb8b4ab);
+    const Material kerb = matte_material(0xb8b4ab);
     const float hx = 0.5f * lot_size.x;
     const float hz = 0.5f * lot_size.y;
-    part(engine, ground, "KerbNorth", Mesh::box(), kerb, {0, 0.06f, hz + 0.15f},
-         {lot_size.x + 0.6f, 0.12f, 0.3f});
-    part(engine, ground, "KerbSouth", Mesh::box(), kerb, {0, 0.06f, -hz - 0.15f},
-         {lot_size.x + 0.6f, 0.12f, 0.3f});
-    part(engine, ground, "KerbEast", Mesh::box(), kerb, {hx + 0.15f, 0.06f, 0},
-         {0.3f, 0.12f, lot_size.y});
-    part(engine, ground, "KerbWest", Mesh::box(), kerb, {-hx - 0.15f, 0.06f, 0},
-         {0.3f, 0.12f, lot_size.y});
+    add_part(engine, ground, "KerbNorth", Mesh::box(), kerb, {0, 0.06f, hz + 0.15f},
+             {lot_size.x + 0.6f, 0.12f, 0.3f});
+    add_part(engine, ground, "KerbSouth", Mesh::box(), kerb, {0, 0.06f, -hz - 0.15f},
+             {lot_size.x + 0.6f, 0.12f, 0.3f});
+    add_part(engine, ground, "KerbEast", Mesh::box(), kerb, {hx + 0.15f, 0.06f, 0},
+             {0.3f, 0.12f, lot_size.y});
+    add_part(engine, ground, "KerbWest", Mesh::box(), kerb, {-hx - 0.15f, 0.06f, 0},
+             {0.3f, 0.12f, lot_size.y});
     for (GameObject* child : ground.children()) {
         child->get_component<MeshRenderer>()->cast_shadows = child->name().rfind("Kerb", 0) == 0;
     }
@@ -100,23 +100,24 @@ GameObject& make_parking_bay(Engine& engine, const std::string& name, const Vec3
     const float line = 0.15f;
     const float hx = 0.5f * size.x;
     const float hz = 0.5f * size.y;
-    const Material paint = matte(finish ? palette::kFinish : palette::kPaint);
+    const Material paint = matte_material(finish ? palette::kFinish : palette::kPaint);
     const float y = 0.01f;
-    part(engine, bay, "LineLeft", Mesh::plane(), paint, {-hx, y, 0}, {line, 1, size.y});
-    part(engine, bay, "LineRight", Mesh::plane(), paint, {hx, y, 0}, {line, 1, size.y});
-    part(engine, bay, "LineEnd", Mesh::plane(), paint, {0, y, hz}, {size.x + line, 1, line});
+    add_part(engine, bay, "LineLeft", Mesh::plane(), paint, {-hx, y, 0}, {line, 1, size.y});
+    add_part(engine, bay, "LineRight", Mesh::plane(), paint, {hx, y, 0}, {line, 1, size.y});
+    add_part(engine, bay, "LineEnd", Mesh::plane(), paint, {0, y, hz}, {size.x + line, 1, line});
     if (finish) {
-        part(engine, bay, "LineStart", Mesh::plane(), paint, {0, y, -hz}, {size.x + line, 1, line});
-        Material hatch = matte(0xffffff);
+        add_part(engine, bay, "LineStart", Mesh::plane(), paint, {0, y, -hz},
+                 {size.x + line, 1, line});
+        Material hatch = matte_material(0xffffff);
         hatch.texture = hatching();
         hatch.texture_scale = {size.x / 1.2f, size.y / 1.2f};
-        part(engine, bay, "Hatching", Mesh::plane(), hatch, {0, y * 0.5f, 0},
-             {size.x - line, 1, size.y - line});
+        add_part(engine, bay, "Hatching", Mesh::plane(), hatch, {0, y * 0.5f, 0},
+                 {size.x - line, 1, size.y - line});
         // A faint column of light over the bay, seen from afar.
         Material glow = Material::colored(rgb_hex(palette::kFinish, 0.18f));
         glow.lit = false;
         GameObject& column =
-            part(engine, bay, "Glow", Mesh::box(), glow, {0, 0.6f, 0}, {size.x, 1.2f, size.y});
+            add_part(engine, bay, "Glow", Mesh::box(), glow, {0, 0.6f, 0}, {size.x, 1.2f, size.y});
         column.get_component<MeshRenderer>()->cast_shadows = false;
     }
     for (GameObject* child : bay.children()) {
@@ -128,13 +129,13 @@ GameObject& make_parking_bay(Engine& engine, const std::string& name, const Vec3
 GameObject& make_cone(Engine& engine, const std::string& name, const Vec3& position) {
     GameObject& cone = root(engine, name, position, 0.0f);
     cone.set_tag("Barrier");
-    const Material orange = matte(palette::kCone);
-    const Material white = matte(palette::kPaint);
-    part(engine, cone, "Base", Mesh::box(), orange, {0, 0.025f, 0}, {0.42f, 0.05f, 0.42f});
-    part(engine, cone, "Body", Mesh::cone(), orange, {0, 0.39f, 0}, {0.32f, 0.68f, 0.32f});
+    const Material orange = matte_material(palette::kCone);
+    const Material white = matte_material(palette::kPaint);
+    add_part(engine, cone, "Base", Mesh::box(), orange, {0, 0.025f, 0}, {0.42f, 0.05f, 0.42f});
+    add_part(engine, cone, "Body", Mesh::cone(), orange, {0, 0.39f, 0}, {0.32f, 0.68f, 0.32f});
     // The reflective band, a slightly wider ring part-way up.
     auto band = std::make_shared<const Mesh>(Mesh::make_frustum(0.5f, 0.5f * 0.74f, 12, false));
-    part(engine, cone, "Band", band, white, {0, 0.42f, 0}, {0.245f, 0.14f, 0.245f});
+    add_part(engine, cone, "Band", band, white, {0, 0.42f, 0}, {0.245f, 0.14f, 0.245f});
     return cone;
 }
 
@@ -142,15 +143,15 @@ GameObject& make_wall(Engine& engine, const std::string& name, const Vec3& posit
                       float length) {
     GameObject& wall = root(engine, name, position, yaw);
     wall.set_tag("Barrier");
-    part(engine, wall, "Block", Mesh::box(), matte(palette::kWall), {0, 0.45f, 0},
-         {length, 0.9f, 0.35f});
+    add_part(engine, wall, "Block", Mesh::box(), matte_material(palette::kWall), {0, 0.45f, 0},
+             {length, 0.9f, 0.35f});
     // Red and white warning blocks along the top.
     const int blocks = std::max(1, static_cast<int>(length / 0.8f));
     const float step = length / static_cast<float>(blocks);
     for (int i = 0; i < blocks; i += 2) {
         const float x = -0.5f * length + step * (static_cast<float>(i) + 0.5f);
-        part(engine, wall, "Stripe" + std::to_string(i), Mesh::box(), matte(palette::kWallStripe),
-             {x, 0.75f, 0}, {step, 0.3f, 0.37f});
+        add_part(engine, wall, "Stripe" + std::to_string(i), Mesh::box(),
+                 matte_material(palette::kWallStripe), {x, 0.75f, 0}, {step, 0.3f, 0.37f});
     }
     return wall;
 }
@@ -162,16 +163,18 @@ GameObject& make_box_car(Engine& engine, const std::string& name, const Vec3& po
     body.specular = 0.35f;
     Material glass = Material::colored(rgb_hex(palette::kGlass));
     glass.specular = 0.6f;
-    const Material tyre = matte(palette::kTyre);
-    const Material hub = matte(0xb9bec4);
-    part(engine, car, "Body", Mesh::box(), body, {0, 0.62f, 0}, {1.8f, 0.6f, 4.2f});
-    part(engine, car, "Cabin", Mesh::box(), body, {0, 1.17f, -0.25f}, {1.6f, 0.5f, 2.2f});
-    part(engine, car, "Windscreen", Mesh::box(), glass, {0, 1.19f, 0.87f}, {1.4f, 0.36f, 0.04f});
-    part(engine, car, "RearWindow", Mesh::box(), glass, {0, 1.19f, -1.37f}, {1.4f, 0.34f, 0.04f});
-    part(engine, car, "SideWindowLeft", Mesh::box(), glass, {-0.81f, 1.17f, -0.25f},
-         {0.04f, 0.4f, 2.0f});
-    part(engine, car, "SideWindowRight", Mesh::box(), glass, {0.81f, 1.17f, -0.25f},
-         {0.04f, 0.4f, 2.0f});
+    const Material tyre = matte_material(palette::kTyre);
+    const Material hub = matte_material(0xb9bec4);
+    add_part(engine, car, "Body", Mesh::box(), body, {0, 0.62f, 0}, {1.8f, 0.6f, 4.2f});
+    add_part(engine, car, "Cabin", Mesh::box(), body, {0, 1.17f, -0.25f}, {1.6f, 0.5f, 2.2f});
+    add_part(engine, car, "Windscreen", Mesh::box(), glass, {0, 1.19f, 0.87f},
+             {1.4f, 0.36f, 0.04f});
+    add_part(engine, car, "RearWindow", Mesh::box(), glass, {0, 1.19f, -1.37f},
+             {1.4f, 0.34f, 0.04f});
+    add_part(engine, car, "SideWindowLeft", Mesh::box(), glass, {-0.81f, 1.17f, -0.25f},
+             {0.04f, 0.4f, 2.0f});
+    add_part(engine, car, "SideWindowRight", Mesh::box(), glass, {0.81f, 1.17f, -0.25f},
+             {0.04f, 0.4f, 2.0f});
     const Vec3 wheels[4] = {{-0.82f, 0.34f, 1.35f},
                             {0.82f, 0.34f, 1.35f},
                             {-0.82f, 0.34f, -1.35f},
@@ -179,26 +182,26 @@ GameObject& make_box_car(Engine& engine, const std::string& name, const Vec3& po
     const char* wheel_names[4] = {"WheelFrontLeft", "WheelFrontRight", "WheelRearLeft",
                                   "WheelRearRight"};
     for (int i = 0; i < 4; ++i) {
-        GameObject& w = part(engine, car, wheel_names[i], Mesh::cylinder(), tyre, wheels[i],
-                             {0.68f, 0.26f, 0.68f}, {0, 0, 90});
-        part(engine, w, "Hub", Mesh::cylinder(), hub, {0, wheels[i].x < 0 ? -0.52f : 0.52f, 0},
-             {0.55f, 0.05f, 0.55f});
+        GameObject& w = add_part(engine, car, wheel_names[i], Mesh::cylinder(), tyre, wheels[i],
+                                 {0.68f, 0.26f, 0.68f}, {0, 0, 90});
+        add_part(engine, w, "Hub", Mesh::cylinder(), hub, {0, wheels[i].x < 0 ? -0.52f : 0.52f, 0},
+                 {0.55f, 0.05f, 0.55f});
     }
     Material head = Material::colored(rgb_hex(0xfff6d8));
     head.emission = Vec3(0.35f, 0.33f, 0.25f);
-    part(engine, car, "HeadlightLeft", Mesh::box(), head, {-0.62f, 0.72f, 2.1f},
-         {0.34f, 0.14f, 0.04f});
-    part(engine, car, "HeadlightRight", Mesh::box(), head, {0.62f, 0.72f, 2.1f},
-         {0.34f, 0.14f, 0.04f});
+    add_part(engine, car, "HeadlightLeft", Mesh::box(), head, {-0.62f, 0.72f, 2.1f},
+             {0.34f, 0.14f, 0.04f});
+    add_part(engine, car, "HeadlightRight", Mesh::box(), head, {0.62f, 0.72f, 2.1f},
+             {0.34f, 0.14f, 0.04f});
     Material tail = Material::colored(rgb_hex(0xb3201c));
     tail.emission = Vec3(0.12f, 0.0f, 0.0f);
-    part(engine, car, "TailLightLeft", Mesh::box(), tail, {-0.62f, 0.74f, -2.1f},
-         {0.36f, 0.14f, 0.04f});
-    part(engine, car, "TailLightRight", Mesh::box(), tail, {0.62f, 0.74f, -2.1f},
-         {0.36f, 0.14f, 0.04f});
+    add_part(engine, car, "TailLightLeft", Mesh::box(), tail, {-0.62f, 0.74f, -2.1f},
+             {0.36f, 0.14f, 0.04f});
+    add_part(engine, car, "TailLightRight", Mesh::box(), tail, {0.62f, 0.74f, -2.1f},
+             {0.36f, 0.14f, 0.04f});
     Material reverse_lens = Material::colored(rgb_hex(0xe8e8e8));
-    part(engine, car, "ReverseLens", Mesh::box(), reverse_lens, {0, 0.74f, -2.1f},
-         {0.3f, 0.1f, 0.04f});
+    add_part(engine, car, "ReverseLens", Mesh::box(), reverse_lens, {0, 0.74f, -2.1f},
+             {0.3f, 0.1f, 0.04f});
     GameObject& brake = engine.create_object("BrakeLight", &car);
     brake.transform().set_local_position({0, 0.74f, -2.5f});
     brake.add_component<PointLight>(Vec3(1.0f, 0.12f, 0.08f), 0.9f, 3.0f);

@@ -1,9 +1,12 @@
 #pragma once
 // Scenery the levels are built from, low-poly and in the game's palette: ground, painted
 // bays, cones, walls, box cars. Each prop is a root object with child objects for its parts.
+#include <memory>
 #include <string>
 
 #include "engine/core/math.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
 
 namespace kb {
 
@@ -24,6 +27,13 @@ constexpr unsigned kParkedCar = 0x8b95a1;
 constexpr unsigned kGlass = 0x26313d;
 constexpr unsigned kTyre = 0x22252a;
 }  // namespace palette
+
+// A drawn part of a prop: a child object with a mesh, placed in its parent's space.
+GameObject& add_part(Engine& engine, GameObject& parent, const std::string& name,
+                     std::shared_ptr<const Mesh> mesh, const Material& material,
+                     const Vec3& position, const Vec3& scale, const Vec3& euler = Vec3(0.0f));
+// A surface with no shine, from a 0xRRGGBB colour.
+Material matte_material(unsigned hex);
 
 // A grass field with an asphalt lot of `lot_size` metres (x, z) in its middle.
 GameObject& make_ground(Engine& engine, const Vec2& lot_size);

@@ -1,11 +1,194 @@
 #include "scenes/scene_looks.h"
 
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/physics/box_collider.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/point_light.h"
+#include "scenes/props.h"
+
 namespace kb {
 
-// The drawn look of each thing joins once the renderer is in this build.
-void add_ground_look(GameObject&, const Vec3&) {}
-void add_piece_look(GameObject&, const LevelPiece&) {}
-void add_finish_look(GameObject&, const LevelZone&) {}
-void add_car_look(GameObject&, const Vec3&, const Vec4&) {}
+namespace {
+
+// A child that scales everything drawn under it, so props of a standard size fit a piece.
+GameObject& look_root(GameObject& parent, const Vec3& scale = Vec3(1.0f)) {
+    GameObject& look = parent.engine().create_object("Look", &parent);
+    look.transform().set_local_scale(scale);
+    return look;
+}
+
+GameObject& part(GameObject& parent, const std::string& name, std::shared_ptr<const Mesh> mesh,
+                 const Material& material, const Vec3& position, const Vec3& scale,
+                 const Vec3& euler = Vec3(0.0f)) {
+    return add_part(parent.engine(), parent, name, std::move(mesh), material, position, scale,
+                    euler);
+}
+
+Material glowing(unsigned hex, const Vec3& emission) {
+    Material m = Material::colored(rgb_hex(hex));
+    m.emission = emission;
+    return m;
+}
+
+// Takes a standard prop made at the origin and hangs it under `parent`, scaled to `size`
+// from the prop's own `made` size.
+void adopt(GameObject& prop, GameObject& parent, const Vec3& size, const Vec3& made) {
+    GameObject& look = look_root(parent, size / made);
+    prop.set_parent(&look, false);
+    prop.transform().set_local_position(Vec3(0.0f));
+    prop.transform().set_local_rotation(Quat(1, 0, 0, 0));
+}
+
+}  // namespace
+
+void add_ground_look(GameObject& ground, const Vec2& lot_size) {
+    GameObject& field = make_ground(ground.engine(), lot_size);
+    field.set_name("Look");
+    field.set_parent(&ground, false);
+}
+
+void add_piece_look(GameObject& piece, const LevelPiece& spec) {
+    Engine& engine = piece.engine();
+    const Vec3& s = spec.size;
+    switch (spec.kind) {
+        case PieceKind::Cone:
+            adopt(make_cone(engine, "Cone", Vec3(0.0f)), piece, s, {0.42f, 0.73f, 0.42f});
+            break;
+        case PieceKind::Wall: {
+            // Walls run along their longer side.
+            const bool along_x = s.x >= s.z;
+            GameObject& wall = make_wall(engine, "Wall", Vec3(0.0f), 0.0f, along_x ? s.x : s.z);
+            GameObject& look = look_root(piece, {1.0f, s.y / 0.9f, 1.0f});
+            wall.set_parent(&look, false);
+            wall.transform().set_local_euler_angles({0.0f, along_x ? 0.0f : 90.0f, 0.0f});
+            wall.transform().set_local_scale({1.0f, 1.0f, (along_x ? s.z : s.x) / 0.35f});
+            break;
+        }
+        case PieceKind::Kerb: {
+            GameObject& look = look_root(piece);
+            part(look, "Stone", Mesh::box(), matte_material(0xd8d3c8), {0, 0.5f * s.y, 0}, s);
+            break;
+        }
+        case PieceKind::ParkedCar:
+            adopt(make_box_car(engine, "ParkedCar", Vec3(0.0f), 0.0f, palette::kParkedCar), piece,
+                  s, {1.8f, 1.45f, 4.2f});
+            break;
+        case PieceKind::Block: {
+            GameObject& look = look_root(piece);
+            part(look, "Block", Mesh::box(), matte_material(palette::kWall), {0, 0.5f * s.y, 0}, s);
+            part(look, "Stripe", Mesh::box(), matte_material(palette::kWallStripe),
+                 {0, 0.8f * s.y, 0}, {s.x * 1.02f, 0.15f * s.y, s.z * 1.02f});
+            break;
+        }
+        case PieceKind::Barrel: {
+            GameObject& look = look_root(piece);
+            part(look, "Drum", Mesh::cylinder(), matte_material(0x2f5fa8), {0, 0.5f * s.y, 0}, s);
+            for (float h : {0.3f, 0.7f}) {
+                part(look, "Ring", Mesh::cylinder(), matte_material(palette::kPaint),
+                     {0, h * s.y, 0}, {s.x * 1.03f, 0.06f * s.y, s.z * 1.03f});
+            }
+            break;
+        }
+        case PieceKind::Tree: {
+            GameObject& look = look_root(piece);
+            part(look, "Trunk", Mesh::cylinder(), matte_material(0x7a5634), {0, 0.2f * s.y, 0},
+                 {0.18f * s.x, 0.4f * s.y, 0.18f * s.z});
+            part(look, "Crown", Mesh::cone(), matte_material(0x3f8a45), {0, 0.65f * s.y, 0},
+                 {s.x, 0.7f * s.y, s.z});
+            break;
+        }
+        case PieceKind::Lamp: {
+            GameObject& look = look_root(piece);
+            part(look, "Pole", Mesh::cylinder(), matte_material(0x6d737a), {0, 0.5f * s.y, 0},
+                 {0.5f * s.x, s.y, 0.5f * s.z});
+            part(look, "Head", Mesh::box(), glowing(0xfff2c4, {0.6f, 0.55f, 0.4f}), {0, s.y, 0},
+                 {3.0f * s.x, 0.12f, 1.5f * s.z});
+            break;
+        }
+        case PieceKind::Ramp: {
+            GameObject& look = look_root(piece);
+            part(look, "Ramp", Mesh::box(), matte_material(0x9aa0a6), {0, 0.5f * s.y, 0}, s);
+            break;
+        }
+    }
+}
+
+void add_finish_look(GameObject& finish, const LevelZone& zone) {
+    GameObject& bay = make_parking_bay(finish.engine(), "Look", Vec3(0.0f), 0.0f,
+                                       {zone.size.x, zone.size.z}, true);
+    bay.set_parent(&finish, false);
+}
+
+void add_car_look(GameObject& car, const Vec3& body_size, const Vec4& paint) {
+    const BoxCollider* box = car.get_component<BoxCollider>();
+    const float floor = box != nullptr ? box->center().y - 0.5f * body_size.y : 0.25f;
+    GameObject& look = look_root(car);
+    Material body = Material::colored(paint);
+    body.specular = 0.35f;
+    Material glass = Material::colored(rgb_hex(palette::kGlass));
+    glass.specular = 0.6f;
+    const float w = body_size.x;
+    const float h = body_size.y;
+    const float l = body_size.z;
+    const float lower = 0.55f * h;
+    // The lower body sits a little inside the wheels, so the tyres show from behind.
+    const float sill = 0.12f;
+    part(look, "Body", Mesh::box(), body, {0, floor + sill + 0.5f * (lower - sill), 0},
+         {0.9f * w, lower - sill, l});
+    const float cabin_h = h - lower;
+    const float cabin_l = 0.52f * l;
+    const float cabin_z = -0.06f * l;
+    part(look, "Cabin", Mesh::box(), body, {0, floor + lower + 0.5f * cabin_h, cabin_z},
+         {0.9f * w, cabin_h, cabin_l});
+    part(look, "Windscreen", Mesh::box(), glass,
+         {0, floor + lower + 0.5f * cabin_h, cabin_z + 0.5f * cabin_l + 0.01f},
+         {0.8f * w, 0.75f * cabin_h, 0.04f});
+    part(look, "RearWindow", Mesh::box(), glass,
+         {0, floor + lower + 0.5f * cabin_h, cabin_z - 0.5f * cabin_l - 0.01f},
+         {0.8f * w, 0.7f * cabin_h, 0.04f});
+    for (float side : {-1.0f, 1.0f}) {
+        part(look, "SideWindow", Mesh::box(), glass,
+             {side * 0.455f * w, floor + lower + 0.5f * cabin_h, cabin_z},
+             {0.04f, 0.7f * cabin_h, 0.9f * cabin_l});
+        part(look, "Headlight", Mesh::box(), glowing(0xfff6d8, {0.35f, 0.33f, 0.25f}),
+             {side * 0.34f * w, floor + 0.65f * lower, 0.5f * l + 0.01f}, {0.2f * w, 0.12f, 0.04f});
+        part(look, "TailLamp", Mesh::box(), matte_material(0x7a1212),
+             {side * 0.38f * w, floor + 0.7f * lower, -0.5f * l - 0.01f}, {0.16f * w, 0.1f, 0.03f});
+    }
+}
+
+void add_car_fittings_look(GameObject& car) {
+    const Material tyre = matte_material(palette::kTyre);
+    const Material hub = matte_material(0xb9bec4);
+    for (const char* name : {"WheelMeshFL", "WheelMeshFR", "WheelMeshRL", "WheelMeshRR"}) {
+        GameObject* wheel = car.find_descendant(name);
+        if (wheel == nullptr) {
+            continue;
+        }
+        // The wheel object turns about its x axis; the cylinder's own axis is y.
+        GameObject& t = part(*wheel, "Tyre", Mesh::cylinder(), tyre, Vec3(0.0f),
+                             {0.68f, 0.26f, 0.68f}, {0, 0, 90});
+        part(t, "Hub", Mesh::cylinder(), hub, Vec3(0.0f), {0.6f, 1.05f, 0.6f});
+    }
+    struct Lamp {
+        const char* name;
+        unsigned color;
+        Vec3 light;
+    };
+    for (const Lamp& lamp : {Lamp{"BrakeLightLeft", 0xff2a1f, {1.0f, 0.1f, 0.05f}},
+                             Lamp{"BrakeLightRight", 0xff2a1f, {1.0f, 0.1f, 0.05f}},
+                             Lamp{"ReverseLightLeft", 0xfff6e8, {1.0f, 0.98f, 0.9f}},
+                             Lamp{"ReverseLightRight", 0xfff6e8, {1.0f, 0.98f, 0.9f}}}) {
+        GameObject* o = car.find_descendant(lamp.name);
+        if (o == nullptr) {
+            continue;
+        }
+        part(*o, "Lens", Mesh::box(), glowing(lamp.color, lamp.light), Vec3(0.0f),
+             {0.28f, 0.12f, 0.04f});
+        o->add_component<PointLight>(lamp.light, 1.2f, 4.0f);
+    }
+}
 
 }  // namespace kb

@@ -1,7 +1,7 @@
 #pragma once
 // What things in the gameplay scene look like: meshes and materials for the ground, the
 // layout pieces, the finish bay and the cars. Colliders and behaviour are built elsewhere;
-// these only add what is drawn.
+// these only add what is drawn, as child objects.
 #include "engine/core/math.h"
 #include "scenes/level_file.h"
 
@@ -9,9 +9,12 @@ namespace kb {
 
 class GameObject;
 
-void add_ground_look(GameObject& ground, const Vec3& size);
+void add_ground_look(GameObject& ground, const Vec2& lot_size);
 void add_piece_look(GameObject& piece, const LevelPiece& spec);
 void add_finish_look(GameObject& finish, const LevelZone& zone);
+// The body of a car built on its physics root (origin on the ground, +z forward).
 void add_car_look(GameObject& car, const Vec3& body_size, const Vec4& paint);
+// Tyres on the wheel meshes and lamps in the light objects that the car's controls made.
+void add_car_fittings_look(GameObject& car);
 
 }  // namespace kb
