@@ -36,10 +36,12 @@ TEST(RenderSystem, OverlaysDrawInOrderUntilRemoved) {
     Engine engine;
     test::OffscreenView view(engine, 128, 72);
     ASSERT_TRUE(view.ok()) << view.error();
-    const int red = view.render().add_overlay(
-        [](Canvas& c) { c.draw_rect({0, 0, c.size().x, c.size().y}, Vec4(1, 0, 0, 1)); });
-    view.render().add_overlay(
-        [](Canvas& c) { c.draw_rect({0, 0, 640, c.size().y}, Vec4(0, 0, 1, 1)); });
+    const int red = view.render().add_overlay([](Canvas& c) {
+        c.draw_rect({0, 0, c.size().x, c.size().y}, Vec4(1, 0, 0, 1));
+    });
+    view.render().add_overlay([](Canvas& c) {
+        c.draw_rect({0, 0, 640, c.size().y}, Vec4(0, 0, 1, 1));
+    });
     Image frame = view.draw();
     EXPECT_EQ(frame.at(10, 36), (Rgba8{0, 0, 255, 255}));   // left half: blue drawn last
     EXPECT_EQ(frame.at(120, 36), (Rgba8{255, 0, 0, 255}));  // right half: red

@@ -21,9 +21,8 @@ struct RunResult {
 // Runs the game with `args`; `environment` goes before it (as in "env -u DISPLAY").
 RunResult run(const std::string& args, const std::string& environment = "") {
     const auto data = std::filesystem::temp_directory_path() / "kerbside-screenshot-data";
-    const std::string command = environment + " " + std::string(KERBSIDE_BINARY) +
-                                " --data-dir " + data.string() + " --log-level error " + args +
-                                " 2>&1";
+    const std::string command = environment + " " + std::string(KERBSIDE_BINARY) + " --data-dir " +
+                                data.string() + " --log-level error " + args + " 2>&1";
     RunResult r;
     if (FILE* p = popen(command.c_str(), "r")) {
         char buffer[512];
