@@ -170,7 +170,7 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
                                                                              : 60.0);
             }
         }
-        if (!fixed_clock && window->minimised()) {
+        if (!fixed_clock && !window->offscreen() && window->minimised()) {
             // Nothing to see: the game waits for the window to come back, costing nothing.
             sound->set_paused(true);
             while (window->minimised() && !engine.quit_requested()) {

@@ -18,10 +18,11 @@ struct RunResult {
     std::string output;
 };
 
-RunResult run(const std::string& args) {
+// Runs the game with `args`; `environment` goes before it (as in "env -u DISPLAY").
+RunResult run(const std::string& args, const std::string& environment = "") {
     const auto data = std::filesystem::temp_directory_path() / "kerbside-screenshot-data";
-    const std::string command = std::string(KERBSIDE_BINARY) + " --data-dir " + data.string() +
-                                " --log-level error " + args + " 2>&1";
+    const std::string command = environment + " " + std::string(KERBSIDE_BINARY) + " --data-dir " +
+                                data.string() + " --log-level error " + args + " 2>&1";
     RunResult r;
     if (FILE* p = popen(command.c_str(), "r")) {
         char buffer[512];
@@ -55,10 +56,21 @@ TEST_F(ScreenshotRun, HeadlessRunWritesTheLastFrameAsAPng) {
     EXPECT_EQ(image->height(), 720);
 }
 
-TEST_F(ScreenshotRun, AWindowedRunOpensDrawsAndStops) {
-    // With no display the window is drawn offscreen; the run ends after its frames.
-    const RunResult r = run("--frames 5");
-    EXPECT_EQ(r.code, 0) << r.output;
+TEST_F(ScreenshotRun, AWindowedRunNeedsADisplayOrAnOffscreenDriver) {
+    const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+    // Asked for explicitly, the offscreen driver plays the game in a window nobody sees.
+    const RunResult offscreen = run("--frames 5", no_display + " SDL_VIDEODRIVER=offscreen");
+    EXPECT_EQ(offscreen.code, 0) << offscreen.output;
+    // Otherwise, with no display, the game says so rather than run invisibly...
+    const RunResult refused = run("--frames 5", no_display);
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.output.find("no display"), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("--headless"), std::string::npos) << refused.output;
+    // ...except for a screenshot, which is drawn offscreen.
+    const auto file = dir / "windowed.png";
+    const RunResult shot = run("--frames 2 --screenshot " + file.string(), no_display);
+    EXPECT_EQ(shot.code, 0) << shot.output;
+    EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 TEST_F(ScreenshotRun, AScreenshotThatCannotBeWrittenIsRefusedBeforeDrawing) {

@@ -119,6 +119,15 @@ TEST_F(Text, AFullAtlasEmptiesAtTheNextFrameRatherThanFailing) {
     canvas.begin_frame(1280, 720);
     canvas.draw_text("XYZ", {0, 0, 1280, 100}, big);
     EXPECT_EQ(canvas.quads().size(), 3u);
+    // A glyph bigger than the whole atlas is never drawn, and does not empty the atlas.
+    const unsigned revision = small.revision();
+    for (int frame = 0; frame < 2; ++frame) {
+        canvas.begin_frame(1280, 720);
+        big.size = 400;
+        canvas.draw_text("W", {0, 0, 1280, 100}, big);
+        EXPECT_TRUE(canvas.quads().empty());
+    }
+    EXPECT_EQ(small.revision(), revision);
 }
 
 TEST(Utf8, DecodesAndReplacesMalformedBytes) {

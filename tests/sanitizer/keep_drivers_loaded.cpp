@@ -8,11 +8,11 @@
 namespace {
 
 const bool kDriversKept = [] {
-    const char* libraries[] = {
-        "libGLdispatch.so.0", "libglapi.so.0",  "libEGL.so.1",
-        "libEGL_mesa.so.0",   "libgbm.so.1",    "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-        "libLLVM-15.so.1",    "libopenal.so.1",
-    };
+    // The software rasteriser's driver lives in the multiarch driver folder.
+    const char* libraries[] = {"libGLdispatch.so.0", "libglapi.so.0",
+                               "libEGL.so.1",        "libEGL_mesa.so.0",
+                               "libgbm.so.1",        KERBSIDE_DRI_DIR "/swrast_dri.so",
+                               "libopenal.so.1"};
     for (const char* library : libraries) {
         // A library that is not there is simply not kept.
         dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);

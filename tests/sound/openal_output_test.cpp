@@ -103,10 +103,10 @@ TEST(SoundOutput, WithNoDeviceEverythingStillWorksSilently) {
         EXPECT_TRUE(out->is_playing(looped));
         EXPECT_FALSE(out->is_playing(once));
         EXPECT_EQ(out->one_shots_playing(), 0);
-        // Paused time does not count.
-        out->play(once, short_tone, false);
+        // Paused time does not count: 300 ms at pitch 2 would be over after 150 ms.
+        out->play(once, out->add_buffer("long", tone(440, 0.3)), false);
         out->set_paused(true);
-        sleep_ms(80);
+        sleep_ms(200);
         EXPECT_TRUE(out->is_playing(once));
         out->set_paused(false);
         EXPECT_TRUE(out->is_playing(once));

@@ -91,13 +91,13 @@ void main() {
     light += u_sun_color * (diffuse * visible);
     // A highlight from the sun (Blinn-Phong, exponent 32 by squaring).
     vec3 view_dir = normalize(u_camera_position - v_world);
-    float spec = max(dot(n, normalize(to_sun + view_dir)), 0.0);
-    spec *= spec;
-    spec *= spec;
-    spec *= spec;
-    spec *= spec;
-    spec *= spec;
-    vec3 highlight = u_sun_color * (v_surface.x * spec * visible);
+    float shine = max(dot(n, normalize(to_sun + view_dir)), 0.0);
+    shine *= shine;
+    shine *= shine;
+    shine *= shine;
+    shine *= shine;
+    shine *= shine;
+    vec3 highlight = u_sun_color * (v_surface.x * shine * visible);
 #if LIGHTS > 0
     for (int i = 0; i < LIGHTS; ++i) {
         vec3 d = u_light_position[i] - v_world;

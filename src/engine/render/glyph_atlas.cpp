@@ -144,10 +144,14 @@ const Glyph& GlyphAtlas::glyph(FontWeight weight, int pixel_size, char32_t codep
     if (g.width > 0 && g.height > 0) {
         int x = 0, y = 0;
         if (!reserve(g.width, g.height, x, y)) {
-            overflowed_ = true;
+            // Not cached: tried again once the atlas has been emptied, unless the glyph is
+            // larger than the whole atlas (then it is never drawn, and the atlas is spared).
+            if (g.width + 2 * kPadding <= size_ && g.height + 2 * kPadding <= size_) {
+                overflowed_ = true;
+            }
             static Glyph missing;
             missing = g;
-            return missing;  // not cached: tried again after the atlas is emptied
+            return missing;
         }
         g.x = x;
         g.y = y;

@@ -34,12 +34,27 @@ bool init_video(const WindowSettings& settings, std::string* error) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_ACCELEROMETER_AS_JOYSTICK, "0");
-    if (settings.offscreen) {
+    const bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    const bool has_display =
+        std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+    bool offscreen = settings.offscreen;
+    if (!offscreen && !driver_chosen && !has_display && settings.offscreen_fallback) {
+        // Nothing to show a window on: draw offscreen straight away rather than probe for
+        // a display and print why there is none.
+        log_info("No display; drawing offscreen");
+        offscreen = true;
+    }
+    if (offscreen) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    } else {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (!driver_chosen && std::getenv("WAYLAND_DISPLAY") == nullptr && has_display) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");  // no Wayland to look for
+        }
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const std::string why = SDL_GetError();
-        if (settings.offscreen || !settings.offscreen_fallback || std::getenv("SDL_VIDEODRIVER")) {
+        if (offscreen || !settings.offscreen_fallback || driver_chosen) {
             *error = "cannot open a window: " + why;
             return false;
         }
@@ -49,6 +64,14 @@ bool init_video(const WindowSettings& settings, std::string* error) {
             *error = std::string("cannot open a window: ") + SDL_GetError();
             return false;
         }
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!offscreen && !driver_chosen && !settings.offscreen_fallback && driver != nullptr &&
+        std::string(driver) == "offscreen") {
+        // SDL fell back to its invisible driver by itself: a game window nobody can see.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        *error = "cannot open a window: there is no display";
+        return false;
     }
     // Controllers and sensors are optional extras.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);

@@ -1,0 +1,77 @@
+// The renderer's hooks for other parts of the game: physics contact markers, 2D overlays
+// and screenshots asked for during play.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/engine.h"
+#include "engine/render/camera.h"
+#include "render/offscreen_view.h"
+
+namespace kb {
+namespace {
+
+bool magenta(const Rgba8& p) {
+    return p.r > 200 && p.g < 80 && p.b > 180;
+}
+
+TEST(RenderSystem, ShowsContactMarkersOnlyWhileSwitchedOn) {
+    Engine engine;
+    engine.create_object("Camera").add_component<Camera>();  // at the origin, looking along +z
+    test::OffscreenView view(engine, 160, 90);
+    ASSERT_TRUE(view.ok()) << view.error();
+    int asked = 0;
+    view.render().set_contact_source([&] {
+        ++asked;
+        return std::vector<Vec3>{{0, 0, 5}};
+    });
+    EXPECT_FALSE(magenta(view.draw().at(80, 45)));
+    EXPECT_EQ(asked, 0);  // not even asked while hidden
+    view.render().set_show_contacts(true);
+    EXPECT_TRUE(magenta(view.draw().at(80, 45)));
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(RenderSystem, OverlaysDrawInOrderUntilRemoved) {
+    Engine engine;
+    test::OffscreenView view(engine, 128, 72);
+    ASSERT_TRUE(view.ok()) << view.error();
+    const int red = view.render().add_overlay([](Canvas& c) {
+        c.draw_rect({0, 0, c.size().x, c.size().y}, Vec4(1, 0, 0, 1));
+    });
+    view.render().add_overlay([](Canvas& c) {
+        c.draw_rect({0, 0, 640, c.size().y}, Vec4(0, 0, 1, 1));
+    });
+    Image frame = view.draw();
+    EXPECT_EQ(frame.at(10, 36), (Rgba8{0, 0, 255, 255}));   // left half: blue drawn last
+    EXPECT_EQ(frame.at(120, 36), (Rgba8{255, 0, 0, 255}));  // right half: red
+    view.render().remove_overlay(red);
+    frame = view.draw();
+    EXPECT_EQ(frame.at(120, 36).r, 28);  // the clear colour again
+    EXPECT_EQ(view.render().stats().canvas_quads, 1);
+}
+
+TEST(RenderSystem, ScreenshotsAskedForDuringPlayAreWrittenOrReported) {
+    Engine engine;
+    test::OffscreenView view(engine, 64, 36);
+    ASSERT_TRUE(view.ok()) << view.error();
+    const auto dir = std::filesystem::temp_directory_path() / "kerbside-render-shot";
+    std::filesystem::create_directories(dir);
+    std::vector<std::pair<bool, std::string>> results;
+    auto record = [&](bool ok, const std::string& message) { results.emplace_back(ok, message); };
+    view.render().request_screenshot(dir / "frame.png", record);
+    view.render().request_screenshot(dir / "missing" / "frame.png", record);
+    EXPECT_TRUE(results.empty());  // written when the frame is drawn
+    view.draw();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_TRUE(results[0].first);
+    const auto image = Image::load_png(dir / "frame.png");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width(), 64);
+    EXPECT_FALSE(results[1].first);
+    EXPECT_NE(results[1].second.find("missing"), std::string::npos) << results[1].second;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kb
