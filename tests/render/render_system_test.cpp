@@ -36,13 +36,13 @@ TEST(RenderSystem, OverlaysDrawInOrderUntilRemoved) {
     Engine engine;
     test::OffscreenView view(engine, 128, 72);
     ASSERT_TRUE(view.ok()) << view.error();
-    const int red = view.render().add_overlay([](Canvas& c) {
+    const int red = view.render().add_overlay([](Canvas2D& c) {
         c.draw_rect({0, 0, c.size().x, c.size().y}, Vec4(1, 0, 0, 1));
     });
-    view.render().add_overlay([](Canvas& c) {
+    view.render().add_overlay([](Canvas2D& c) {
         c.draw_rect({0, 0, 640, c.size().y}, Vec4(0, 0, 1, 1));
     });
-    Image frame = view.draw();
+    PixelImage frame = view.draw();
     EXPECT_EQ(frame.at(10, 36), (Rgba8{0, 0, 255, 255}));   // left half: blue drawn last
     EXPECT_EQ(frame.at(120, 36), (Rgba8{255, 0, 0, 255}));  // right half: red
     view.render().remove_overlay(red);
@@ -65,7 +65,7 @@ TEST(RenderSystem, ScreenshotsAskedForDuringPlayAreWrittenOrReported) {
     view.draw();
     ASSERT_EQ(results.size(), 2u);
     EXPECT_TRUE(results[0].first);
-    const auto image = Image::load_png(dir / "frame.png");
+    const auto image = PixelImage::load_png(dir / "frame.png");
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width(), 64);
     EXPECT_FALSE(results[1].first);
