@@ -10,6 +10,7 @@
 #include "engine/app_services/app_services.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/ui_system.h"
 #include "engine/window/desktop.h"
@@ -36,6 +37,16 @@ int run_game_window(Engine& engine, const Options& options, ScriptRunner* script
             app->set_screenshot_taker([&render](const std::filesystem::path& file) {
                 render.request_screenshot(file);
                 return true;
+            });
+        }
+        if (const PhysicsWorld* physics = engine.system<PhysicsWorld>()) {
+            // F3 shows where things touch: bodies, wheels on the ground, trigger zones.
+            render.set_contact_source([physics] {
+                std::vector<Vec3> points;
+                for (const ContactPoint& c : physics->debug_contacts()) {
+                    points.push_back(c.point);
+                }
+                return points;
             });
         }
         if (auto* bridge = engine.system<AndroidBridge>(); bridge != nullptr && !options.headless) {
