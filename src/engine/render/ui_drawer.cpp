@@ -1,6 +1,7 @@
 #include "engine/render/ui_drawer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/game_object.h"
