@@ -10,6 +10,12 @@
 #include "engine/render/canvas_2d.h"
 #include "engine/render/material.h"
 #include "engine/render/sun_light.h"
+#include "engine/render/ui_drawer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_builders.h"
+#include "engine/ui/ui_system.h"
 #include "render/image_compare.h"
 #include "render/offscreen_view.h"
 #include "scenes/props.h"
@@ -99,6 +105,32 @@ void canvas_layer(Engine&, RenderSystem& render) {
     });
 }
 
+// A small user interface over the scene, laid out on a screen of the view's size (half the
+// reference size, so the mapping onto the canvas is not one to one): a panel with a title, a
+// left-aligned line and three buttons (idle, held down, disabled), and turned images.
+void ui_layer(Engine& engine, RenderSystem& render) {
+    UiSystem& ui = engine.add_system<UiSystem>(engine);
+    ui.set_screen_size({640.0f, 360.0f});
+    GameObject& canvas = make_canvas(engine, "Canvas");
+    GameObject& panel = make_panel(canvas, "PausePanel", at({0.5f, 0.5f}, {0, 10}, {700, 500}));
+    Text& title = make_label(panel, "Title", at({0.5f, 0.86f}, {0, 0}, {640, 80}), "Paused", 56);
+    title.bold = true;
+    Text& hint = make_label(panel, "Hint", at({0.5f, 0.62f}, {0, 0}, {620, 90}),
+                            "Turn the wheel to steer and hold the pedals to drive.", 28);
+    hint.alignment = LabelAlign::Left;
+    hint.color = {0.85f, 0.9f, 1.0f, 1.0f};
+    make_hold_button(panel, "Resume", at({0.5f, 0.22f}, {-220, 0}, {190, 80}), "Resume");
+    make_hold_button(panel, "Retry", at({0.5f, 0.22f}, {0, 0}, {190, 80}), "Retry").press();
+    make_hold_button(panel, "Next", at({0.5f, 0.22f}, {220, 0}, {190, 80}), "Next")
+        .set_interactable(false);
+    make_image(canvas, "SteeringWheel", at({0.0f, 0.0f}, {110, 30}, {180, 180}),
+               {1.0f, 1.0f, 1.0f, 0.9f}, "steering_wheel")
+        .set_rotation_degrees(30.0f);
+    make_image(canvas, "Marker", at({1.0f, 0.0f}, {-60, 60}, {140, 60}), {0.2f, 0.8f, 0.4f, 1.0f})
+        .set_rotation_degrees(-20.0f);
+    attach_ui_drawing(render, ui);
+}
+
 void PrintTo(const ReferenceCase& c, std::ostream* out) {
     *out << c.name << " " << c.width << "x" << c.height;
 }
@@ -122,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ReferenceImages,
                          ::testing::Values(ReferenceCase{"behind_view", 480, 270, nullptr},
                                            ReferenceCase{"high_view", 480, 270, high_camera},
                                            ReferenceCase{"dusk_lights", 480, 270, dusk},
-                                           ReferenceCase{"canvas_layer", 640, 360, canvas_layer}),
+                                           ReferenceCase{"canvas_layer", 640, 360, canvas_layer},
+                                           ReferenceCase{"ui_layer", 640, 360, ui_layer}),
                          [](const ::testing::TestParamInfo<ReferenceCase>& p) {
                              return std::string(p.param.name);
                          });
@@ -154,7 +187,8 @@ TEST(ReferenceCompare, ToleratesNoiseButNotAChangeAndShowsWhereItDiffers) {
     EXPECT_EQ(actual->pixels(), changed.pixels());
     EXPECT_NE(diff->at(15, 15), diff->at(40, 25));  // the block stands out
 
-    EXPECT_FALSE(test::matches_reference(PixelImage(32, 32), "scene", dir / "reference", dir / "out"));
+    EXPECT_FALSE(
+        test::matches_reference(PixelImage(32, 32), "scene", dir / "reference", dir / "out"));
     EXPECT_FALSE(test::matches_reference(reference, "absent", dir / "reference", dir / "out"));
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "absent.actual.png"));
     std::filesystem::remove_all(dir);

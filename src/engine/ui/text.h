@@ -7,7 +7,8 @@
 
 namespace kb {
 
-enum class TextAlign { Left, Center, Right };
+// Where the text sits across its rectangle; it is always centred up and down.
+enum class LabelAlign { Left, Center, Right };
 
 class Text : public Graphic {
     KB_COMPONENT(Text)
@@ -21,7 +22,7 @@ class Text : public Graphic {
     void set_text(std::string text) { text_ = std::move(text); }
 
     int font_size = 32;  // reference-resolution pixels
-    TextAlign alignment = TextAlign::Center;
+    LabelAlign alignment = LabelAlign::Center;
     bool bold = false;
 
   private:

@@ -1,0 +1,194 @@
+#include "engine/render/ui_drawer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/render/canvas_2d.h"
+#include "engine/render/pixel_image.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
+
+namespace kb {
+
+namespace {
+
+constexpr float kButtonCornerRadius = 14.0f;  // reference units
+constexpr float kPressedShade = 0.72f;
+constexpr float kDisabledAlpha = 0.5f;
+
+// A steering wheel seen from the driver's seat: a thick rim, a hub and three spokes (left,
+// right and down), white so the image's colour tints it. Edges are smoothed over a pixel.
+std::shared_ptr<const PixelImage> make_steering_wheel(int size) {
+    auto img = std::make_shared<PixelImage>(size, size, Rgba8{0, 0, 0, 0});
+    const float c = 0.5f * static_cast<float>(size);
+    const float rim_outer = 0.48f * static_cast<float>(size);
+    const float rim_inner = 0.36f * static_cast<float>(size);
+    const float hub = 0.12f * static_cast<float>(size);
+    const float spoke_half = 0.05f * static_cast<float>(size);
+    const auto cover = [](float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); };
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - c;
+            const float dy = c - (static_cast<float>(y) + 0.5f);  // up is positive
+            const float r = std::hypot(dx, dy);
+            float a = cover(std::max(r - rim_outer, rim_inner - r));  // rim
+            a = std::max(a, cover(r - hub));                          // hub
+            if (r < rim_inner + 1.0f) {
+                // Spokes to the left and right at the hub's height, and one straight down.
+                a = std::max(a, cover(std::abs(dy) - spoke_half));
+                if (dy < 0.0f) {
+                    a = std::max(a, cover(std::abs(dx) - spoke_half));
+                }
+            }
+            const float rim_shade = r > rim_inner ? 1.0f : 0.85f;
+            const auto v = static_cast<std::uint8_t>(std::lround(255.0f * rim_shade));
+            img->at(x, y) = {v, v, v, static_cast<std::uint8_t>(std::lround(255.0f * a))};
+        }
+    }
+    return img;
+}
+
+// The button an element belongs to: on its own object (the background) or on its parent
+// (the label).
+const Button* owning_button(const Graphic& g) {
+    const GameObject& o = g.game_object();
+    if (const Button* b = o.get_component<Button>()) {
+        return b;
+    }
+    return o.parent() != nullptr ? o.parent()->get_component<Button>() : nullptr;
+}
+
+Vec4 button_color(Vec4 color, const Button& button, bool background) {
+    if (!button.interactable()) {
+        if (background) {
+            const float grey = 0.3f * color.x + 0.59f * color.y + 0.11f * color.z;
+            color = Vec4(glm::mix(Vec3(color), Vec3(grey), 0.8f), color.w);
+        }
+        color.w *= kDisabledAlpha;
+    } else if (background && button.is_pressed()) {
+        color = Vec4(Vec3(color) * kPressedShade, color.w);
+    }
+    return color;
+}
+
+}  // namespace
+
+namespace {
+
+TextAlign canvas_align(LabelAlign align) {
+    switch (align) {
+        case LabelAlign::Left:
+            return TextAlign::MiddleLeft;
+        case LabelAlign::Right:
+            return TextAlign::MiddleRight;
+        case LabelAlign::Center:
+            break;
+    }
+    return TextAlign::MiddleCenter;
+}
+
+// Screen pixels of the UI to canvas units: the UI's screen spans the whole canvas.
+struct ScreenToCanvas {
+    Vec2 factor{1.0f};
+    float uniform = 1.0f;    // for sizes: font sizes, corner radii
+    float reference = 1.0f;  // UI reference units to canvas units
+
+    Vec2 point(Vec2 screen) const { return screen * factor; }
+};
+
+ScreenToCanvas mapping(const UiSystem& ui, const Canvas2D& canvas) {
+    ScreenToCanvas m;
+    const Vec2 screen = ui.screen_size();
+    if (screen.x > 0.0f && screen.y > 0.0f) {
+        m.factor = canvas.size() / screen;
+    }
+    m.uniform = std::sqrt(m.factor.x * m.factor.y);
+    m.reference = ui.canvas_scale() * m.uniform;
+    return m;
+}
+
+void draw_image(const Image& image, const RectTransform& rt, const ScreenToCanvas& m,
+                Canvas2D& canvas) {
+    // Corners: bottom-left, top-left, top-right, bottom-right, turned with the element.
+    const std::array<Vec2, 4> sc = rt.screen_corners();
+    const Vec2 bl = m.point(sc[0]);
+    const Vec2 tl = m.point(sc[1]);
+    const Vec2 tr = m.point(sc[2]);
+    const Vec2 br = m.point(sc[3]);
+    const Vec2 across = br - bl;
+    const float width = glm::length(across);
+    const float height = glm::length(tl - bl);
+    if (!(width > 0.0f && height > 0.0f) || !std::isfinite(width + height)) {
+        return;
+    }
+    const Vec2 center = (bl + tl + tr + br) * 0.25f;
+    QuadStyle style;
+    style.color = image.color;
+    style.rotation = glm::degrees(std::atan2(across.y, across.x));
+    style.texture = ui_sprite(image.sprite);
+    if (const Button* button = owning_button(image)) {
+        style.color = button_color(style.color, *button, true);
+        if (!style.texture) {
+            style.corner_radius = kButtonCornerRadius * m.reference;
+        }
+    }
+    canvas.draw_rect({center.x - 0.5f * width, center.y - 0.5f * height, width, height}, style);
+}
+
+void draw_label(const Text& text, const RectTransform& rt, const ScreenToCanvas& m,
+                Canvas2D& canvas) {
+    if (text.text().empty() || text.font_size <= 0) {
+        return;
+    }
+    const UiRect r = rt.screen_rect();
+    const Vec2 min = m.point(r.min);
+    const Vec2 size = m.point(r.size);
+    TextStyle style;
+    style.size = static_cast<float>(text.font_size) * m.reference;
+    style.color = text.color;
+    style.align = canvas_align(text.alignment);
+    style.weight = text.bold ? FontWeight::Bold : FontWeight::Regular;
+    style.wrap = size.x > 0.0f;
+    if (const Button* button = owning_button(text)) {
+        style.color = button_color(style.color, *button, false);
+    }
+    canvas.draw_text(text.text(), {min.x, min.y, size.x, size.y}, style);
+}
+
+}  // namespace
+
+std::shared_ptr<const PixelImage> ui_sprite(const std::string& name) {
+    if (name == "steering_wheel") {
+        static const std::shared_ptr<const PixelImage> wheel = make_steering_wheel(128);
+        return wheel;
+    }
+    return nullptr;
+}
+
+void draw_ui(const UiSystem& ui, Canvas2D& canvas) {
+    const ScreenToCanvas m = mapping(ui, canvas);
+    for (const Graphic* g : ui.draw_list()) {
+        const RectTransform* rt = g->rect_transform();
+        if (rt == nullptr) {
+            continue;  // not laid out: nowhere to draw it
+        }
+        if (const auto* image = dynamic_cast<const Image*>(g)) {
+            draw_image(*image, *rt, m, canvas);
+        } else if (const auto* text = dynamic_cast<const Text*>(g)) {
+            draw_label(*text, *rt, m, canvas);
+        }
+    }
+}
+
+int attach_ui_drawing(RenderSystem& render, const UiSystem& ui) {
+    return render.add_overlay([&ui](Canvas2D& canvas) { draw_ui(ui, canvas); });
+}
+
+}  // namespace kb
