@@ -8,10 +8,14 @@
 #include "app/window_loop.h"
 #include "engine/android/android_bridge.h"
 #include "engine/app_services/app_services.h"
+#include "engine/audio/audio_output.h"
+#include "engine/audio/audio_system.h"
+#include "engine/audio/openal_audio_output.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_system.h"
+#include "engine/render/ui_drawer.h"
 #include "engine/ui/ui_system.h"
 #include "engine/window/desktop.h"
 
@@ -28,7 +32,14 @@ int run_game_window(Engine& engine, const Options& options, ScriptRunner* script
     }
 
     WindowLoopHooks hooks;
-    hooks.on_ready = [&](RenderSystem& render, OpenAlOutput&) {
+    AudioSystem* audio = engine.system<AudioSystem>();
+    hooks.on_ready = [&](RenderSystem& render, OpenAlOutput& sound) {
+        if (ui != nullptr) {
+            attach_ui_drawing(render, *ui);
+        }
+        if (audio != nullptr) {
+            audio->set_output(make_openal_audio_output(sound));
+        }
         if (app != nullptr) {
             // Headless runs record pages and never open them.
             if (!options.headless) {
@@ -54,6 +65,10 @@ int run_game_window(Engine& engine, const Options& options, ScriptRunner* script
         }
     };
     hooks.on_shutdown = [&] {
+        if (audio != nullptr) {
+            // The sound device goes with the window: back to silence before it does.
+            audio->set_output(std::make_unique<NullAudioOutput>());
+        }
         if (app != nullptr) {
             app->set_url_opener({});
             app->set_screenshot_taker({});
