@@ -49,10 +49,10 @@ void add_ground_look(GameObject& ground, const Vec2& lot_size) {
     field.set_parent(&ground, false);
 }
 
-void add_piece_look(GameObject& piece, const LevelPiece& spec) {
+void add_piece_look(GameObject& piece, const LevelPiece& layout_piece) {
     Engine& engine = piece.engine();
-    const Vec3& s = spec.size;
-    switch (spec.kind) {
+    const Vec3& s = layout_piece.size;
+    switch (layout_piece.kind) {
         case PieceKind::Cone:
             adopt(make_cone(engine, "Cone", Vec3(0.0f)), piece, s, {0.42f, 0.73f, 0.42f});
             break;

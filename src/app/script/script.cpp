@@ -84,16 +84,16 @@ std::optional<ScriptParseError> parse_script(const std::string& source,
             line.text.pop_back();
         }
         std::size_t used = 1;
-        const ScriptCommandSpec* spec = nullptr;
+        const ScriptCommandSpec* entry = nullptr;
         if (words.size() >= 2) {
-            spec = table.find(words[0] + " " + words[1]);
+            entry = table.find(words[0] + " " + words[1]);
             used = 2;
         }
-        if (spec == nullptr) {
-            spec = table.find(words[0]);
+        if (entry == nullptr) {
+            entry = table.find(words[0]);
             used = 1;
         }
-        if (spec == nullptr) {
+        if (entry == nullptr) {
             const bool family = table.find(words[0]) == nullptr && words.size() >= 2;
             return ScriptParseError{number,
                                     "unknown command '" +
@@ -102,19 +102,19 @@ std::optional<ScriptParseError> parse_script(const std::string& source,
                                              : words[0]) +
                                         "'"};
         }
-        line.command = spec->name;
+        line.command = entry->name;
         line.args.assign(words.begin() + static_cast<std::ptrdiff_t>(used), words.end());
-        line.spec = spec;
+        line.entry = entry;
         const int count = static_cast<int>(line.args.size());
-        if (count < spec->min_args || count > spec->max_args) {
-            return ScriptParseError{number, "wrong number of arguments; usage: " + spec->usage};
+        if (count < entry->min_args || count > entry->max_args) {
+            return ScriptParseError{number, "wrong number of arguments; usage: " + entry->usage};
         }
-        if (spec->check) {
-            if (std::string error = spec->check(line.args); !error.empty()) {
-                return ScriptParseError{number, error + " (usage: " + spec->usage + ")"};
+        if (entry->check) {
+            if (std::string error = entry->check(line.args); !error.empty()) {
+                return ScriptParseError{number, error + " (usage: " + entry->usage + ")"};
             }
         }
-        after_quit = spec->name == "quit";
+        after_quit = entry->name == "quit";
         out.lines.push_back(std::move(line));
     }
     return std::nullopt;

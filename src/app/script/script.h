@@ -16,7 +16,7 @@ struct ScriptLine {
     std::string text;     // the line as written
     std::string command;  // "frames", "expect store", ...
     std::vector<std::string> args;
-    const ScriptCommandSpec* spec = nullptr;
+    const ScriptCommandSpec* entry = nullptr;
 };
 
 struct ScriptParseError {

@@ -2,9 +2,9 @@
 
 namespace kb {
 
-void ScriptCommandTable::add(ScriptCommandSpec spec) {
-    const std::string name = spec.name;
-    commands_[name] = std::move(spec);
+void ScriptCommandTable::add(ScriptCommandSpec entry) {
+    const std::string name = entry.name;
+    commands_[name] = std::move(entry);
 }
 
 const ScriptCommandSpec* ScriptCommandTable::find(const std::string& name) const {
@@ -14,7 +14,7 @@ const ScriptCommandSpec* ScriptCommandTable::find(const std::string& name) const
 
 std::vector<std::string> ScriptCommandTable::names() const {
     std::vector<std::string> out;
-    for (const auto& [name, spec] : commands_) {
+    for (const auto& [name, entry] : commands_) {
         out.push_back(name);
     }
     return out;

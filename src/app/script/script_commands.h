@@ -36,7 +36,7 @@ struct ScriptCommandSpec {
 
 class ScriptCommandTable {
   public:
-    void add(ScriptCommandSpec spec);
+    void add(ScriptCommandSpec entry);
     const ScriptCommandSpec* find(const std::string& name) const;
     std::vector<std::string> names() const;
 

@@ -56,7 +56,7 @@ void ScriptRunner::before_frame() {
     while (next_ < script_.lines.size()) {
         const ScriptLine& line = script_.lines[next_++];
         try {
-            line.spec->run(*this, line.args);
+            line.entry->run(*this, line.args);
         } catch (const std::exception& e) {
             fail(line, e.what());
             return;
