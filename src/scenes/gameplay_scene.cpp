@@ -106,9 +106,9 @@ void build_gameplay_scene(Engine& engine, const LevelSet& levels) {
                                 .add_component<AudioSource>(make_clip("click", 0.08f)));
     manager.crash = ref_to(
         engine.create_object("crash", &root).add_component<AudioSource>(make_clip("crash", 0.7f)));
-    manager.rateUsUrl = "https://play.example/store/apps/details?id=com.kerbside.parking";
-    manager.dravikGameUrl = "https://play.example/store/apps/details?id=com.kerbside.dravik";
-    manager.mollenGameUrl = "https://play.example/store/apps/details?id=com.kerbside.mollen";
+    manager.rateUsUrl = "https://store.example/apps/kerbside";
+    manager.dravikGameUrl = "https://store.example/apps/dravik";
+    manager.mollenGameUrl = "https://store.example/apps/mollen";
 
     const int current = LevelChoice::CurrentLevel;
     const std::optional<LevelLayout>& playing =
