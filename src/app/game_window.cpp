@@ -74,6 +74,12 @@ int run_game_window(Engine& engine, const Options& options, ScriptRunner* script
             app->set_screenshot_taker({});
         }
     };
+    hooks.on_devices = [input](bool has_accelerometer) {
+        if (input != nullptr) {
+            // Without one, tilting comes from the keys instead.
+            input->set_has_accelerometer(has_accelerometer);
+        }
+    };
     hooks.on_input = [&](const FrameEvents& events) {
         if (devices) {
             devices->feed(events);

@@ -128,6 +128,9 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
     }
 
     EventPump pump(*window);
+    if (hooks.on_devices) {
+        hooks.on_devices(pump.has_accelerometer());
+    }
     FrameLimiter limiter;
     FramePolicy policy;
     window->set_vsync(policy.vsync);

@@ -20,6 +20,8 @@ struct WindowLoopHooks {
     // stay valid until on_shutdown is called.
     std::function<void(RenderSystem&, OpenAlOutput&)> on_ready;
     std::function<void()> on_shutdown;
+    // Once the devices are open: whether the machine has an accelerometer to tilt.
+    std::function<void(bool has_accelerometer)> on_devices;
     // The device input of each frame, before the engine runs the frame (focus_lost is also
     // set after the window was minimised).
     std::function<void(const FrameEvents&)> on_input;
