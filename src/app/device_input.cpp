@@ -29,6 +29,10 @@ int DeviceInput::touch_id(std::int64_t finger) {
 }
 
 void DeviceInput::feed(const FrameEvents& events) {
+    for (std::int64_t finger : lifted_) {
+        fingers_.erase(finger);
+    }
+    lifted_.clear();
     for (const InputEvent& event : events.input) {
         std::visit(
             [&](const auto& e) {
@@ -56,11 +60,11 @@ void DeviceInput::feed(const FrameEvents& events) {
                             break;
                         case FingerPhase::Ended:
                             input_.push_touch_up(id, e.position);
-                            fingers_.erase(e.finger);
+                            lifted_.push_back(e.finger);
                             break;
                         case FingerPhase::Cancelled:
                             input_.push_touch_cancel(id);
-                            fingers_.erase(e.finger);
+                            lifted_.push_back(e.finger);
                             break;
                     }
                 } else if constexpr (std::is_same_v<T, ControllerButtonEvent>) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "engine/window/input_events.h"
 
@@ -21,6 +22,9 @@ class DeviceInput {
 
     Input& input_;
     std::map<std::int64_t, int> fingers_;  // the device's finger ids -> small touch ids
+    // Fingers lifted last frame: their ids are free again only now, so that a touch that
+    // ends and one that begins in the same frame never share an id.
+    std::vector<std::int64_t> lifted_;
     std::set<int> pads_;
 };
 

@@ -1,0 +1,55 @@
+// The window's device events reaching the input model: fingers with the device's large ids
+// become small touch ids after the mouse's 0, a pad appears when it first speaks, and the
+// loss of focus is passed on.
+#include <gtest/gtest.h>
+
+#include "app/device_input.h"
+#include "engine/input/input.h"
+
+namespace kb {
+namespace {
+
+TEST(DeviceInput, FingersPadsAndFocusReachTheInputModel) {
+    Input input;
+    DeviceInput devices(input);
+    FrameEvents frame;
+    frame.input.push_back(TouchEvent{987654321, FingerPhase::Began, {100, 200}});
+    frame.input.push_back(TouchEvent{42, FingerPhase::Began, {900, 150}});
+    frame.input.push_back(ControllerAxisEvent{3, "righttrigger", 1.0f});
+    devices.feed(frame);
+    input.before_frame();
+    ASSERT_EQ(input.touch_count(), 2);
+    EXPECT_EQ(input.touch(0).id, 1);
+    EXPECT_EQ(input.touch(1).id, 2);
+    EXPECT_EQ(input.touch(1).position, Vec2(900, 150));
+    EXPECT_TRUE(input.pad_connected());
+    EXPECT_FLOAT_EQ(input.pad_axis("righttrigger"), 1.0f);
+
+    // The first finger lifts as another goes down: in that frame they must not share an id.
+    FrameEvents next;
+    next.input.push_back(TouchEvent{987654321, FingerPhase::Ended, {100, 200}});
+    next.input.push_back(TouchEvent{7, FingerPhase::Began, {500, 300}});
+    next.focus_lost = true;
+    devices.feed(next);
+    input.before_frame();
+    EXPECT_TRUE(input.focus_lost());
+    auto id_at = [&](Vec2 p) {
+        for (int i = 0; i < input.touch_count(); ++i) {
+            if (input.touch(i).position == p) {
+                return input.touch(i).id;
+            }
+        }
+        return -1;
+    };
+    EXPECT_EQ(id_at({100, 200}), 1);
+    EXPECT_EQ(id_at({500, 300}), 3);
+    // A frame later the lifted finger's id is free for the next one.
+    FrameEvents later;
+    later.input.push_back(TouchEvent{8, FingerPhase::Began, {50, 60}});
+    devices.feed(later);
+    input.before_frame();
+    EXPECT_EQ(id_at({50, 60}), 1);
+}
+
+}  // namespace
+}  // namespace kb
