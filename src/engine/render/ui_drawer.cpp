@@ -12,6 +12,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 
@@ -140,6 +141,21 @@ void draw_image(const Image& image, const RectTransform& rt, const ScreenToCanva
         }
     }
     canvas.draw_rect({center.x - 0.5f * width, center.y - 0.5f * height, width, height}, style);
+    if (const Slider* slider = image.game_object().get_component<Slider>()) {
+        // The part of the track up to the value, and a handle at the value.
+        const float f = std::clamp(slider->normalized_value(), 0.0f, 1.0f);
+        const float left = center.x - 0.5f * width;
+        const float alpha = slider->interactable ? 1.0f : 0.5f;
+        QuadStyle fill;
+        fill.color = Vec4(0.95f, 0.62f, 0.12f, alpha);
+        fill.corner_radius = 0.25f * height;
+        canvas.draw_rect({left, center.y - 0.25f * height, width * f, 0.5f * height}, fill);
+        QuadStyle handle;
+        handle.color = Vec4(1.0f, 1.0f, 1.0f, alpha);
+        handle.corner_radius = 0.5f * height;
+        canvas.draw_rect(
+            {left + width * f - 0.5f * height, center.y - 0.5f * height, height, height}, handle);
+    }
 }
 
 void draw_label(const Text& text, const RectTransform& rt, const ScreenToCanvas& m,
