@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -104,8 +105,9 @@ class ClassBuilder {
         return *this;
     }
 
-    template <class F>
-    ClassBuilder& field(const std::string& name, F T::*member) {
+    // A data member of the class or of one of its bases (settings structs mixed in).
+    template <class F, class B>
+    requires std::is_base_of_v<B, T> ClassBuilder& field(const std::string& name, F B::*member) {
         Field f;
         f.read = [member](const Component* c) {
             return field_to_text(static_cast<const T*>(c)->*member);

@@ -161,6 +161,17 @@ Touch* Input::find_touch(int id) {
     return nullptr;
 }
 
+bool Input::set_held(Button& b, bool down) {
+    const bool pressed = down && !b.held;
+    if (pressed) {
+        b.went_down = true;
+    } else if (!down && b.held) {
+        b.went_up = true;
+    }
+    b.held = down;
+    return pressed;
+}
+
 bool Input::apply(const Event& e, std::vector<int>& began_now, std::vector<int>& ended_now) {
     const auto in = [](const std::vector<int>& ids, int id) {
         return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -218,26 +229,13 @@ bool Input::apply(const Event& e, std::vector<int>& began_now, std::vector<int>&
                     return false;
                 }
             }
-            Button& b = mouse_buttons_[e.id];
-            if (e.down && !b.held) {
-                b.went_down = true;
-            } else if (!e.down && b.held) {
-                b.went_up = true;
-            }
-            b.held = e.down;
+            set_held(mouse_buttons_[e.id], e.down);
             return true;
         }
         case Kind::Key: {
-            Button& b = keys_[e.name];
-            if (e.down && !b.held) {
-                b.went_down = true;
-                if (e.name == "escape") {
-                    back_pressed_ = true;
-                }
-            } else if (!e.down && b.held) {
-                b.went_up = true;
+            if (set_held(keys_[e.name], e.down) && e.name == "escape") {
+                back_pressed_ = true;
             }
-            b.held = e.down;
             return true;
         }
         case Kind::Accel:
@@ -259,13 +257,7 @@ bool Input::apply(const Event& e, std::vector<int>& began_now, std::vector<int>&
             pads_[e.id].axes[e.name] = std::clamp(e.value.x, -1.0f, 1.0f);
             return true;
         case Kind::PadButton: {
-            Button& b = pads_[e.id].buttons[e.name];
-            if (e.down && !b.held) {
-                b.went_down = true;
-            } else if (!e.down && b.held) {
-                b.went_up = true;
-            }
-            b.held = e.down;
+            set_held(pads_[e.id].buttons[e.name], e.down);
             return true;
         }
     }

@@ -127,6 +127,8 @@ class Input : public EngineSystem {
         bool went_down = false;
         bool went_up = false;
     };
+    // Records a press or release; true when the button went down now.
+    static bool set_held(Button& b, bool down);
     struct Pad {
         std::map<std::string, float> axes;
         std::map<std::string, Button> buttons;

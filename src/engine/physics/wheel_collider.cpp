@@ -69,18 +69,14 @@ KB_REGISTER_COMPONENT(WheelCollider) {
     c.field("motor_torque", &WheelCollider::motor_torque)
         .field("brake_torque", &WheelCollider::brake_torque)
         .field("steer_angle", &WheelCollider::steer_angle)
-        .field("radius", static_cast<float WheelCollider::*>(&WheelSettings::radius))
-        .field("mass", static_cast<float WheelCollider::*>(&WheelSettings::mass))
-        .field("suspension_travel",
-               static_cast<float WheelCollider::*>(&WheelSettings::suspension_travel))
-        .field("suspension_rest_length",
-               static_cast<float WheelCollider::*>(&WheelSettings::suspension_rest_length))
-        .field("spring", static_cast<float WheelCollider::*>(&WheelSettings::spring))
-        .field("damper", static_cast<float WheelCollider::*>(&WheelSettings::damper))
-        .field("rolling_resistance",
-               static_cast<float WheelCollider::*>(&WheelSettings::rolling_resistance))
-        .field("max_drive_power",
-               static_cast<float WheelCollider::*>(&WheelSettings::max_drive_power))
+        .field("radius", &WheelCollider::radius)
+        .field("mass", &WheelCollider::mass)
+        .field("suspension_travel", &WheelCollider::suspension_travel)
+        .field("suspension_rest_length", &WheelCollider::suspension_rest_length)
+        .field("spring", &WheelCollider::spring)
+        .field("damper", &WheelCollider::damper)
+        .field("rolling_resistance", &WheelCollider::rolling_resistance)
+        .field("max_drive_power", &WheelCollider::max_drive_power)
         .field("rpm", [](const WheelCollider& w) { return field_to_text(w.rpm()); })
         .field("is_grounded",
                [](const WheelCollider& w) { return field_to_text(w.is_grounded()); });

@@ -22,18 +22,8 @@ SunItem default_sun() {
 
 SunItem sun_from(const SunLight& s) {
     SunItem sun;
+    static_cast<SunSettings&>(sun) = s;
     sun.direction = s.transform().forward();
-    sun.color = s.color;
-    sun.intensity = s.intensity;
-    sun.ambient_sky = s.ambient_sky;
-    sun.ambient_ground = s.ambient_ground;
-    sun.ambient_intensity = s.ambient_intensity;
-    sun.sky_horizon = s.sky_horizon;
-    sun.sky_zenith = s.sky_zenith;
-    sun.shadows = s.shadows;
-    sun.shadow_distance = s.shadow_distance;
-    sun.fog_start = s.fog_start;
-    sun.fog_end = s.fog_end;
     return sun;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/math.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/sun_light.h"
 
 namespace kb {
 
@@ -29,19 +30,8 @@ struct LightItem {
     float range = 5.0f;
 };
 
-struct SunItem {
+struct SunItem : SunSettings {
     Vec3 direction{0.0f, -1.0f, 0.0f};  // the way the light travels
-    Vec3 color{1.0f, 0.96f, 0.88f};
-    float intensity = 0.85f;
-    Vec3 ambient_sky{0.62f, 0.70f, 0.80f};
-    Vec3 ambient_ground{0.42f, 0.40f, 0.36f};
-    float ambient_intensity = 0.5f;
-    Vec3 sky_horizon{0.85f, 0.91f, 0.96f};
-    Vec3 sky_zenith{0.35f, 0.58f, 0.86f};
-    bool shadows = true;
-    float shadow_distance = 50.0f;
-    float fog_start = 80.0f;
-    float fog_end = 400.0f;
 };
 
 struct SceneView {

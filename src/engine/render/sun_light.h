@@ -7,9 +7,8 @@
 
 namespace kb {
 
-class SunLight : public Component {
-    KB_COMPONENT(SunLight)
-  public:
+// The sun's settings, shared by the component and the renderer's view of the scene.
+struct SunSettings {
     Vec3 color{1.0f, 0.96f, 0.88f};  // sRGB
     float intensity = 0.85f;
     // Light from the sky on surfaces facing up, and bounced from the ground on those
@@ -26,6 +25,10 @@ class SunLight : public Component {
     // Haze toward the horizon colour between these distances from the camera.
     float fog_start = 80.0f;
     float fog_end = 400.0f;
+};
+
+class SunLight : public Component, public SunSettings {
+    KB_COMPONENT(SunLight)
 };
 
 }  // namespace kb
