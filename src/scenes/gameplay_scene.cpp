@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "advertising/ads_pelmar_quorin.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/physics/box_collider.h"
@@ -12,6 +11,7 @@
 #include "level_play/check_obstacles.h"
 #include "level_play/game_manager.h"
 #include "level_play/level_choice.h"
+#include "scenes/ads_manager_object.h"
 #include "scenes/car_equipment.h"
 #include "scenes/gameplay_controls.h"
 #include "scenes/gameplay_panels.h"
@@ -39,21 +39,6 @@ constexpr CarLook kCars[4] = {
     {"car3", 1420.0f, {1.85f, 1.15f, 4.6f}, {0.92f, 0.94f, 0.96f, 1.0f}},
     {"car4", 1500.0f, {1.9f, 1.35f, 4.7f}, {0.25f, 0.62f, 0.4f, 1.0f}},
 };
-
-void build_ads_manager(Engine& engine) {
-    auto& ads = engine.create_object("AdsManager").add_component<AdsPelmarQuorin>();
-    ads.BanerID = "pelmar-unit/kerbside-banner";
-    ads.pelmar_LargeBannerID = "pelmar-unit/kerbside-large";
-    ads.InterstiolID = "pelmar-unit/kerbside-interstitial";
-    ads.RewardedID = "pelmar-unit/kerbside-rewarded";
-    ads.AppId = "pelmar-app/kerbside";
-    ads.QuorinID = "quorin-game/kerbside";
-    ads.smallBanner_Pelmar = true;
-    ads.largeBanner_Pelmar = true;
-    ads.rewardedVideo_pelmar = true;
-    ads.interstitial_pelmar = true;
-    ads.QuorinAds = true;
-}
 
 std::vector<GameObject*> build_cars(Engine& engine, const std::optional<LevelLayout>& layout) {
     std::vector<GameObject*> cars;
