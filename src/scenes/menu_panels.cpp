@@ -77,14 +77,14 @@ void build_showroom_panel(GameObject& canvas, MainMenu& menu) {
     make_label(panel, "Title", at({0.5f, 1.0f}, {0, -60}, {600, 80}), "Showroom", 56).bold = true;
 
     GameObject& balance =
-        make_panel(panel, "Balance", at({1.0f, 1.0f}, {-170, -55}, {300, 70}), kTagColor);
+        make_panel(panel, "Balance", at({1.0f, 1.0f}, {-30, -25}, {300, 70}), kTagColor);
     make_label(balance, "CashLabel", at({0.0f, 0.5f}, {18, 0}, {90, 50}), "Cash", 28).alignment =
         LabelAlign::Left;
     Text& cash =
         make_label(balance, "totalScoreText", at({1.0f, 0.5f}, {-18, 0}, {180, 60}), "0", 40);
     cash.alignment = LabelAlign::Right;
     menu.totalScoreText = ref_to(cash);
-    make_button(panel, "watch_video", at({1.0f, 1.0f}, {-170, -140}, {300, 70}), "Watch video +200",
+    make_button(panel, "watch_video", at({1.0f, 1.0f}, {-30, -110}, {300, 70}), "Watch video +200",
                 menu, "watch_video");
 
     Button& forward = make_button(panel, "CarForword", at({1.0f, 0.5f}, {-90, 20}, {110, 130}), ">",

@@ -74,6 +74,11 @@ void build_menu_scene(Engine& engine) {
     build_settings_panel(canvas, menu);
     build_exit_panel(canvas, menu);
     wire_volume(engine, menu, root);
+    // As the menu's start leaves them: the main menu open, the other panels closed.
+    for (const Ref<GameObject>& panel :
+         {menu.SettingPanel, menu.ExitPanel, menu.CarsSelection, menu.LevelsSelection}) {
+        panel->set_active(false);
+    }
 }
 
 }  // namespace kb
