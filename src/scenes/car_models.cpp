@@ -14,7 +14,7 @@ const CarModel kCarModels[kCarModelCount] = {
      1150.0f,
      {1.75f, 1.05f, 4.0f},
      {0.16f, 0.45f, 0.85f, 1.0f},
-     {0.55f, 0.58f, -0.12f, 0.9f, false, false, false}},
+     {0.52f, 0.5f, -0.2f, 0.86f, false, false, false}},
     {"car2",
      "Saloon",
      1300.0f,
