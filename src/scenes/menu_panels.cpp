@@ -6,9 +6,11 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
+#include "front_end/car_caption.h"
 #include "front_end/main_menu.h"
 #include "front_end/scene_link.h"
 #include "front_end/share_network.h"
+#include "scenes/car_models.h"
 #include "scenes/panel_cards.h"
 
 namespace kb {
@@ -75,6 +77,13 @@ void build_showroom_panel(GameObject& canvas, MainMenu& menu) {
     GameObject& panel = make_panel(canvas, "CarsSelection", fill_parent(), kClear);
     back_button(panel, menu);
     make_label(panel, "Title", at({0.5f, 1.0f}, {0, -60}, {600, 80}), "Showroom", 56).bold = true;
+    auto& caption = panel.add_component<CarCaption>();
+    caption.menu = ref_to(menu);
+    caption.label = ref_to(make_label(panel, "carTitle", at({0.5f, 1.0f}, {0, -130}, {500, 60}),
+                                      kCarModels[0].title, 38));
+    for (const CarModel& model : kCarModels) {
+        caption.titles.emplace_back(model.title);
+    }
 
     GameObject& balance =
         make_panel(panel, "Balance", at({1.0f, 1.0f}, {-30, -25}, {300, 70}), kTagColor);

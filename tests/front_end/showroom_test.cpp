@@ -46,6 +46,8 @@ TEST_F(ShowroomTest, TheDisplayFollowsTheCarOnShowAndWhatIsOwned) {
         EXPECT_EQ(open("CarBackWord"), c.back);
         EXPECT_EQ(text("costofcarText"), c.price);
         EXPECT_EQ(text("totalScoreText"), "12345");  // plain digits, no separator
+        const char* titles[] = {"Hatchback", "Saloon", "Estate", "Van"};
+        EXPECT_EQ(text("carTitle"), titles[c.index]);
     }
 }
 
