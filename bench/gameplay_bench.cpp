@@ -6,7 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/services.h"
 #include "engine/store/store.h"
-#include "level_play/level_choice.h"
+#include "front_end/main_menu.h"
 #include "scenes/gameplay_scene.h"
 #include "scenes/level_library.h"
 
@@ -15,7 +15,7 @@ namespace {
 void set_up(kb::Engine& engine) {
     engine.set_store(kb::Store::open_in_memory());
     kb::install_services(engine, kb::ServiceOptions{true, true, {}, false});
-    kb::LevelChoice::CurrentLevel = 1;
+    kb::MainMenu::CurrentLevel = 1;
 }
 
 void BM_OpenGameplayScene(benchmark::State& state) {

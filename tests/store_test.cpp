@@ -194,6 +194,45 @@ TEST_F(StoreTest, FailedWriteKeepsEarlierValues) {
     EXPECT_EQ(Store::open(file)->read("Cash"), 300);
 }
 
+TEST_F(StoreTest, WriteAllSavesEverythingOrNothing) {
+    const fs::path file = path();
+    auto store = Store::open(file);
+    store->write("cash", 10000);
+    store->write_all({{"cash", 0}, {"buy2", 1}});
+    EXPECT_EQ(Store::open(file)->read("cash"), 0);
+    EXPECT_EQ(Store::open(file)->read("buy2"), 1);
+
+    // The second value is refused inside the transaction: the first must not stay written.
+    {
+        RawDb other(file);
+        other.exec(
+            "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'buy3'"
+            " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+    store->write("cash", 30000);
+    EXPECT_THROW(store->write_all({{"cash", 0}, {"buy3", 1}}), StoreWriteError);
+    EXPECT_EQ(store->read("cash"), 30000);
+    EXPECT_FALSE(store->exists("buy3"));
+    EXPECT_EQ(Store::open(file)->read("cash"), 30000);
+    EXPECT_FALSE(Store::open(file)->exists("buy3"));
+
+    // Locked by another program: nothing at all is written, and the store works afterwards.
+    {
+        RawDb other(file);
+        other.exec("BEGIN IMMEDIATE");
+        store->set_busy_timeout_ms(50);
+        EXPECT_THROW(store->write_all({{"cash", 5}, {"buy4", 1}}), StoreWriteError);
+        other.exec("ROLLBACK");
+    }
+    EXPECT_EQ(store->read("cash"), 30000);
+    EXPECT_FALSE(store->exists("buy4"));
+    store->write_all({{"cash", 5}, {"buy4", 1}});
+    store.reset();
+    auto reopened = Store::open(file);
+    EXPECT_EQ(reopened->read("cash"), 5);
+    EXPECT_EQ(reopened->read("buy4"), 1);
+}
+
 TEST_F(StoreTest, RefusesFilesThatAreNotSavedProgressAndLeavesThemAlone) {
     std::string binary;
     for (int i = 0; i < 2048; ++i) {

@@ -6,8 +6,8 @@
 #include "engine/core/engine.h"
 #include "engine/store/store.h"
 #include "engine/ui/text.h"
+#include "front_end/main_menu.h"
 #include "level_play/cash.h"
-#include "level_play/level_choice.h"
 #include "level_play/rewards.h"
 
 namespace kb {
@@ -56,7 +56,7 @@ void GameManager::awake() {
 
 void GameManager::start() {
     for (int n = 1; n <= 50; ++n) {
-        if (LevelChoice::CurrentLevel == n && n <= static_cast<int>(Levels.size())) {
+        if (MainMenu::CurrentLevel == n && n <= static_cast<int>(Levels.size())) {
             set_active(Levels[n - 1], true);
         }
     }
@@ -73,7 +73,7 @@ void GameManager::start() {
 }
 
 void GameManager::LevelCompleted() {
-    if (auto reward = level_reward(LevelChoice::CurrentLevel)) {
+    if (auto reward = level_reward(MainMenu::CurrentLevel)) {
         totaltext = reward->shown;
         add_cash(engine().store(), reward->credit);
     }
@@ -141,7 +141,7 @@ void GameManager::LoadLevels() {
     isNext = true;
     Store& store = engine().store();
     const int completed = store.read("LevelCompleted");
-    if (completed < LevelChoice::CurrentLevel) {
+    if (completed < MainMenu::CurrentLevel) {
         store.write("LevelCompleted", saturating_add(completed, 1));
     }
     engine().scenes().load(kMenuScene);
@@ -155,10 +155,10 @@ void GameManager::CurrentSceneLevels() {
         return;
     }
     hide_large_banner();
-    LevelChoice::CurrentLevel = saturating_add(LevelChoice::CurrentLevel, 1);
+    MainMenu::CurrentLevel = saturating_add(MainMenu::CurrentLevel, 1);
     Store& store = engine().store();
     const int completed = store.read("LevelCompleted");
-    if (completed <= LevelChoice::CurrentLevel) {
+    if (completed <= MainMenu::CurrentLevel) {
         store.write("LevelCompleted", saturating_add(completed, 1));
     }
     invoke("NextLevels", 0.5f);

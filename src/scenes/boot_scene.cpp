@@ -1,28 +1,15 @@
 #include "scenes/boot_scene.h"
 
 #include "engine/core/engine.h"
+#include "engine/render/camera.h"
+#include "front_end/loading_assets.h"
 
 namespace kb {
 
-namespace {
-
-// Opens the level list a moment after launch. The full boot steps (frame-rate policy, the
-// per-run keys, the splash) arrive with the front end.
-class BootToMenu : public Component {
-    KB_COMPONENT(BootToMenu)
-  public:
-    void start() override { invoke("OpenMenu", 0.1f); }
-    void OpenMenu() { engine().scenes().load(1); }
-};
-
-}  // namespace
-
-KB_REGISTER_COMPONENT(BootToMenu) {
-    c.op("OpenMenu", &BootToMenu::OpenMenu);
-}
-
 void build_boot_scene(Engine& engine) {
-    engine.create_object("Boot").add_component<BootToMenu>();
+    engine.create_object("Boot").add_component<LoadingAssets>();
+    // A plain view for the tenth of a second before the splash.
+    engine.create_object("MainCamera").add_component<Camera>();
 }
 
 }  // namespace kb

@@ -1,5 +1,6 @@
 #pragma once
-// The boot scene (build index 0), the first scene the game opens.
+// The boot scene (build index 0), the first scene the game opens: the boot steps, then the
+// splash scene.
 
 namespace kb {
 

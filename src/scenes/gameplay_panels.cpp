@@ -3,34 +3,12 @@
 #include "engine/core/engine.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
+#include "front_end/main_menu.h"
 #include "level_play/game_manager.h"
+#include "scenes/level_library.h"
+#include "scenes/panel_cards.h"
 
 namespace kb {
-
-namespace {
-
-// A centred card on a dimmed screen, with a title.
-GameObject& make_card(GameObject& canvas, const std::string& name, const std::string& title) {
-    GameObject& panel = make_panel(canvas, name, fill_parent(), Vec4(0.02f, 0.03f, 0.05f, 0.55f));
-    GameObject& card = make_panel(panel, "Card", at({0.5f, 0.5f}, {0, 0}, {720, 520}));
-    make_label(card, "Title", at({0.5f, 1.0f}, {0, -70}, {680, 80}), title, 54).bold = true;
-    return card;
-}
-
-// The buttons of a card in one row along its bottom.
-void make_button_row(GameObject& card, GameManager& manager,
-                     const std::vector<std::pair<std::string, std::string>>& buttons) {
-    const float width = 150.0f;
-    const float gap = 20.0f;
-    const float total = static_cast<float>(buttons.size()) * (width + gap) - gap;
-    float x = -total / 2.0f + width / 2.0f;
-    for (const auto& [op, label] : buttons) {
-        make_button(card, op, at({0.5f, 0.0f}, {x, 80}, {width, 84}), label, manager, op);
-        x += width + gap;
-    }
-}
-
-}  // namespace
 
 void build_gameplay_panels(Engine& engine, GameManager& manager) {
     GameObject& canvas = make_canvas(engine, "Canvas", 10);
@@ -43,11 +21,13 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
     make_label(complete, "CashLabel", at({0.5f, 0.48f}, {-120, 0}, {260, 60}), "Cash", 36);
     manager.totalscoretext = ref_to(
         make_label(complete, "totalscoretext", at({0.5f, 0.48f}, {140, 0}, {260, 60}), "0", 40));
-    make_button_row(complete, manager,
-                    {{"CurrentSceneLevels", "Next"},
-                     {"Retry", "Retry"},
-                     {"LoadLevels", "Levels"},
-                     {"mainMenu", "Menu"}});
+    // After the last level there is no next one to open: that button is left out.
+    std::vector<std::pair<std::string, std::string>> after_finish = {
+        {"Retry", "Retry"}, {"LoadLevels", "Levels"}, {"mainMenu", "Menu"}};
+    if (MainMenu::CurrentLevel < kLevelCount) {
+        after_finish.insert(after_finish.begin(), {"CurrentSceneLevels", "Next"});
+    }
+    make_button_row(complete, manager, after_finish);
     manager.CompletePanel = complete.parent()->ref();
 
     GameObject& failed = make_card(canvas, "FailedPanel", "You hit something");
@@ -58,9 +38,8 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
     manager.FailedPanel = failed.parent()->ref();
 
     GameObject& pause = make_card(canvas, "PausePanel", "Paused");
-    make_button_row(
-        pause, manager,
-        {{"Resume", "Resume"}, {"Retry", "Retry"}, {"LoadLevels", "Levels"}, {"mainMenu", "Menu"}});
+    make_button_row(pause, manager,
+                    {{"Resume", "Resume"}, {"Retry", "Retry"}, {"mainMenu", "Menu"}});
     manager.PausePanel = pause.parent()->ref();
 
     GameObject& rate = make_card(canvas, "RateUsPanel", "Enjoying kerbside?");

@@ -8,11 +8,12 @@
 #include "engine/physics/car_builder.h"
 #include "engine/render/camera.h"
 #include "engine/render/sun_light.h"
+#include "front_end/main_menu.h"
 #include "level_play/check_obstacles.h"
 #include "level_play/game_manager.h"
-#include "level_play/level_choice.h"
 #include "scenes/ads_manager_object.h"
 #include "scenes/car_equipment.h"
+#include "scenes/car_models.h"
 #include "scenes/gameplay_controls.h"
 #include "scenes/gameplay_panels.h"
 #include "scenes/layout_builder.h"
@@ -25,28 +26,13 @@ namespace {
 
 constexpr int kGameplayIndex = 2;
 
-struct CarLook {
-    const char* name;
-    float mass;
-    Vec3 body;
-    Vec4 paint;
-};
-
-// The four cars of the showroom: a small hatchback, a saloon, an estate and a van.
-constexpr CarLook kCars[4] = {
-    {"car1", 1150.0f, {1.75f, 1.05f, 4.0f}, {0.16f, 0.45f, 0.85f, 1.0f}},
-    {"car2", 1300.0f, {1.8f, 1.1f, 4.4f}, {0.95f, 0.82f, 0.2f, 1.0f}},
-    {"car3", 1420.0f, {1.85f, 1.15f, 4.6f}, {0.92f, 0.94f, 0.96f, 1.0f}},
-    {"car4", 1500.0f, {1.9f, 1.35f, 4.7f}, {0.25f, 0.62f, 0.4f, 1.0f}},
-};
-
 std::vector<GameObject*> build_cars(Engine& engine, const std::optional<LevelLayout>& layout) {
     std::vector<GameObject*> cars;
-    for (const CarLook& look : kCars) {
+    for (const CarModel& model : kCarModels) {
         CarSettings settings;
-        settings.name = look.name;
-        settings.mass = look.mass;
-        settings.body_size = look.body;
+        settings.name = model.name;
+        settings.mass = model.mass;
+        settings.body_size = model.body;
         // Grippy road tyres: the full drive torque moves the car without spinning its wheels.
         settings.wheel.forward_friction.stiffness = 1.3f;
         // About 80 kW at the wheels: lively, but a held pedal does not spin the tyres up.
@@ -57,7 +43,7 @@ std::vector<GameObject*> build_cars(Engine& engine, const std::optional<LevelLay
         }
         TestCar car = build_test_car(engine, settings);
         car.root->add_component<CheckObstacles>();
-        add_car_look(*car.root, look.body, look.paint);
+        add_car_model_look(*car.root, model, settings.ground_clearance);
         equip_car(*car.root);
         add_car_fittings_look(*car.root);
         cars.push_back(car.root);
@@ -95,7 +81,7 @@ void build_gameplay_scene(Engine& engine, const LevelSet& levels) {
     manager.dravikGameUrl = "https://store.example/apps/dravik";
     manager.mollenGameUrl = "https://store.example/apps/mollen";
 
-    const int current = LevelChoice::CurrentLevel;
+    const int current = MainMenu::CurrentLevel;
     const std::optional<LevelLayout>& playing =
         (current >= 1 && current <= kLevelCount) ? levels.layouts[current - 1] : std::nullopt;
 
@@ -125,7 +111,7 @@ void register_gameplay_scene(Engine& engine) {
     auto levels = std::make_shared<LevelSet>();
     engine.scenes().register_scene(
         kGameplayIndex, "Gameplay", [levels](Engine& e) { build_gameplay_scene(e, *levels); },
-        [levels] { *levels = load_levels(LevelChoice::CurrentLevel); });
+        [levels] { *levels = load_levels(MainMenu::CurrentLevel); });
 }
 
 }  // namespace kb

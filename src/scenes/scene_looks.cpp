@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
-#include "engine/physics/box_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/point_light.h"
 #include "scenes/props.h"
@@ -119,44 +118,6 @@ void add_finish_look(GameObject& finish, const LevelZone& zone) {
     GameObject& bay = make_parking_bay(finish.engine(), "Look", Vec3(0.0f), 0.0f,
                                        {zone.size.x, zone.size.z}, true);
     bay.set_parent(&finish, false);
-}
-
-void add_car_look(GameObject& car, const Vec3& body_size, const Vec4& paint) {
-    const BoxCollider* box = car.get_component<BoxCollider>();
-    const float floor = box != nullptr ? box->center().y - 0.5f * body_size.y : 0.25f;
-    GameObject& look = look_root(car);
-    Material body = Material::colored(paint);
-    body.specular = 0.35f;
-    Material glass = Material::colored(rgb_hex(palette::kGlass));
-    glass.specular = 0.6f;
-    const float w = body_size.x;
-    const float h = body_size.y;
-    const float l = body_size.z;
-    const float lower = 0.55f * h;
-    // The lower body sits a little inside the wheels, so the tyres show from behind.
-    const float sill = 0.12f;
-    part(look, "Body", Mesh::box(), body, {0, floor + sill + 0.5f * (lower - sill), 0},
-         {0.9f * w, lower - sill, l});
-    const float cabin_h = h - lower;
-    const float cabin_l = 0.52f * l;
-    const float cabin_z = -0.06f * l;
-    part(look, "Cabin", Mesh::box(), body, {0, floor + lower + 0.5f * cabin_h, cabin_z},
-         {0.9f * w, cabin_h, cabin_l});
-    part(look, "Windscreen", Mesh::box(), glass,
-         {0, floor + lower + 0.5f * cabin_h, cabin_z + 0.5f * cabin_l + 0.01f},
-         {0.8f * w, 0.75f * cabin_h, 0.04f});
-    part(look, "RearWindow", Mesh::box(), glass,
-         {0, floor + lower + 0.5f * cabin_h, cabin_z - 0.5f * cabin_l - 0.01f},
-         {0.8f * w, 0.7f * cabin_h, 0.04f});
-    for (float side : {-1.0f, 1.0f}) {
-        part(look, "SideWindow", Mesh::box(), glass,
-             {side * 0.455f * w, floor + lower + 0.5f * cabin_h, cabin_z},
-             {0.04f, 0.7f * cabin_h, 0.9f * cabin_l});
-        part(look, "Headlight", Mesh::box(), glowing(0xfff6d8, {0.35f, 0.33f, 0.25f}),
-             {side * 0.34f * w, floor + 0.65f * lower, 0.5f * l + 0.01f}, {0.2f * w, 0.12f, 0.04f});
-        part(look, "TailLamp", Mesh::box(), matte_material(0x7a1212),
-             {side * 0.38f * w, floor + 0.7f * lower, -0.5f * l - 0.01f}, {0.16f * w, 0.1f, 0.03f});
-    }
 }
 
 void add_car_fittings_look(GameObject& car) {

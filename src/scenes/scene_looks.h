@@ -12,8 +12,6 @@ class GameObject;
 void add_ground_look(GameObject& ground, const Vec2& lot_size);
 void add_piece_look(GameObject& piece, const LevelPiece& layout_piece);
 void add_finish_look(GameObject& finish, const LevelZone& zone);
-// The body of a car built on its physics root (origin on the ground, +z forward).
-void add_car_look(GameObject& car, const Vec3& body_size, const Vec4& paint);
 // Tyres on the wheel meshes and lamps in the light objects that the car's controls made.
 void add_car_fittings_look(GameObject& car);
 

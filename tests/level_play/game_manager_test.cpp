@@ -11,8 +11,8 @@
 #include "engine/store/store.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
+#include "front_end/main_menu.h"
 #include "level_play/game_manager.h"
-#include "level_play/level_choice.h"
 
 namespace kb {
 namespace {
@@ -53,17 +53,17 @@ void build_manager_scene(Engine& e) {
 struct ManagerFixture : ::testing::Test {
     void SetUp() override {
         AdsPelmarQuorin::instance.reset();
-        LevelChoice::CurrentLevel = 1;
+        MainMenu::CurrentLevel = 1;
         GameManager::isNext = true;
         engine.set_store(Store::open_in_memory());
         install_services(engine, ServiceOptions{true, true, {}, false});
         engine.scenes().register_scene(1, "Menu", [](Engine& e) { e.create_object("Menu"); });
         engine.scenes().register_scene(2, "Gameplay", build_manager_scene);
     }
-    void TearDown() override { LevelChoice::CurrentLevel = 0; }
+    void TearDown() override { MainMenu::CurrentLevel = 0; }
 
     GameManager& start_level(int level) {
-        LevelChoice::CurrentLevel = level;
+        MainMenu::CurrentLevel = level;
         EXPECT_TRUE(engine.scenes().load_now(2));
         engine.step(kFrame);
         return *engine.find_first<GameManager>();
@@ -144,7 +144,7 @@ TEST_F(ManagerFixture, ProgressRulesOfTheNextLevelAndLevelListButtons) {
         GameManager& gm = start_level(c.level);
         gm.call(c.op);
         EXPECT_EQ(store().read("LevelCompleted"), c.completed_after) << c.op << " " << c.level;
-        EXPECT_EQ(LevelChoice::CurrentLevel, c.current_after) << c.op;
+        EXPECT_EQ(MainMenu::CurrentLevel, c.current_after) << c.op;
     }
 }
 
@@ -153,7 +153,7 @@ TEST_F(ManagerFixture, NextLevelReloadsHalfASecondLaterAndADoublePressCountsOnce
     GameManager& gm = start_level(3);
     gm.CurrentSceneLevels();
     gm.CurrentSceneLevels();
-    EXPECT_EQ(LevelChoice::CurrentLevel, 4);
+    EXPECT_EQ(MainMenu::CurrentLevel, 4);
     EXPECT_EQ(store().read("LevelCompleted"), 3);
     const int loads = engine.scenes().load_count();
     engine.run_frames(25);

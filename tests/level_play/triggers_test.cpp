@@ -12,10 +12,10 @@
 #include "engine/physics/vehicle.h"
 #include "engine/services.h"
 #include "engine/store/store.h"
+#include "front_end/main_menu.h"
 #include "level_play/check_last.h"
 #include "level_play/check_obstacles.h"
 #include "level_play/game_manager.h"
-#include "level_play/level_choice.h"
 #include "level_play/level_complete.h"
 #include "level_play/player_position.h"
 #include "level_play/player_pref1.h"
@@ -28,7 +28,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 struct TriggerFixture : ::testing::Test {
     void SetUp() override {
         AdsPelmarQuorin::instance.reset();
-        LevelChoice::CurrentLevel = 1;
+        MainMenu::CurrentLevel = 1;
         engine.set_store(Store::open_in_memory());
         install_services(engine, ServiceOptions{true, true, {}, false});
         GameObject& ground = engine.create_object("Ground");
@@ -63,7 +63,7 @@ struct TriggerFixture : ::testing::Test {
         wall.set_tag("Barrier");
         engine.run_frames(30);  // the car settles on its wheels
     }
-    void TearDown() override { LevelChoice::CurrentLevel = 0; }
+    void TearDown() override { MainMenu::CurrentLevel = 0; }
 
     bool active(const char* name) { return engine.find(name) != nullptr; }
     RigidBody& body() { return *car.body; }

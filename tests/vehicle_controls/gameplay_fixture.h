@@ -11,7 +11,7 @@
 #include "engine/services.h"
 #include "engine/store/store.h"
 #include "engine/ui/button.h"
-#include "level_play/level_choice.h"
+#include "front_end/main_menu.h"
 #include "scenes/gameplay_scene.h"
 #include "vehicle_controls/car_controller.h"
 #include "vehicle_controls/general.h"
@@ -28,7 +28,7 @@ class GameplayFixture : public ::testing::Test {
     }
     // Class-wide driving state outlives scenes; each test starts from a fresh run's values.
     void TearDown() override {
-        LevelChoice::CurrentLevel = 0;
+        MainMenu::CurrentLevel = 0;
         SteeringWheel::wheelAngle = 0.0f;
         CarController::reverse = false;
         CameraControl::TopCamera = false;
@@ -37,7 +37,7 @@ class GameplayFixture : public ::testing::Test {
 
     // Opens level `level` with the store as set so far, and lets the car settle.
     void open(int level = 1, int frames = 30) {
-        LevelChoice::CurrentLevel = level;
+        MainMenu::CurrentLevel = level;
         ASSERT_TRUE(engine.scenes().load_now(2)) << engine.scenes().last_error();
         engine.run_frames(frames);
     }

@@ -244,12 +244,13 @@ bool Store::exists(const std::string& key) const {
     return values_.contains(key);
 }
 
-void Store::write(const std::string& key, int value) {
+namespace {
+
+// Runs the prepared upsert once for one key; true when it succeeded.
+bool upsert_one(sqlite3_stmt* upsert, const std::string& key, int value) {
     if (key.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        throw StoreWriteError();
+        return false;
     }
-    sqlite3_stmt* upsert = db_->upsert;
-    // The statement runs in its own transaction, committed (and synced) when the step is done.
     int rc = sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     if (rc == SQLITE_OK) {
         rc = sqlite3_bind_int(upsert, 2, value);
@@ -259,13 +260,44 @@ void Store::write(const std::string& key, int value) {
     }
     sqlite3_reset(upsert);
     sqlite3_clear_bindings(upsert);
-    if (rc != SQLITE_DONE) {
-        if (sqlite3_get_autocommit(db_->conn) == 0) {
-            sqlite3_exec(db_->conn, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
+    return rc == SQLITE_DONE;
+}
+
+void roll_back(sqlite3* conn) {
+    if (sqlite3_get_autocommit(conn) == 0) {
+        sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+}  // namespace
+
+void Store::write(const std::string& key, int value) {
+    // The statement runs in its own transaction, committed (and synced) when the step is done.
+    if (!upsert_one(db_->upsert, key, value)) {
+        roll_back(db_->conn);
         throw StoreWriteError();
     }
     values_.insert_or_assign(key, value);
+}
+
+void Store::write_all(const std::vector<std::pair<std::string, int>>& values) {
+    if (sqlite3_exec(db_->conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        roll_back(db_->conn);
+        throw StoreWriteError();
+    }
+    for (const auto& [key, value] : values) {
+        if (!upsert_one(db_->upsert, key, value)) {
+            roll_back(db_->conn);
+            throw StoreWriteError();
+        }
+    }
+    if (sqlite3_exec(db_->conn, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        roll_back(db_->conn);
+        throw StoreWriteError();
+    }
+    for (const auto& [key, value] : values) {
+        values_.insert_or_assign(key, value);
+    }
 }
 
 void Store::set_busy_timeout_ms(int ms) {

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace kb {
 
@@ -38,6 +40,10 @@ class Store {
     int read(const std::string& key) const;
     // Saves the value to the file before returning; throws StoreWriteError if it could not.
     void write(const std::string& key, int value);
+    // Saves several values in one transaction: either all of them reach the file, or none
+    // does and StoreWriteError is thrown with every value as it was (a purchase takes the
+    // cash and records the car together, never one without the other).
+    void write_all(const std::vector<std::pair<std::string, int>>& values);
     bool exists(const std::string& key) const;
     // The file as given to open(); empty for an in-memory store.
     const std::filesystem::path& file() const { return file_; }

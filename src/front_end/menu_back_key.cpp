@@ -1,0 +1,20 @@
+#include "front_end/menu_back_key.h"
+
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "front_end/main_menu.h"
+
+namespace kb {
+
+void MenuBackKey::update() {
+    const Input* input = engine().system<Input>();
+    if (input != nullptr && input->back_pressed() && menu) {
+        menu->Back();
+    }
+}
+
+KB_REGISTER_COMPONENT(MenuBackKey) {
+    c.field("menu", &MenuBackKey::menu);
+}
+
+}  // namespace kb

@@ -1,0 +1,125 @@
+#include "scenes/menu_panels.h"
+
+#include "engine/core/engine.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_builders.h"
+#include "front_end/car_caption.h"
+#include "front_end/main_menu.h"
+#include "front_end/scene_link.h"
+#include "front_end/share_network.h"
+#include "scenes/car_models.h"
+#include "scenes/panel_cards.h"
+
+namespace kb {
+
+namespace {
+
+const Vec4 kClear{0.0f, 0.0f, 0.0f, 0.0f};
+const Vec4 kLinkColor{0.22f, 0.42f, 0.7f, 1.0f};
+const Vec4 kTagColor{0.08f, 0.1f, 0.14f, 0.8f};
+
+Button& back_button(GameObject& panel, MainMenu& menu) {
+    return make_button(panel, "Back", at({0.0f, 1.0f}, {100, -60}, {150, 76}), "Back", menu,
+                       "Back");
+}
+
+}  // namespace
+
+void build_main_panel(GameObject& canvas, MainMenu& menu, ShareNetwork& share, SceneLink& yard) {
+    GameObject& panel =
+        make_panel(canvas, "MenuPanel", fill_parent(), Vec4(0.02f, 0.03f, 0.05f, 0.2f));
+    Text& title =
+        make_label(panel, "Title", at({0.5f, 1.0f}, {0, -80}, {900, 120}), "kerbside", 96);
+    title.bold = true;
+    make_button(panel, "Play", at({0.5f, 0.0f}, {-165, 225}, {310, 92}), "Play", menu, "Play");
+    make_button(panel, "PracticeYard", at({0.5f, 0.0f}, {165, 225}, {310, 92}), "Practice yard",
+                yard, "Open");
+    make_button(panel, "Setting", at({0.5f, 0.0f}, {-230, 125}, {210, 72}), "Settings", menu,
+                "Setting");
+    make_button(panel, "shareText", at({0.5f, 0.0f}, {0, 125}, {210, 72}), "Share", share,
+                "shareText");
+    make_button(panel, "exitBtn", at({0.5f, 0.0f}, {230, 125}, {210, 72}), "Quit", menu, "exitBtn");
+    const std::pair<const char*, const char*> links[] = {
+        {"RateUs", "Rate us"},    {"MoreGame", "More games"}, {"Privacy", "Privacy"},
+        {"dravikGame", "Dravik"}, {"mollenGmae", "Mollen"},   {"sorvane", "Sorvane"}};
+    float x = -2.5f * 196.0f;
+    for (const auto& [op, caption] : links) {
+        Button& link =
+            make_button(panel, op, at({0.5f, 0.0f}, {x, 42}, {180, 54}), caption, menu, op);
+        link.game_object().get_component<Image>()->color = kLinkColor;
+        x += 196.0f;
+    }
+    menu.MenuPanel = panel.ref();
+}
+
+void build_settings_panel(GameObject& canvas, MainMenu& menu) {
+    GameObject& card = make_card(canvas, "SettingPanel", "Settings", {640, 400});
+    make_label(card, "VolumeLabel", at({0.5f, 0.55f}, {-200, 0}, {160, 50}), "Volume", 34);
+    Slider& slider = make_slider(card, "volumeSlider", at({0.5f, 0.55f}, {70, 0}, {340, 40}), 0.0f,
+                                 1.0f, 1.0f, menu, "VolumeController");
+    menu.volumeSlider = ref_to(slider);
+    make_button_row(card, menu, {{"Back", "Back"}}, 200.0f);
+    menu.SettingPanel = card.parent()->ref();
+}
+
+void build_exit_panel(GameObject& canvas, MainMenu& menu) {
+    GameObject& card = make_card(canvas, "ExitPanel", "Leave kerbside?", {640, 360});
+    make_label(card, "Hint", at({0.5f, 0.55f}, {0, 0}, {580, 50}), "Your progress is saved.", 32);
+    make_button_row(card, menu, {{"yes", "Quit"}, {"no", "Stay"}}, 200.0f);
+    menu.ExitPanel = card.parent()->ref();
+}
+
+void build_showroom_panel(GameObject& canvas, MainMenu& menu) {
+    // See-through: the car on the turntable is what the player looks at.
+    GameObject& panel = make_panel(canvas, "CarsSelection", fill_parent(), kClear);
+    back_button(panel, menu);
+    make_label(panel, "Title", at({0.5f, 1.0f}, {0, -60}, {600, 80}), "Showroom", 56).bold = true;
+    auto& caption = panel.add_component<CarCaption>();
+    caption.menu = ref_to(menu);
+    caption.label = ref_to(make_label(panel, "carTitle", at({0.5f, 1.0f}, {0, -130}, {500, 60}),
+                                      kCarModels[0].title, 38));
+    for (const CarModel& model : kCarModels) {
+        caption.titles.emplace_back(model.title);
+    }
+
+    GameObject& balance =
+        make_panel(panel, "Balance", at({1.0f, 1.0f}, {-30, -25}, {300, 70}), kTagColor);
+    make_label(balance, "CashLabel", at({0.0f, 0.5f}, {18, 0}, {90, 50}), "Cash", 28).alignment =
+        LabelAlign::Left;
+    Text& cash =
+        make_label(balance, "totalScoreText", at({1.0f, 0.5f}, {-18, 0}, {180, 60}), "0", 40);
+    cash.alignment = LabelAlign::Right;
+    menu.totalScoreText = ref_to(cash);
+    make_button(panel, "watch_video", at({1.0f, 1.0f}, {-30, -110}, {300, 70}), "Watch video +200",
+                menu, "watch_video");
+
+    Button& forward = make_button(panel, "CarForword", at({1.0f, 0.5f}, {-90, 20}, {110, 130}), ">",
+                                  menu, "CarForword");
+    Button& backward = make_button(panel, "CarBackWord", at({0.0f, 0.5f}, {90, 20}, {110, 130}),
+                                   "<", menu, "CarBackWord");
+    menu.carButton = {forward.game_object().ref(), backward.game_object().ref()};
+
+    GameObject& tag =
+        make_panel(panel, "CostofcarImage", at({0.5f, 0.0f}, {-170, 110}, {300, 92}), kTagColor);
+    make_label(tag, "PriceLabel", at({0.0f, 0.5f}, {18, 0}, {90, 50}), "Price", 28).alignment =
+        LabelAlign::Left;
+    Text& price = make_label(tag, "costofcarText", at({1.0f, 0.5f}, {-18, 0}, {180, 60}), "", 40);
+    price.alignment = LabelAlign::Right;
+    menu.CostofcarImage = tag.ref();
+    menu.costofcarText = ref_to(price);
+    Button& buy = make_button(panel, "buyCarBtn", at({0.5f, 0.0f}, {170, 110}, {300, 92}), "Buy",
+                              menu, "buyCarBtn");
+    menu.buyBtn = buy.game_object().ref();
+    menu.buyButton = menu.buyBtn;
+    // One select button for both fields, so a car that is not owned never offers it.
+    Button& select = make_button(panel, "SelectLevels", at({0.5f, 0.0f}, {0, 110}, {340, 92}),
+                                 "Select", menu, "SelectLevels");
+    menu.selectCar = select.game_object().ref();
+    menu.SelectButton = menu.selectCar;
+    menu.CarsSelection = panel.ref();
+}
+
+}  // namespace kb

@@ -1,0 +1,17 @@
+#pragma once
+// The menu scene's panels, each bound to the menu component's operations and filling in the
+// fields that name its objects.
+namespace kb {
+
+class GameObject;
+class MainMenu;
+class SceneLink;
+class ShareNetwork;
+
+void build_main_panel(GameObject& canvas, MainMenu& menu, ShareNetwork& share, SceneLink& yard);
+void build_settings_panel(GameObject& canvas, MainMenu& menu);
+void build_exit_panel(GameObject& canvas, MainMenu& menu);
+void build_showroom_panel(GameObject& canvas, MainMenu& menu);
+void build_level_list_panel(GameObject& canvas, MainMenu& menu);
+
+}  // namespace kb

@@ -1,0 +1,29 @@
+#include "scenes/panel_cards.h"
+
+#include "engine/core/engine.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_builders.h"
+
+namespace kb {
+
+GameObject& make_card(GameObject& canvas, const std::string& name, const std::string& title,
+                      Vec2 size) {
+    GameObject& panel = make_panel(canvas, name, fill_parent(), Vec4(0.02f, 0.03f, 0.05f, 0.55f));
+    GameObject& card = make_panel(panel, "Card", at({0.5f, 0.5f}, {0, 0}, size));
+    make_label(card, "Title", at({0.5f, 1.0f}, {0, -70}, {size.x - 40.0f, 80}), title, 54).bold =
+        true;
+    return card;
+}
+
+void make_button_row(GameObject& card, Component& target,
+                     const std::vector<std::pair<std::string, std::string>>& buttons, float width) {
+    const float gap = 20.0f;
+    const float total = static_cast<float>(buttons.size()) * (width + gap) - gap;
+    float x = -total / 2.0f + width / 2.0f;
+    for (const auto& [op, label] : buttons) {
+        make_button(card, op, at({0.5f, 0.0f}, {x, 80}, {width, 84}), label, target, op);
+        x += width + gap;
+    }
+}
+
+}  // namespace kb

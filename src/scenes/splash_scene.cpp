@@ -1,0 +1,42 @@
+#include "scenes/splash_scene.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_builders.h"
+#include "front_end/loading_script.h"
+#include "front_end/sound_not_destroy.h"
+#include "scenes/car_models.h"
+#include "scenes/showroom_stage.h"
+
+namespace kb {
+
+namespace {
+constexpr float kMusicSeconds = 16.0f;
+constexpr float kMusicVolume = 0.6f;
+}  // namespace
+
+void build_splash_scene(Engine& engine) {
+    engine.create_object("Splash").add_component<LoadingScript>();
+
+    // The music object wakes here, once per run, and survives every later scene load.
+    GameObject& music = engine.create_object("MenuMusic");
+    music.add_component<SoundNotDestroy>();
+    auto& source = music.add_component<AudioSource>(make_clip("menu_music", kMusicSeconds));
+    source.loop = true;
+    source.play_on_awake = true;
+    source.set_volume(kMusicVolume);
+
+    const ShowroomStage stage = build_showroom_stage(engine, 0.6f);
+    build_display_car(engine, kCarModels[1], *stage.turntable);
+
+    GameObject& canvas = make_canvas(engine, "Canvas");
+    Text& title =
+        make_label(canvas, "Title", at({0.5f, 0.8f}, {0, 0}, {1000, 140}), "kerbside", 120);
+    title.bold = true;
+    make_label(canvas, "Tagline", at({0.5f, 0.8f}, {0, -100}, {1000, 60}),
+               "Park it. Touch nothing.", 40);
+    make_label(canvas, "Loading", at({0.5f, 0.0f}, {0, 60}, {600, 50}), "Loading...", 30);
+}
+
+}  // namespace kb
