@@ -43,31 +43,32 @@ TextStyle text(float size, Vec4 colour, TextAlign align = TextAlign::MiddleCente
 void draw_banner(const BannerSlot& banner, Canvas2D& canvas) {
     const Vec2 size = ad_layout::banner_size(banner.size, canvas.size());
     const Vec2 at = ad_layout::banner_origin(banner.position, size, canvas.size());
-    const float edge = 3.0f;
+    const float edge = 2.0f;
     canvas.draw_rect({at.x, at.y, size.x, size.y}, kBannerEdge);
     canvas.draw_rect({at.x + edge, at.y + edge, size.x - 2 * edge, size.y - 2 * edge}, kBannerFill);
-    const bool large = size.y > 150.0f;
+    const bool large = size.y > 100.0f;
     // The badge that says what this is.
-    const Rect badge = large ? Rect{at.x + 16, at.y + size.y - 56, 150, 40}
-                             : Rect{at.x + 10, at.y + 0.5f * size.y - 20, 120, 40};
+    const Rect badge = large ? Rect{at.x + 10, at.y + size.y - 38, 84, 28}
+                             : Rect{at.x + 8, at.y + 0.5f * size.y - 13, 76, 26};
     QuadStyle badge_style;
     badge_style.color = kBadge;
-    badge_style.corner_radius = 8.0f;
+    badge_style.corner_radius = 6.0f;
     canvas.draw_rect(badge, badge_style);
-    canvas.draw_text("TEST AD", badge, text(20, kWhite, TextAlign::MiddleCenter, FontWeight::Bold));
-    const std::string what = banner.network + " test banner, " + dp_size(size);
+    canvas.draw_text("TEST AD", badge, text(14, kWhite, TextAlign::MiddleCenter, FontWeight::Bold));
     if (large) {
-        canvas.draw_text("Test banner", {at.x, at.y + 0.5f * size.y, size.x, 70},
-                         text(44, kInk, TextAlign::MiddleCenter, FontWeight::Bold));
-        canvas.draw_text(what, {at.x, at.y + 0.5f * size.y - 50, size.x, 40}, text(22, kInk));
-        canvas.draw_text(banner.ad_unit_id, {at.x, at.y + 20, size.x, 36}, text(18, kInk));
+        const std::string what = banner.network + " test banner, " + dp_size(size);
+        canvas.draw_text("Test banner", {at.x, at.y + 0.5f * size.y, size.x, 50},
+                         text(32, kInk, TextAlign::MiddleCenter, FontWeight::Bold));
+        canvas.draw_text(what, {at.x, at.y + 0.5f * size.y - 36, size.x, 30}, text(16, kInk));
+        canvas.draw_text(banner.ad_unit_id, {at.x, at.y + 12, size.x, 26}, text(13, kInk));
     } else {
-        const float left = badge.x + badge.width + 14;
-        const Rect line{left, at.y, at.x + size.x - left - 10, size.y};
-        canvas.draw_text(what, {line.x, line.y + 0.5f * size.y, line.width, 0.5f * size.y - 4},
-                         text(22, kInk, TextAlign::MiddleLeft, FontWeight::Bold));
-        canvas.draw_text(banner.ad_unit_id, {line.x, line.y + 4, line.width, 0.5f * size.y - 4},
-                         text(17, kInk, TextAlign::MiddleLeft));
+        const float left = badge.x + badge.width + 10;
+        const float width = at.x + size.x - left - 6;
+        const float half = 0.5f * size.y;
+        canvas.draw_text("Test banner, " + dp_size(size), {left, at.y + half, width, half - 3},
+                         text(15, kInk, TextAlign::MiddleLeft, FontWeight::Bold));
+        canvas.draw_text(banner.network + "  " + banner.ad_unit_id,
+                         {left, at.y + 3, width, half - 3}, text(12, kInk, TextAlign::MiddleLeft));
     }
 }
 

@@ -21,7 +21,7 @@ Vec2 banner_size(PelmarAdSize size, Vec2 canvas) {
         case PelmarAdSize::Banner:
             return Vec2(320.0f, 50.0f) * kUnitsPerDp;
         case PelmarAdSize::SmartBanner:
-            // Full width; 50 dp high on a phone between 400 and 720 dp tall.
+            // Full width; 50 dp high on a screen between 400 and 720 dp tall.
             return {canvas.x, 50.0f * kUnitsPerDp};
         case PelmarAdSize::MediumRectangle:
             return Vec2(300.0f, 250.0f) * kUnitsPerDp;
@@ -101,6 +101,7 @@ bool AdPresenter::open(FullScreenAd ad) {
         return false;
     }
     current_ = Showing{std::move(ad), now(), engine_.time().frame_count(), false};
+    unblock_pending_ = false;
     set_blocked(true);
     return true;
 }
@@ -140,7 +141,9 @@ bool AdPresenter::click(Vec2 pixel, Vec2 drawable) {
 void AdPresenter::close() {
     Showing ended = std::move(*current_);
     current_.reset();
-    set_blocked(false);
+    // The game gets its input and sound back from the next frame's start, after the input of
+    // this frame (the click that closed the ad) has been kept from it.
+    unblock_pending_ = true;
     if (ended.ad.on_closed) {
         ended.ad.on_closed(ended.completed);
     }
@@ -148,6 +151,10 @@ void AdPresenter::close() {
 
 void AdPresenter::before_frame() {
     if (!current_) {
+        if (unblock_pending_) {
+            unblock_pending_ = false;
+            set_blocked(false);
+        }
         return;
     }
     if (!current_->completed && seconds_left() <= 0.0f) {

@@ -43,9 +43,10 @@ struct FullScreenAd {
 };
 
 // Where things go on the canvas, in reference units (1280 x 720 or wider / taller, origin
-// bottom-left). One dp of the network is 1.5 reference units (a phone 480 dp tall).
+// bottom-left). One dp of the network is one reference unit, so that the large banner at the
+// bottom-left stays clear of the result panels' buttons.
 namespace ad_layout {
-constexpr float kUnitsPerDp = 1.5f;
+constexpr float kUnitsPerDp = 1.0f;
 Vec2 banner_size(PelmarAdSize size, Vec2 canvas);
 // The bottom-left corner and size of a banner.
 Vec2 banner_origin(PelmarAdPosition position, Vec2 size, Vec2 canvas);
@@ -82,6 +83,9 @@ class AdPresenter : public EngineSystem {
     AdViewer viewer() const { return viewer_; }
     void set_viewer(AdViewer viewer) { viewer_ = viewer; }
 
+    // The game's input is blocked and its sound muted (until the frame after the ad closed).
+    bool blocking() const { return blocking_; }
+
     // Advances the countdown on the real-time clock and lets the viewer act.
     void before_frame() override;
 
@@ -101,6 +105,7 @@ class AdPresenter : public EngineSystem {
     std::vector<std::weak_ptr<BannerSlot>> banners_;
     std::optional<Showing> current_;
     bool blocking_ = false;
+    bool unblock_pending_ = false;
 };
 
 }  // namespace kb

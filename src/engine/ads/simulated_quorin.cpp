@@ -67,6 +67,8 @@ bool SimulatedQuorin::present(const std::string& placement,
     ad.title = placement;
     ad.ad_unit_id = game_id_;
     ad.seconds = settings_.of(placement).show_seconds;
+    // A placement shown for its outcome is the game's rewarded video.
+    ad.rewarded = static_cast<bool>(ended);
     ad.on_closed = [this, placement, ended = std::move(ended)](bool completed) {
         ready_at_[placement] = now();  // the next one loads from now
         if (ended) {
