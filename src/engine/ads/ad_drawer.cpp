@@ -73,6 +73,8 @@ void draw_banner(const BannerSlot& banner, Canvas2D& canvas) {
 }
 
 void draw_fullscreen(const AdPresenter& ads, const FullScreenAd& ad, Canvas2D& canvas) {
+    // The ad covers the game and its interface entirely, so none of that is drawn beneath it.
+    canvas.cover_screen();
     const Vec2 c = canvas.size();
     canvas.draw_rect({0, 0, c.x, c.y}, kBackdrop);
 
