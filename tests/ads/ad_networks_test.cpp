@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/ads_world.h"
+#include "engine/ads/ad_event_queue.h"
 #include "engine/audio/audio_system.h"
 #include "engine/input/input.h"
 
@@ -264,6 +265,52 @@ TEST(AdSettings, AFileSetsWhatItNamesAndRefusesWhatIsWrong) {
             EXPECT_NE(std::string(e.what()).find("bad.json"), std::string::npos) << e.what();
         }
     }
+}
+
+}  // namespace
+}  // namespace kb
+
+namespace kb {
+namespace {
+
+TEST(AdEventQueue, RunsDueDeliveriesInOrderAndAFailingOneStopsNothing) {
+    Log::get().clear();
+    AdEventQueue queue;
+    std::vector<int> order;
+    auto owner = std::make_shared<int>(0);
+    queue.post(2.0, [&] { order.push_back(3); });
+    queue.post(1.0, [&] { order.push_back(1); });
+    queue.post(1.0, [&]() -> void { throw std::runtime_error("store refused"); });
+    queue.post(1.0, std::weak_ptr<const void>(owner), [&] { order.push_back(2); });
+    queue.post(1.0, [&] { queue.post(1.0, [&] { order.push_back(4); }); });
+    queue.run_due(1.5);
+    EXPECT_EQ(order, (std::vector<int>{1, 2})) << "one posted while running waits";
+    EXPECT_TRUE(Log::get().contains("ERROR An ad event handler failed: store refused"));
+    owner.reset();
+    queue.post(2.0, std::weak_ptr<const void>(std::make_shared<int>(1)),
+               [&] { order.push_back(9); });
+    queue.run_due(2.0);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 3}))
+        << "in due order; a delivery whose owner has gone is dropped";
+    EXPECT_EQ(queue.size(), 0u);
+}
+
+TEST(QuorinNetwork, TheGameFindsItAsAnEngineSystemAndNothingIsReadyBeforeItStarts) {
+    AdsWorld w;
+    QuorinNetwork* quorin = w.engine.system<QuorinNetwork>();
+    PelmarNetwork* pelmar = w.engine.system<PelmarNetwork>();
+    ASSERT_NE(quorin, nullptr);
+    ASSERT_NE(pelmar, nullptr);
+    w.seconds(5);
+    EXPECT_FALSE(quorin->is_ready("rewardedVideo"));
+    int results = 0;
+    QuorinShowOptions options;
+    options.resultCallback = [&](QuorinShowResult r) { results += r == QuorinShowResult::Failed; };
+    quorin->show("rewardedVideo", options);
+    quorin->show();
+    w.seconds(1);
+    EXPECT_EQ(results, 1);
+    EXPECT_FALSE(w.screen().fullscreen_up());
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "engine/ads/ad_event_queue.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
+
+#include "engine/core/log.h"
 
 namespace kb {
 
@@ -27,7 +31,15 @@ void AdEventQueue::run_due(double now) {
         if (p.owned && p.owner.expired()) {
             continue;
         }
-        p.delivery();
+        // A handler that fails (a store that refuses a write, say) is logged; the game and
+        // the other events go on.
+        try {
+            p.delivery();
+        } catch (const std::exception& e) {
+            log_error(std::string("An ad event handler failed: ") + e.what());
+        } catch (...) {
+            log_error("An ad event handler failed");
+        }
     }
 }
 

@@ -15,7 +15,8 @@ class AdEventQueue {
     // Dropped if `owner` has been released by the time it falls due.
     void post(double due, std::weak_ptr<const void> owner, std::function<void()> delivery);
     // Runs, in due order (ties in the order posted), every delivery due at `now` that was
-    // posted before this call; those posted while it runs wait for the next one.
+    // posted before this call; those posted while it runs wait for the next one. A delivery
+    // that throws is logged as an error and the rest still run.
     void run_due(double now);
     std::size_t size() const { return pending_.size(); }
     void clear() { pending_.clear(); }
