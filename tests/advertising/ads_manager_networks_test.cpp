@@ -262,6 +262,11 @@ TEST_F(AdsManagerTest, RewardedVideoMessagesAndTheRequestAfterAShow) {
     w.seconds(0.1);
     EXPECT_EQ(w.log_count("INFO HandleRewardBasedVideoOpened event received"), 1);
     EXPECT_EQ(w.log_count("INFO HandleRewardBasedVideoStarted event received"), 1);
+    // A click on the advert itself takes the player to the advertiser.
+    EXPECT_TRUE(w.screen().click({640, 360}, {1280, 720}));
+    w.seconds(0.1);
+    EXPECT_EQ(w.log_count("INFO HandleRewardBasedVideoLeftApplication event received"), 1);
+    EXPECT_TRUE(w.screen().fullscreen_up());
     ads.ShowRewardBasedVideo();  // while it plays, nothing is loaded
     EXPECT_EQ(w.log_count("INFO Reward based video ad is not ready yet"), 1);
     w.seconds(16);

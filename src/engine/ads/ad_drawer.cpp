@@ -79,8 +79,8 @@ void draw_fullscreen(const AdPresenter& ads, const FullScreenAd& ad, Canvas2D& c
     canvas.draw_rect({0, 0, c.x, c.y}, kBackdrop);
 
     // The advert itself: a card in the network's colour, saying plainly that it is a test.
-    const Vec2 card(760.0f, 400.0f);
-    const Vec2 at = 0.5f * (c - card);
+    const Vec2 card = ad_layout::kCardSize;
+    const Vec2 at = ad_layout::card_origin(c);
     QuadStyle card_style;
     card_style.color = network_colour(ad.network);
     card_style.corner_radius = 28.0f;

@@ -129,11 +129,15 @@ bool AdPresenter::click(Vec2 pixel, Vec2 drawable) {
     float units_per_pixel = 1.0f;
     const Vec2 canvas = ad_layout::canvas_of(drawable, units_per_pixel);
     const Vec2 p = pixel * units_per_pixel;
-    const Vec2 origin = ad_layout::close_button_origin(canvas);
-    const Vec2 size = ad_layout::kCloseButtonSize;
-    if (p.x >= origin.x && p.x <= origin.x + size.x && p.y >= origin.y &&
-        p.y <= origin.y + size.y) {
+    const auto inside = [&p](Vec2 origin, Vec2 size) {
+        return p.x >= origin.x && p.x <= origin.x + size.x && p.y >= origin.y &&
+               p.y <= origin.y + size.y;
+    };
+    if (inside(ad_layout::close_button_origin(canvas), ad_layout::kCloseButtonSize)) {
         close();
+    } else if (inside(ad_layout::card_origin(canvas), ad_layout::kCardSize) &&
+               current_->ad.on_clicked) {
+        current_->ad.on_clicked();
     }
     return true;
 }

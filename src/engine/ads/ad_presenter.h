@@ -40,6 +40,8 @@ struct FullScreenAd {
     std::function<void()> on_completed;
     // The ad has left the screen: `completed` when its countdown had run out.
     std::function<void(bool completed)> on_closed;
+    // The viewer clicked the advert itself (which would take them to the advertiser).
+    std::function<void()> on_clicked;
 };
 
 // Where things go on the canvas, in reference units (1280 x 720 or wider / taller, origin
@@ -50,9 +52,13 @@ constexpr float kUnitsPerDp = 1.0f;
 Vec2 banner_size(PelmarAdSize size, Vec2 canvas);
 // The bottom-left corner and size of a banner.
 Vec2 banner_origin(PelmarAdPosition position, Vec2 size, Vec2 canvas);
-// The full-screen ad's close (skip) button.
+// The full-screen ad's close (skip) button, and the advert's card in the middle.
 Vec2 close_button_origin(Vec2 canvas);
 constexpr Vec2 kCloseButtonSize{190.0f, 64.0f};
+constexpr Vec2 kCardSize{760.0f, 400.0f};
+inline Vec2 card_origin(Vec2 canvas) {
+    return 0.5f * (canvas - kCardSize);
+}
 }  // namespace ad_layout
 
 class AdPresenter : public EngineSystem {
@@ -76,7 +82,8 @@ class AdPresenter : public EngineSystem {
     // False when no full-screen ad is up.
     bool press_close();
     // A click or tap at a point of the window (pixels, origin bottom-left) of this drawable
-    // size: true when a full-screen ad took it (every click does while one is up).
+    // size: on the button it closes the ad, on the advert it clicks it. True when a
+    // full-screen ad took it (every click does while one is up).
     bool click(Vec2 pixel, Vec2 drawable);
 
     // What the viewer does with full-screen ads from now on.

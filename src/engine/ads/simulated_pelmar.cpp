@@ -125,6 +125,11 @@ class SimInterstitial : public PelmarInterstitial,
                 me->raise_later(me->on_closed);
             }
         };
+        ad.on_clicked = [self] {
+            if (auto me = self.lock()) {
+                me->raise_later(me->on_leaving_application);
+            }
+        };
         if (presenter.open(std::move(ad))) {
             raise_later(on_opening);
         }
@@ -211,6 +216,11 @@ class SimRewardedVideo : public PelmarRewardedVideo,
                     me->showing_ = false;
                     me->on_closed.raise(*me);
                 });
+            }
+        };
+        ad.on_clicked = [self] {
+            if (auto me = self.lock()) {
+                me->network_.post(self, [me = me.get()] { me->on_leaving_application.raise(*me); });
             }
         };
         if (presenter.open(std::move(ad))) {
