@@ -373,6 +373,22 @@ TEST_F(AdsManagerTest, AManagersViewsGoWithItsScene) {
     EXPECT_EQ(w.banners(true, true), 0);
 }
 
+TEST_F(AdsManagerTest, TestModeTakesTheIdsTheNetworkPublishes) {
+    w.pelmar().settings().test_units = {"t/banner", "t/interstitial", "t/rewarded", "t/app"};
+    GameObject& o = w.engine.create_object("Ads");
+    o.set_active(false);
+    auto& ads = o.add_component<AdsPelmarQuorin>();
+    ads.QuorinID = "game-7";
+    ads.pelmarTestAds = true;
+    o.set_active(true);
+    EXPECT_EQ(ads.BanerID, "t/banner");
+    EXPECT_EQ(ads.pelmar_LargeBannerID, "t/banner");
+    EXPECT_EQ(ads.InterstiolID, "t/interstitial");
+    EXPECT_EQ(ads.RewardedID, "t/rewarded");
+    EXPECT_EQ(ads.AppId, "t/app");
+    EXPECT_EQ(ads.QuorinID, "game-7");
+}
+
 TEST(AdsRewardAmount, IsWrittenTheSameInEveryLocale) {
     struct Case {
         double amount;
