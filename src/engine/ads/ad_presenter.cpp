@@ -59,6 +59,8 @@ Vec2 close_button_origin(Vec2 canvas) {
     return {canvas.x - kCloseButtonSize.x - kMargin, canvas.y - kCloseButtonSize.y - kMargin};
 }
 
+namespace {
+
 // The canvas of a window of this many pixels: the reference size fitted inside it, widened
 // or heightened to the window's shape (as the 2D canvas does).
 Vec2 canvas_of(Vec2 drawable, float& units_per_pixel) {
@@ -67,6 +69,8 @@ Vec2 canvas_of(Vec2 drawable, float& units_per_pixel) {
     units_per_pixel = 1.0f / scale;
     return pixels / scale;
 }
+
+}  // namespace
 
 }  // namespace ad_layout
 
