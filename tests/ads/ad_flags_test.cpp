@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "app/options.h"
 
@@ -23,7 +26,9 @@ TEST(AdFlags, AreReadAndAWrongViewerIsRefused) {
 }
 
 TEST(AdFlags, ABrokenSettingsFileStopsTheGameWithCode2) {
-    const auto dir = std::filesystem::temp_directory_path() / "kerbside-ad-flags-test";
+    // Named for this process: other builds on the machine may run the same test at once.
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("kerbside-ad-flags-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "ads.json") << R"({"pelmar": {"banner": {"fil": true}}})";
