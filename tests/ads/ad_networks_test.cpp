@@ -76,6 +76,12 @@ TEST(PelmarNetwork, ADestroyedInterstitialStaysOnScreenButReportsNothing) {
     ad->load_ad({});
     w.seconds(3);
     ASSERT_TRUE(ad->is_loaded());
+    FullScreenAd other;
+    ASSERT_TRUE(w.screen().open(other));
+    ad->show();
+    EXPECT_TRUE(ad->is_loaded()) << "another ad is up: this one waits, still loaded";
+    w.screen().press_close();
+    w.engine.run_frames(1);
     ad->show();
     EXPECT_FALSE(ad->is_loaded()) << "shown once";
     ad->destroy();

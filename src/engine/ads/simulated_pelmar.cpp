@@ -105,11 +105,11 @@ class SimInterstitial : public PelmarInterstitial,
     }
     bool is_loaded() const override { return loaded_ && !destroyed_; }
     void show() override {
-        if (!is_loaded()) {
-            return;
+        AdPresenter& presenter = network_.presenter();
+        if (!is_loaded() || presenter.fullscreen_up()) {
+            return;  // another full-screen ad is up: this one stays loaded for later
         }
         loaded_ = false;  // an interstitial is shown once
-        AdPresenter& presenter = network_.presenter();
         if (presenter.viewer() == AdViewer::Fail) {
             log_info("Pelmar: the interstitial could not be shown");
             return;
@@ -186,11 +186,11 @@ class SimRewardedVideo : public PelmarRewardedVideo,
     bool is_loaded() const override { return loaded_; }
     bool is_showing() const override { return showing_; }
     void show() override {
-        if (!loaded_ || showing_) {
+        AdPresenter& presenter = network_.presenter();
+        if (!loaded_ || showing_ || presenter.fullscreen_up()) {
             return;
         }
         loaded_ = false;
-        AdPresenter& presenter = network_.presenter();
         if (presenter.viewer() == AdViewer::Fail) {
             log_info("Pelmar: the rewarded video could not be shown");
             return;
