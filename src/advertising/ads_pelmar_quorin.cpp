@@ -1,25 +1,37 @@
 #include "advertising/ads_pelmar_quorin.h"
 
+#include <charconv>
 #include <stdexcept>
 
 #include "engine/app_services/app_services.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/store/store.h"
+#include "level_play/cash.h"
 
 namespace kb {
 
 Ref<AdsPelmarQuorin> AdsPelmarQuorin::instance;
 std::string AdsPelmarQuorin::outputMessage;
+std::uint64_t AdsPelmarQuorin::lastPaidReward = 0;
 
 namespace {
 
-// The Pelmar network's published ids for test ads, used when `pelmarTestAds` is set.
-constexpr const char* kTestBannerId = "pelmar-test/banner";
-constexpr const char* kTestInterstitialId = "pelmar-test/interstitial";
-constexpr const char* kTestRewardedId = "pelmar-test/rewarded";
-constexpr const char* kTestAppId = "pelmar-test-app";
+constexpr const char* kQuorinVideo = "Interstitial_Android";
+constexpr const char* kQuorinRewarded = "Rewarded_Android";
 
 }  // namespace
+
+template <class... Args>
+std::function<void(Args...)> AdsPelmarQuorin::handler(void (AdsPelmarQuorin::*method)(Args...)) {
+    std::weak_ptr<Component> self = weak_from_this();
+    return [self, method](Args... args) {
+        auto alive = self.lock();
+        if (alive && !alive->is_destroyed()) {
+            (static_cast<AdsPelmarQuorin*>(alive.get())->*method)(args...);
+        }
+    };
+}
 
 void AdsPelmarQuorin::awake() {
     // A destroyed manager (its scene unloaded) counts as absent: the newcomer takes over.
@@ -28,11 +40,14 @@ void AdsPelmarQuorin::awake() {
             Ref<AdsPelmarQuorin>(std::static_pointer_cast<AdsPelmarQuorin>(shared_from_this()));
     }
     if (pelmarTestAds) {
-        BanerID = kTestBannerId;
-        pelmar_LargeBannerID = kTestBannerId;
-        InterstiolID = kTestInterstitialId;
-        RewardedID = kTestRewardedId;
-        AppId = kTestAppId;
+        const PelmarNetwork* network = pelmar();
+        const PelmarTestUnits units =
+            network != nullptr ? network->test_units() : PelmarTestUnits{};
+        BanerID = units.banner;
+        pelmar_LargeBannerID = units.banner;
+        InterstiolID = units.interstitial;
+        RewardedID = units.rewarded;
+        AppId = units.app;
     }
 }
 
@@ -49,8 +64,45 @@ void AdsPelmarQuorin::update() {
     deltaTime += (engine().time().delta_time() - deltaTime) * 0.1f;
 }
 
+void AdsPelmarQuorin::on_destroy() {
+    // The views go with the manager: a banner it showed must not stay over the next scene,
+    // where nothing could hide it, nor a hidden one keep loading there.
+    for (auto* view : {&bannerView, &largeBannerView}) {
+        if (*view) {
+            (*view)->destroy();
+        }
+    }
+    if (interstitial) {
+        interstitial->destroy();
+    }
+    remove_rewarded_handlers();
+    if (rewardBasedVideo != nullptr && rewardBasedVideo->is_showing()) {
+        // The video this manager may have shown is still playing: its reward is still paid
+        // when it comes, once, though the manager has gone.
+        PelmarRewardedVideo* video = rewardBasedVideo;
+        Engine* owner = &engine();
+        auto tokens = std::make_shared<std::pair<int, int>>(0, 0);
+        tokens->first =
+            video->on_rewarded.add([owner](const PelmarRewardedVideo&, const PelmarReward& reward) {
+                pay_reward_event(*owner, reward);
+            });
+        tokens->second = video->on_closed.add([video, tokens](const PelmarRewardedVideo&) {
+            video->on_rewarded.remove(tokens->first);
+            video->on_closed.remove(tokens->second);
+        });
+    }
+}
+
 bool AdsPelmarQuorin::ads_removed() const {
     return engine().store().read("remove_ads") != 0;
+}
+
+PelmarNetwork* AdsPelmarQuorin::pelmar() const {
+    return engine().system<PelmarNetwork>();
+}
+
+QuorinNetwork* AdsPelmarQuorin::quorin() const {
+    return engine().system<QuorinNetwork>();
 }
 
 bool AdsPelmarQuorin::IsInternetConnection() {
@@ -61,9 +113,29 @@ bool AdsPelmarQuorin::IsInternetConnection() {
     return isInternetAvailable;
 }
 
+// ---- Start-up ----
+
 void AdsPelmarQuorin::initialise_networks() {
-    // No ad network client is linked into this build yet: initialisation cannot complete.
-    throw std::runtime_error("no ad network client");
+    PelmarNetwork* network = pelmar();
+    if (network == nullptr) {
+        throw std::runtime_error("no Pelmar network in this build");
+    }
+    network->set_pause_on_background(true);
+    network->initialize(AppId);
+    if (largeBanner_Pelmar) {
+        RequestLargeBanner();
+    }
+    if (interstitial_pelmar) {
+        RequestInterstitial();
+    }
+    if (rewardedVideo_pelmar) {
+        rewardBasedVideo = &network->rewarded_video();
+        add_rewarded_handlers();
+        RequestRewardBasedVideo();
+    }
+    if (QuorinAds) {
+        InitQuorinAds();
+    }
 }
 
 void AdsPelmarQuorin::InitializeAds() {
@@ -71,11 +143,19 @@ void AdsPelmarQuorin::InitializeAds() {
         initialise_networks();
         isAdsInitialized = true;
     } catch (...) {
-        // A network that refuses ends the initialisation silently; the manager stays as it was.
+        // A network that refuses ends the initialisation silently. A manager that was
+        // initialised before no longer counts as initialised: its networks just failed.
+        isAdsInitialized = false;
     }
 }
 
-void AdsPelmarQuorin::InitQuorinAds() {}
+void AdsPelmarQuorin::InitQuorinAds() {
+    QuorinNetwork* network = quorin();
+    if (network == nullptr) {
+        throw std::runtime_error("no Quorin network in this build");
+    }
+    network->initialize(QuorinID, quorinTestAds);
+}
 
 bool AdsPelmarQuorin::CheckInitialization() {
     if (isAdsInitialized) {
@@ -85,13 +165,113 @@ bool AdsPelmarQuorin::CheckInitialization() {
     return false;
 }
 
-// No banner view is held until a network hands one out, so the small-banner variants have
-// nothing to create yet and HideBaner nothing to destroy.
-void AdsPelmarQuorin::ShowBanerTop() {}
-void AdsPelmarQuorin::ShowBanerBottom() {}
-void AdsPelmarQuorin::ShowBanerSmartTop() {}
-void AdsPelmarQuorin::ShowBanerSmartBottem() {}
-void AdsPelmarQuorin::HideBaner() {}
+void AdsPelmarQuorin::add_rewarded_handlers() {
+    // Once per manager: a second initialisation must not make one reward pay twice.
+    if (rewardedTokens || rewardBasedVideo == nullptr) {
+        return;
+    }
+    PelmarRewardedVideo& v = *rewardBasedVideo;
+    RewardedTokens t;
+    t.loaded = v.on_loaded.add(handler(&AdsPelmarQuorin::HandleRewardBasedVideoLoaded));
+    t.failed =
+        v.on_failed_to_load.add(handler(&AdsPelmarQuorin::HandleRewardBasedVideoFailedToLoad));
+    t.opening = v.on_opening.add(handler(&AdsPelmarQuorin::HandleRewardBasedVideoOpened));
+    t.started = v.on_started.add(handler(&AdsPelmarQuorin::HandleRewardBasedVideoStarted));
+    t.rewarded = v.on_rewarded.add(handler(&AdsPelmarQuorin::HandleRewardBasedVideoRewarded));
+    t.closed = v.on_closed.add(handler(&AdsPelmarQuorin::HandleRewardBasedVideoClosed));
+    t.left = v.on_leaving_application.add(
+        handler(&AdsPelmarQuorin::HandleRewardBasedVideoLeftApplication));
+    rewardedTokens = t;
+}
+
+void AdsPelmarQuorin::remove_rewarded_handlers() {
+    if (!rewardedTokens || rewardBasedVideo == nullptr) {
+        return;
+    }
+    PelmarRewardedVideo& v = *rewardBasedVideo;
+    v.on_loaded.remove(rewardedTokens->loaded);
+    v.on_failed_to_load.remove(rewardedTokens->failed);
+    v.on_opening.remove(rewardedTokens->opening);
+    v.on_started.remove(rewardedTokens->started);
+    v.on_rewarded.remove(rewardedTokens->rewarded);
+    v.on_closed.remove(rewardedTokens->closed);
+    v.on_leaving_application.remove(rewardedTokens->left);
+    rewardedTokens.reset();
+}
+
+// ---- Banners ----
+
+void AdsPelmarQuorin::show_small_banner(PelmarAdSize size, PelmarAdPosition position) {
+    PelmarNetwork* network = pelmar();
+    if (network == nullptr) {
+        return;  // no Pelmar client in this build: there is no banner to make
+    }
+    const std::string unit = BanerID;
+    if (bannerView) {
+        bannerView->destroy();
+    }
+    bannerView = network->create_banner_view(unit, size, position);
+    bannerView->on_loaded.add(handler(&AdsPelmarQuorin::HandleAdLoaded));
+    bannerView->on_failed_to_load.add(handler(&AdsPelmarQuorin::HandleAdFailedToLoad));
+    bannerView->on_opening.add(handler(&AdsPelmarQuorin::HandleAdOpened));
+    bannerView->on_closed.add(handler(&AdsPelmarQuorin::HandleAdClosed));
+    bannerView->on_leaving_application.add(handler(&AdsPelmarQuorin::HandleAdLeftApplication));
+    bannerView->load_ad(CreateAdRequest());
+}
+
+void AdsPelmarQuorin::ShowBanerTop() {
+    show_small_banner(PelmarAdSize::Banner, PelmarAdPosition::Top);
+}
+
+void AdsPelmarQuorin::ShowBanerBottom() {
+    show_small_banner(PelmarAdSize::Banner, PelmarAdPosition::Bottom);
+}
+
+void AdsPelmarQuorin::ShowBanerSmartTop() {
+    show_small_banner(PelmarAdSize::SmartBanner, PelmarAdPosition::Top);
+}
+
+void AdsPelmarQuorin::ShowBanerSmartBottem() {
+    show_small_banner(PelmarAdSize::SmartBanner, PelmarAdPosition::Bottom);
+}
+
+void AdsPelmarQuorin::HideBaner() {
+    if (bannerView) {
+        bannerView->destroy();
+    }
+}
+
+void AdsPelmarQuorin::RequestLargeBanner() {
+    if (ads_removed()) {
+        return;
+    }
+    try {
+        if (largeBannerView) {
+            // A second request leaves the manager with an inert large banner for good.
+            largeBannerView->destroy();
+            return;
+        }
+        PelmarNetwork* network = pelmar();
+        if (network == nullptr) {
+            return;
+        }
+        largeBannerView = network->create_banner_view(
+            pelmar_LargeBannerID, PelmarAdSize::MediumRectangle, PelmarAdPosition::BottomLeft);
+        largeBannerLoadedToken =
+            largeBannerView->on_loaded.add(handler(&AdsPelmarQuorin::HandleLargeBannerAdLoaded));
+        largeBannerView->load_ad(CreateAdRequest());
+        largeBannerView->hide();
+    } catch (...) {
+        // The large banner's failures end its request silently.
+    }
+}
+
+void AdsPelmarQuorin::HandleLargeBannerAdLoaded(const PelmarAd&) {
+    if (!bannerOnce2 && largeBannerView) {
+        largeBannerView->hide();
+    }
+    bannerOnce2 = true;
+}
 
 void AdsPelmarQuorin::ShowLargePelmarBanner() {
     if (ads_removed() || !IsInternetConnection()) {
@@ -104,31 +284,274 @@ void AdsPelmarQuorin::ShowLargePelmarBanner() {
     if (!bannerOnce2) {
         return;
     }
-    // Showing the held large banner comes with the network client.
+    try {
+        if (largeBannerView) {
+            largeBannerView->show();
+        }
+    } catch (...) {
+    }
 }
 
 void AdsPelmarQuorin::HideLargePelmarBanner() {
     if (ads_removed() || !bannerOnce2) {
         return;
     }
-    if (!isAdsInitialized) {
-        InitializeAds();
+    try {
+        if (isAdsInitialized) {
+            if (largeBannerView) {
+                largeBannerView->hide();
+            }
+        } else {
+            InitializeAds();
+        }
+    } catch (...) {
     }
 }
 
 void AdsPelmarQuorin::DestroyLargeBanner() {}
 
-void AdsPelmarQuorin::HandleLargeBannerAdLeftApplication() {}
+void AdsPelmarQuorin::HandleLargeBannerAdLeftApplication() {
+    if (largeBannerView) {
+        largeBannerView->on_loaded.remove(largeBannerLoadedToken);
+        largeBannerLoadedToken = 0;
+        // Its leaving-the-application handler was never added: nothing more to remove.
+    }
+}
 
-// Nothing is loaded while no network is initialised: the full-screen operations show nothing.
-void AdsPelmarQuorin::ShowInterstitialcall() {}
-void AdsPelmarQuorin::ShowRewardBasedVideo() {}
-void AdsPelmarQuorin::PelmarInterstitial_QuorinSimpleVideo() {}
-void AdsPelmarQuorin::QuorinSimpleVideo_PelmarInterstitial() {}
-void AdsPelmarQuorin::QuorinRewardedVideo_PelmarRewardedVedio() {}
-void AdsPelmarQuorin::PelmarRewardedVedio_QuorinRewardedVideo() {}
-void AdsPelmarQuorin::SimpleVideoAD() {}
-void AdsPelmarQuorin::watch_video() {}
+void AdsPelmarQuorin::HandleAdLoaded(const PelmarAd&) {
+    log_info("HandleAdLoaded event received");
+}
+
+void AdsPelmarQuorin::HandleAdFailedToLoad(const PelmarAd&, const PelmarLoadFailure& args) {
+    log_info("HandleFailedToReceiveAd event received with message: " + args.message);
+}
+
+void AdsPelmarQuorin::HandleAdOpened(const PelmarAd&) {
+    log_info("HandleAdOpened event received");
+}
+
+void AdsPelmarQuorin::HandleAdClosed(const PelmarAd&) {
+    log_info("HandleAdClosed event received");
+}
+
+void AdsPelmarQuorin::HandleAdLeftApplication(const PelmarAd&) {
+    log_info("HandleAdLeftApplication event received");
+}
+
+// ---- Full-screen ads ----
+
+bool AdsPelmarQuorin::quorin_ready(const std::string& placement) const {
+    const QuorinNetwork* network = quorin();
+    return network != nullptr && network->is_ready(placement);
+}
+
+bool AdsPelmarQuorin::interstitial_loaded() const {
+    return interstitial && interstitial->is_loaded();
+}
+
+bool AdsPelmarQuorin::rewarded_loaded() const {
+    return rewardBasedVideo != nullptr && rewardBasedVideo->is_loaded();
+}
+
+void AdsPelmarQuorin::RequestInterstitial() {
+    PelmarNetwork* network = pelmar();
+    if (network == nullptr) {
+        return;
+    }
+    const std::string unit = InterstiolID;
+    if (interstitial) {
+        interstitial->destroy();
+    }
+    interstitial = network->create_interstitial(unit);
+    interstitial->on_loaded.add(handler(&AdsPelmarQuorin::HandleInterstitialLoaded));
+    interstitial->on_failed_to_load.add(handler(&AdsPelmarQuorin::HandleInterstitialFailedToLoad));
+    interstitial->on_opening.add(handler(&AdsPelmarQuorin::HandleInterstitialOpened));
+    interstitial->on_closed.add(handler(&AdsPelmarQuorin::HandleInterstitialClosed));
+    interstitial->on_leaving_application.add(
+        handler(&AdsPelmarQuorin::HandleInterstitialLeftApplication));
+    interstitial->load_ad(CreateAdRequest());
+}
+
+void AdsPelmarQuorin::RequestRewardBasedVideo() {
+    if (rewardBasedVideo != nullptr) {
+        rewardBasedVideo->load_ad(CreateAdRequest(), RewardedID);
+    }
+}
+
+void AdsPelmarQuorin::ShowInterstitialcall() {
+    if (interstitial_loaded()) {
+        interstitial->show();
+    }
+    RequestInterstitial();
+}
+
+void AdsPelmarQuorin::ShowRewardBasedVideo() {
+    if (rewarded_loaded()) {
+        rewardBasedVideo->show();
+        return;
+    }
+    log_info("Reward based video ad is not ready yet");
+    RequestRewardBasedVideo();
+}
+
+void AdsPelmarQuorin::PelmarInterstitial_QuorinSimpleVideo() {
+    if (interstitial_loaded()) {
+        interstitial->show();
+        RequestInterstitial();
+        return;
+    }
+    if (quorin_ready(kQuorinVideo)) {
+        quorin()->show();
+        return;
+    }
+    RequestInterstitial();
+}
+
+void AdsPelmarQuorin::QuorinSimpleVideo_PelmarInterstitial() {
+    if (quorin_ready(kQuorinVideo)) {
+        quorin()->show();
+        return;
+    }
+    if (interstitial_loaded()) {
+        interstitial->show();
+    }
+    RequestInterstitial();
+}
+
+void AdsPelmarQuorin::show_rewarded_quorin() {
+    // The result may come after this manager has gone with its scene: the callback holds
+    // only the engine, which outlives every scene.
+    Engine* owner = &engine();
+    std::weak_ptr<Component> self = weak_from_this();
+    QuorinShowOptions options;
+    options.resultCallback = [owner, self](QuorinShowResult result) {
+        auto alive = self.lock();
+        if (alive && !alive->is_destroyed()) {
+            static_cast<AdsPelmarQuorin*>(alive.get())->HandleShowResult(result);
+        } else {
+            show_result(*owner, result);
+        }
+    };
+    quorin()->show(kQuorinRewarded, std::move(options));
+}
+
+void AdsPelmarQuorin::QuorinRewardedVideo_PelmarRewardedVedio() {
+    if (quorin_ready(kQuorinRewarded)) {
+        show_rewarded_quorin();
+    } else if (rewarded_loaded()) {
+        rewardBasedVideo->show();
+    }
+}
+
+void AdsPelmarQuorin::PelmarRewardedVedio_QuorinRewardedVideo() {
+    if (rewarded_loaded()) {
+        rewardBasedVideo->show();
+    } else if (quorin_ready(kQuorinRewarded)) {
+        show_rewarded_quorin();
+    }
+}
+
+void AdsPelmarQuorin::SimpleVideoAD() {
+    if (quorin_ready(kQuorinVideo)) {
+        quorin()->show();
+    }
+}
+
+void AdsPelmarQuorin::watch_video() {
+    if (quorin_ready(kQuorinRewarded)) {
+        show_rewarded_quorin();
+    }
+}
+
+void AdsPelmarQuorin::HandleShowResult(QuorinShowResult result) {
+    show_result(engine(), result);
+}
+
+void AdsPelmarQuorin::show_result(Engine& engine, QuorinShowResult result) {
+    switch (result) {
+        case QuorinShowResult::Failed:
+            log_error("The ad failed to be shown.");
+            break;
+        case QuorinShowResult::Skipped:
+            log_info("The ad was skipped before reaching the end.");
+            break;
+        case QuorinShowResult::Finished:
+            log_info("add shown");
+            log_info("The ad was successfully shown.");
+            add_cash(engine.store(), kReward);
+            break;
+    }
+}
+
+std::string AdsPelmarQuorin::amount_text(double amount) {
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, amount);
+    return std::string(buffer, written.ptr);
+}
+
+void AdsPelmarQuorin::pay_reward_event(Engine& engine, const PelmarReward& reward) {
+    // One reward event pays once, however many managers hear it.
+    if (reward.serial != 0 && reward.serial <= lastPaidReward) {
+        return;
+    }
+    add_cash(engine.store(), kReward);
+    if (reward.serial != 0) {
+        lastPaidReward = reward.serial;
+    }
+}
+
+void AdsPelmarQuorin::HandleInterstitialLoaded(const PelmarAd&) {
+    log_info("HandleInterstitialLoaded event received");
+}
+
+void AdsPelmarQuorin::HandleInterstitialFailedToLoad(const PelmarAd&,
+                                                     const PelmarLoadFailure& args) {
+    log_info("HandleInterstitialFailedToLoad event received with message: " + args.message);
+}
+
+void AdsPelmarQuorin::HandleInterstitialOpened(const PelmarAd&) {
+    log_info("HandleInterstitialOpened event received");
+}
+
+void AdsPelmarQuorin::HandleInterstitialClosed(const PelmarAd&) {
+    log_info("HandleInterstitialClosed event received");
+}
+
+void AdsPelmarQuorin::HandleInterstitialLeftApplication(const PelmarAd&) {
+    log_info("HandleInterstitialLeftApplication event received");
+}
+
+void AdsPelmarQuorin::HandleRewardBasedVideoLoaded(const PelmarRewardedVideo&) {
+    log_info("HandleRewardBasedVideoLoaded event received");
+}
+
+void AdsPelmarQuorin::HandleRewardBasedVideoFailedToLoad(const PelmarRewardedVideo&,
+                                                         const PelmarLoadFailure& args) {
+    log_info("HandleRewardBasedVideoFailedToLoad event received with message: " + args.message);
+}
+
+void AdsPelmarQuorin::HandleRewardBasedVideoOpened(const PelmarRewardedVideo&) {
+    log_info("HandleRewardBasedVideoOpened event received");
+}
+
+void AdsPelmarQuorin::HandleRewardBasedVideoStarted(const PelmarRewardedVideo&) {
+    log_info("HandleRewardBasedVideoStarted event received");
+}
+
+void AdsPelmarQuorin::HandleRewardBasedVideoRewarded(const PelmarRewardedVideo&,
+                                                     const PelmarReward& args) {
+    pay_reward_event(engine(), args);
+    log_info("HandleRewardBasedVideoRewarded event received for " + amount_text(args.amount) + " " +
+             args.type);
+}
+
+void AdsPelmarQuorin::HandleRewardBasedVideoClosed(const PelmarRewardedVideo&) {
+    log_info("HandleRewardBasedVideoClosed event received");
+}
+
+void AdsPelmarQuorin::HandleRewardBasedVideoLeftApplication(const PelmarRewardedVideo&) {
+    log_info("HandleRewardBasedVideoLeftApplication event received");
+}
 
 KB_REGISTER_COMPONENT(AdsPelmarQuorin) {
     c.op("ShowBanerTop", &AdsPelmarQuorin::ShowBanerTop)

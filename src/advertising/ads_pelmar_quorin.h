@@ -2,8 +2,15 @@
 // The ad manager: the game's one point of contact with its two ad networks (Pelmar for
 // banners, interstitials and rewarded videos; Quorin for two full-screen video placements).
 // The level manager and the menu reach it through the class-wide `instance`.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/ads/pelmar_network.h"
+#include "engine/ads/quorin_network.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 
@@ -34,6 +41,8 @@ class AdsPelmarQuorin : public Component {
     void awake() override;
     void start() override;
     void update() override;
+    // Releases the ad views it owns and takes its handlers off the rewarded video.
+    void on_destroy() override;
 
     // Small banner: replaces the held one by a new variant and loads it.
     void ShowBanerTop();
@@ -61,17 +70,84 @@ class AdsPelmarQuorin : public Component {
     bool CheckInitialization();
     bool IsInternetConnection();
 
+    // Handlers of the small banner.
+    void HandleAdLoaded(const PelmarAd& sender);
+    void HandleAdFailedToLoad(const PelmarAd& sender, const PelmarLoadFailure& args);
+    void HandleAdOpened(const PelmarAd& sender);
+    void HandleAdClosed(const PelmarAd& sender);
+    void HandleAdLeftApplication(const PelmarAd& sender);
+    // Handler of the large banner.
+    void HandleLargeBannerAdLoaded(const PelmarAd& sender);
+    // Handlers of the interstitial.
+    void HandleInterstitialLoaded(const PelmarAd& sender);
+    void HandleInterstitialFailedToLoad(const PelmarAd& sender, const PelmarLoadFailure& args);
+    void HandleInterstitialOpened(const PelmarAd& sender);
+    void HandleInterstitialClosed(const PelmarAd& sender);
+    void HandleInterstitialLeftApplication(const PelmarAd& sender);
+    // Handlers of the rewarded video.
+    void HandleRewardBasedVideoLoaded(const PelmarRewardedVideo& sender);
+    void HandleRewardBasedVideoFailedToLoad(const PelmarRewardedVideo& sender,
+                                            const PelmarLoadFailure& args);
+    void HandleRewardBasedVideoOpened(const PelmarRewardedVideo& sender);
+    void HandleRewardBasedVideoStarted(const PelmarRewardedVideo& sender);
+    void HandleRewardBasedVideoRewarded(const PelmarRewardedVideo& sender,
+                                        const PelmarReward& args);
+    void HandleRewardBasedVideoClosed(const PelmarRewardedVideo& sender);
+    void HandleRewardBasedVideoLeftApplication(const PelmarRewardedVideo& sender);
+
+    // The reward of a rewarded video, added to "cash".
+    static constexpr int kReward = 300;
+    // "10", "0.5": the amount as the reward message writes it, whatever the machine's locale.
+    static std::string amount_text(double amount);
+
     // What tests and scripts look at.
     bool is_ads_initialized() const { return isAdsInitialized; }
     bool banner_once() const { return bannerOnce2; }
     bool internet_available() const { return isInternetAvailable; }
     float smoothed_delta_time() const { return deltaTime; }
     static const std::string& output_message() { return outputMessage; }
+    const PelmarBannerView* small_banner() const { return bannerView.get(); }
+    const PelmarBannerView* large_banner() const { return largeBannerView.get(); }
+    const PelmarInterstitial* held_interstitial() const { return interstitial.get(); }
+    const PelmarRewardedVideo* rewarded_video() const { return rewardBasedVideo; }
 
   private:
     // The steps of InitializeAds that talk to the networks; throws when a network refuses.
     void initialise_networks();
     bool ads_removed() const;
+    PelmarNetwork* pelmar() const;
+    QuorinNetwork* quorin() const;
+    bool quorin_ready(const std::string& placement) const;
+    bool interstitial_loaded() const;
+    bool rewarded_loaded() const;
+    void show_rewarded_quorin();
+    void show_small_banner(PelmarAdSize size, PelmarAdPosition position);
+    void RequestLargeBanner();
+    void RequestInterstitial();
+    void RequestRewardBasedVideo();
+    static PelmarAdRequest CreateAdRequest() { return PelmarAdRequest{}; }
+    void add_rewarded_handlers();
+    void remove_rewarded_handlers();
+    void HandleShowResult(QuorinShowResult result);
+    // What a Quorin result and a Pelmar reward do; they need nothing of a manager, so a result
+    // that arrives after the manager has gone is still paid.
+    static void show_result(Engine& engine, QuorinShowResult result);
+    static void pay_reward_event(Engine& engine, const PelmarReward& reward);
+    // Wraps a handler so that it runs only while this manager is alive.
+    template <class... Args>
+    std::function<void(Args...)> handler(void (AdsPelmarQuorin::*method)(Args...));
+
+    std::shared_ptr<PelmarBannerView> bannerView;
+    std::shared_ptr<PelmarBannerView> largeBannerView;
+    std::shared_ptr<PelmarInterstitial> interstitial;
+    PelmarRewardedVideo* rewardBasedVideo = nullptr;
+    int largeBannerLoadedToken = 0;
+    struct RewardedTokens {
+        int loaded = 0, failed = 0, opening = 0, started = 0, rewarded = 0, closed = 0, left = 0;
+    };
+    std::optional<RewardedTokens> rewardedTokens;
+    // The reward events paid so far (their serials), across every manager of the run.
+    static std::uint64_t lastPaidReward;
 
     bool bannerOnce2 = false;
     bool isInternetAvailable = false;

@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "app/script/script_check_scene.h"
 #include "app/script/script_runner.h"
+#include "engine/ads/ad_settings.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -46,6 +47,31 @@ int run_headless(Engine& engine, const Options& options, ScriptRunner* script) {
     return 0;
 }
 
+// The ad settings of the run: the file, then the flags over it.
+bool read_ad_settings(const Options& options, AdSettings& ads) {
+    if (!options.ads_settings.empty()) {
+        try {
+            ads = load_ad_settings(options.ads_settings);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "kerbside: %s\n", e.what());
+            return false;
+        }
+    }
+    if (!options.ads_viewer.empty()) {
+        ads.viewer = parse_ad_viewer(options.ads_viewer);
+    }
+    if (options.ads_no_fill) {
+        ads.pelmar.banner.fill = false;
+        ads.pelmar.interstitial.fill = false;
+        ads.pelmar.rewarded.fill = false;
+        ads.quorin.placement.fill = false;
+        for (auto& [name, placement] : ads.quorin.placements) {
+            placement.fill = false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int run_app(const std::vector<std::string>& args) {
@@ -62,6 +88,10 @@ int run_app(const std::vector<std::string>& args) {
             std::fprintf(stderr, "kerbside: script %s\n", error.c_str());
             return 2;
         }
+    }
+    AdSettings ads;
+    if (!read_ad_settings(options, ads)) {
+        return 2;
     }
     Log& log = Log::get();
     log.set_console_level(options.log_level == "error" ? LogLevel::Error : LogLevel::Info);
@@ -83,6 +113,7 @@ int run_app(const std::vector<std::string>& args) {
     Engine engine;
     engine.set_store(store);
     install_services(engine, ServiceOptions{options.headless, options.offline, data_dir});
+    configure_ads(engine, ads);
     register_scenes(engine);
     register_script_check_scene(engine);
     if (!engine.scenes().load_now(0)) {

@@ -6,6 +6,8 @@
 #include "app/options.h"
 #include "app/script/script_runner.h"
 #include "app/window_loop.h"
+#include "engine/ads/ad_drawer.h"
+#include "engine/ads/ad_presenter.h"
 #include "engine/android/android_bridge.h"
 #include "engine/app_services/app_services.h"
 #include "engine/audio/audio_output.h"
@@ -21,6 +23,33 @@
 
 namespace kb {
 
+namespace {
+
+// A full-screen ad covers the game: a click or tap goes to it (its close button closes it),
+// and the back action closes it too. The game's own input is blocked meanwhile.
+void route_to_fullscreen_ad(AdPresenter& ads, const FrameEvents& events, Vec2 drawable) {
+    for (const InputEvent& event : events.input) {
+        if (!ads.fullscreen_up()) {
+            return;
+        }
+        if (const auto* click = std::get_if<MouseButtonEvent>(&event)) {
+            if (click->down && click->button == 1) {
+                ads.click(click->position, drawable);
+            }
+        } else if (const auto* touch = std::get_if<TouchEvent>(&event)) {
+            if (touch->phase == FingerPhase::Began) {
+                ads.click(touch->position, drawable);
+            }
+        } else if (const auto* key = std::get_if<KeyEvent>(&event)) {
+            if (key->down && !key->repeat && (key->key == "escape" || key->key == "ac back")) {
+                ads.press_close();
+            }
+        }
+    }
+}
+
+}  // namespace
+
 int run_game_window(Engine& engine, const Options& options, ScriptRunner* script) {
     Input* input = engine.system<Input>();
     AppServices* app = engine.system<AppServices>();
@@ -31,11 +60,17 @@ int run_game_window(Engine& engine, const Options& options, ScriptRunner* script
         devices = std::make_unique<DeviceInput>(*input);
     }
 
+    AdPresenter* ads = engine.system<AdPresenter>();
+    Vec2 drawable{1280.0f, 720.0f};
+
     WindowLoopHooks hooks;
     AudioSystem* audio = engine.system<AudioSystem>();
     hooks.on_ready = [&](RenderSystem& render, OpenAlOutput& sound) {
         if (ui != nullptr) {
             attach_ui_drawing(render, *ui);
+        }
+        if (ads != nullptr) {
+            attach_ad_drawing(render, *ads);  // over the interface
         }
         if (audio != nullptr) {
             audio->set_output(make_openal_audio_output(sound));
@@ -81,11 +116,15 @@ int run_game_window(Engine& engine, const Options& options, ScriptRunner* script
         }
     };
     hooks.on_input = [&](const FrameEvents& events) {
+        if (ads != nullptr && ads->fullscreen_up()) {
+            route_to_fullscreen_ad(*ads, events, drawable);
+        }
         if (devices) {
             devices->feed(events);
         }
     };
     hooks.on_resize = [&](int width, int height) {
+        drawable = {static_cast<float>(width), static_cast<float>(height)};
         if (ui != nullptr) {
             ui->set_screen_size({static_cast<float>(width), static_cast<float>(height)});
         }

@@ -26,6 +26,14 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                    "Run an automation script (docs/scripts.md); exits 1 on a failed check, 2 "
                    "on a script that cannot be parsed");
     cli.add_flag("--offline", o.offline, "Report the network as not reachable");
+    std::string ads_settings;
+    cli.add_option("--ads-settings", ads_settings,
+                   "What the simulated ad networks do: a JSON settings file (README, Ads)");
+    cli.add_option("--ads-viewer", o.ads_viewer,
+                   "What the viewer of a full-screen ad does: watch it to the end, skip it, the "
+                   "ad fails, or wait for a click (default: watch headless, wait in a window)")
+        ->check(CLI::IsMember({"watch", "skip", "fail", "wait"}));
+    cli.add_flag("--ads-no-fill", o.ads_no_fill, "No ad of either network fills");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -67,6 +75,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     }
     o.data_dir = data_dir;
     o.screenshot = screenshot;
+    o.ads_settings = ads_settings;
     return result;
 }
 

@@ -16,6 +16,10 @@ struct Options {
     std::string script;                // automation script to run; empty: none
     bool offline = false;              // report the network as not reachable
     std::filesystem::path screenshot;  // write the last frame drawn here as a PNG
+    // What the simulated ad networks do (README "Ads").
+    std::filesystem::path ads_settings;  // a settings file; empty: the defaults
+    std::string ads_viewer;              // watch, skip, fail or wait; empty: the default
+    bool ads_no_fill = false;            // no ad of either network fills
 };
 
 struct ParseResult {

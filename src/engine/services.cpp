@@ -1,5 +1,8 @@
 #include "engine/services.h"
 
+#include "engine/ads/ad_presenter.h"
+#include "engine/ads/simulated_pelmar.h"
+#include "engine/ads/simulated_quorin.h"
 #include "engine/analytics/analytics.h"
 #include "engine/android/android_bridge.h"
 #include "engine/app_services/app_services.h"
@@ -22,6 +25,28 @@ void install_services(Engine& engine, const ServiceOptions& options) {
     engine.add_system<Analytics>(options.data_dir.empty() ? std::filesystem::path()
                                                           : options.data_dir / "analytics.jsonl");
     engine.add_system<AndroidBridge>();
+    // The presenter first: it ends the full-screen ads whose events the networks then deliver.
+    AdPresenter& ads = engine.add_system<AdPresenter>(engine, options.headless);
+    engine.add_system<SimulatedPelmar>(engine, ads);
+    engine.add_system<SimulatedQuorin>(engine, ads);
+}
+
+}  // namespace kb
+
+namespace kb {
+
+void configure_ads(Engine& engine, const AdSettings& settings) {
+    if (settings.viewer) {
+        if (AdPresenter* ads = engine.system<AdPresenter>()) {
+            ads->set_viewer(*settings.viewer);
+        }
+    }
+    if (auto* pelmar = engine.system<SimulatedPelmar>()) {
+        pelmar->settings() = settings.pelmar;
+    }
+    if (auto* quorin = engine.system<SimulatedQuorin>()) {
+        quorin->settings() = settings.quorin;
+    }
 }
 
 }  // namespace kb

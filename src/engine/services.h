@@ -1,9 +1,12 @@
 #pragma once
 // Installs the platform services every run has, in frame order: input, physics, user
-// interface, audio, application services, analytics and the Android bridge stand-in. Backends
+// interface, audio, application services, analytics, the Android bridge stand-in, and the
+// two simulated ad networks with what they put on the screen. Backends
 // (window, sound device) attach to them afterwards: they push input, set the screen size, replace
 // the audio output and fill the URL, clipboard and screenshot hooks.
 #include <filesystem>
+
+#include "engine/ads/ad_settings.h"
 
 namespace kb {
 
@@ -17,5 +20,8 @@ struct ServiceOptions {
 };
 
 void install_services(Engine& engine, const ServiceOptions& options);
+
+// Gives the installed ad networks what they do in this run (the defaults until then).
+void configure_ads(Engine& engine, const AdSettings& settings);
 
 }  // namespace kb

@@ -29,6 +29,7 @@ ScriptCommandTable& script_commands() {
         add_expect_commands(t);
         add_world_commands(t);
         add_drive_commands(t);
+        add_ads_commands(t);
         return t;
     }();
     return table;

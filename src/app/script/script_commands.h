@@ -54,5 +54,6 @@ void add_object_commands(ScriptCommandTable& table);
 void add_expect_commands(ScriptCommandTable& table);
 void add_world_commands(ScriptCommandTable& table);
 void add_drive_commands(ScriptCommandTable& table);
+void add_ads_commands(ScriptCommandTable& table);
 
 }  // namespace kb

@@ -25,14 +25,14 @@ VoiceParams params_of(const AudioSource& s) {
 
 AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioOutput> output)
     : engine_(engine), output_(output ? std::move(output) : std::make_unique<NullAudioOutput>()) {
-    output_->set_master_gain(master_volume_);
+    output_->set_master_gain(gain());
 }
 
 AudioSystem::~AudioSystem() = default;
 
 void AudioSystem::set_output(std::unique_ptr<AudioOutput> output) {
     output_ = output ? std::move(output) : std::make_unique<NullAudioOutput>();
-    output_->set_master_gain(master_volume_);
+    output_->set_master_gain(gain());
     // Sources already playing carry on in the new output.
     for (const auto& p : playing_) {
         if (auto s = p.source.lock(); s && s->is_playing() && s->clip) {
@@ -60,7 +60,12 @@ void AudioSystem::play_clip_at_point(const AudioClipPtr& clip, Vec3 position, fl
 
 void AudioSystem::set_master_volume(float volume) {
     master_volume_ = std::clamp(volume, 0.0f, 1.0f);
-    output_->set_master_gain(master_volume_);
+    output_->set_master_gain(gain());
+}
+
+void AudioSystem::set_muted(bool muted) {
+    muted_ = muted;
+    output_->set_master_gain(gain());
 }
 
 bool AudioSystem::played(const std::string& clip) const {

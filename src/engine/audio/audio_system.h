@@ -40,6 +40,10 @@ class AudioSystem : public EngineSystem {
 
     float master_volume() const { return master_volume_; }
     void set_master_volume(float volume);  // clamped to 0..1
+    // Silences everything (a full-screen ad plays over the game) without changing the master
+    // volume, which comes back when unmuted.
+    void set_muted(bool muted);
+    bool muted() const { return muted_; }
 
     const std::vector<PlayRecord>& record() const { return record_; }
     bool played(const std::string& clip) const;
@@ -61,10 +65,12 @@ class AudioSystem : public EngineSystem {
         double started_at = 0.0;  // loop clock when it started
     };
     void forget(const AudioSource& source);
+    float gain() const { return muted_ ? 0.0f : master_volume_; }
 
     std::vector<Playing> playing_;
     std::vector<PlayRecord> record_;
     float master_volume_ = 1.0f;
+    bool muted_ = false;
     VoiceId next_voice_ = 1;
     double last_render_time_ = 0.0;
 };

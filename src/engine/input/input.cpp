@@ -264,6 +264,42 @@ bool Input::apply(const Event& e, std::vector<int>& began_now, std::vector<int>&
     return true;
 }
 
+void Input::release_everything() {
+    for (Touch& t : touches_) {
+        t.phase = TouchPhase::Cancelled;
+    }
+    for (auto& [name, b] : keys_) {
+        set_held(b, false);
+    }
+    for (Button& b : mouse_buttons_) {
+        set_held(b, false);
+    }
+    for (auto& [id, pad] : pads_) {
+        for (auto& [name, b] : pad.buttons) {
+            set_held(b, false);
+        }
+        for (auto& [name, value] : pad.axes) {
+            value = 0.0f;
+        }
+    }
+}
+
+bool Input::dropped_while_blocked(const Event& e) {
+    switch (e.kind) {
+        case Kind::Down:
+        case Kind::Move:
+        case Kind::Back:
+        case Kind::PadAxis:
+            return true;
+        case Kind::MouseButton:
+        case Kind::Key:
+        case Kind::PadButton:
+            return e.down;
+        default:
+            return false;
+    }
+}
+
 void Input::before_frame() {
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
@@ -292,6 +328,15 @@ void Input::before_frame() {
 
     std::vector<Event> pending;
     pending.swap(queue_);
+    if (blocked_) {
+        if (!released_for_block_) {
+            release_everything();
+            released_for_block_ = true;
+        }
+        std::erase_if(pending, dropped_while_blocked);
+    } else {
+        released_for_block_ = false;
+    }
     std::vector<int> began_now;
     std::vector<int> ended_now;
     std::set<int> held_back;  // touch ids whose events wait for the next frame, in order

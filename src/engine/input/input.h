@@ -92,6 +92,11 @@ class Input : public EngineSystem {
     void set_mouse_as_touch(bool on) { mouse_as_touch_ = on; }
     bool mouse_as_touch() const { return mouse_as_touch_; }
     static constexpr int kMouseTouchId = 0;
+    // While blocked (a full-screen ad covers the game) nothing reaches the game: from the next
+    // frame every touch is cancelled, every key and button let go and the pad's axes read 0,
+    // and presses, moves, pad axes and back actions are dropped until it is unblocked.
+    void set_blocked(bool blocked) { blocked_ = blocked; }
+    bool blocked() const { return blocked_; }
 
     // Applies the pushed events: called by the engine at the start of each frame.
     void before_frame() override;
@@ -137,6 +142,8 @@ class Input : public EngineSystem {
     // this frame cannot also end in it, or the began phase would be lost).
     bool apply(const Event& e, std::vector<int>& began_now, std::vector<int>& ended_now);
     Touch* find_touch(int id);
+    void release_everything();
+    static bool dropped_while_blocked(const Event& e);
 
     std::vector<Event> queue_;
     std::vector<Touch> touches_;
@@ -151,6 +158,8 @@ class Input : public EngineSystem {
     bool back_pressed_ = false;
     bool has_accelerometer_ = false;
     bool focus_lost_ = false;
+    bool blocked_ = false;
+    bool released_for_block_ = false;
     std::map<int, Pad> pads_;
 };
 

@@ -11,6 +11,7 @@ void Canvas2D::begin_frame(int pixel_width, int pixel_height) {
     scale_ = std::min(pixel_size_.x / kReferenceWidth, pixel_size_.y / kReferenceHeight);
     size_ = pixel_size_ / scale_;
     quads_.clear();
+    covered_ = false;
     atlas_.begin_frame();
 }
 

@@ -80,6 +80,14 @@ class Canvas2D {
     // lines wrapped at `max_width` (0 = no wrapping).
     Vec2 measure_text(std::string_view utf8, const TextStyle& style, float max_width = 0.0f);
 
+    // Something opaque now covers the whole window (a full-screen ad): what was drawn so far
+    // is dropped, and the renderer skips the 3D view beneath.
+    void cover_screen() {
+        quads_.clear();
+        covered_ = true;
+    }
+    bool covered() const { return covered_; }
+
     const std::vector<CanvasQuad>& quads() const { return quads_; }
     GlyphAtlas& atlas() { return atlas_; }
 
@@ -89,6 +97,7 @@ class Canvas2D {
     Vec2 size_{kReferenceWidth, kReferenceHeight};
     Vec2 pixel_size_{kReferenceWidth, kReferenceHeight};
     std::vector<CanvasQuad> quads_;
+    bool covered_ = false;
 };
 
 }  // namespace kb

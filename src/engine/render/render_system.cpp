@@ -111,19 +111,21 @@ void RenderSystem::render() {
     glClearColor(0.11f, 0.12f, 0.14f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const SceneView view =
-        gather_scene_view(engine_, static_cast<float>(width_) / static_cast<float>(height_));
-    std::vector<Vec3> contacts;
-    if (show_contacts_ && contact_source_) {
-        contacts = contact_source_();
-    }
-    const SceneStats s =
-        backend_->scene.draw(view, width_, height_, show_contacts_ ? &contacts : nullptr);
-
+    // The 2D layer is recorded first: when it covers the whole window, the 3D view is not drawn.
     Canvas2D& canvas = canvas_;
     canvas.begin_frame(width_, height_);
     for (auto& [id, overlay] : overlays_) {
         overlay(canvas);
+    }
+    SceneStats s;
+    if (!canvas.covered()) {
+        const SceneView view =
+            gather_scene_view(engine_, static_cast<float>(width_) / static_cast<float>(height_));
+        std::vector<Vec3> contacts;
+        if (show_contacts_ && contact_source_) {
+            contacts = contact_source_();
+        }
+        s = backend_->scene.draw(view, width_, height_, show_contacts_ ? &contacts : nullptr);
     }
     stats_.draw_calls = s.draw_calls + backend_->canvas_renderer.draw(canvas, width_, height_);
     stats_.vertices = s.vertices;
