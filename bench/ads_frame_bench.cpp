@@ -24,7 +24,7 @@
 #include "engine/store/store.h"
 #include "engine/ui/ui_system.h"
 #include "engine/window/window.h"
-#include "level_play/level_choice.h"
+#include "front_end/main_menu.h"
 #include "scenes/gameplay_scene.h"
 
 namespace {
@@ -44,7 +44,7 @@ struct AdFrame {
         engine.set_store(kb::Store::open_in_memory());
         // Offline while the scene opens, so that its own ad manager shows nothing.
         kb::install_services(engine, kb::ServiceOptions{true, true, {}, false});
-        kb::LevelChoice::CurrentLevel = 1;
+        kb::MainMenu::CurrentLevel = 1;
         kb::register_gameplay_scene(engine);
         engine.scenes().load_now(2);
         kb::WindowSettings settings;

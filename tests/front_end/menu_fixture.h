@@ -54,6 +54,8 @@ class MenuFixture : public ::testing::Test {
         GameManager::isNext = false;
         MainMenu::CurrentLevel = 0;
         engine.set_store(Store::open_in_memory());
+        // Added ahead of the game's own networks, so that the menu finds the fake first.
+        quorin_ = &engine.add_system<FakeQuorin>();
         install_services(engine, ServiceOptions{true, true, {}, false});
         register_scenes(engine);
         engine.scenes().register_scene(2, "Gameplay", [](Engine& e) { e.create_object("Level"); });
@@ -76,12 +78,7 @@ class MenuFixture : public ::testing::Test {
         engine.step(kFrame);
         return menu;
     }
-    FakeQuorin& quorin() {
-        if (quorin_ == nullptr) {
-            quorin_ = &engine.add_system<FakeQuorin>();
-        }
-        return *quorin_;
-    }
+    FakeQuorin& quorin() { return *quorin_; }
     void frames(int n) { engine.run_frames(n, kFrame); }
     Store& store() { return engine.store(); }
     bool open(const std::string& name) {
