@@ -16,6 +16,9 @@ struct Options {
     std::string script;                // automation script to run; empty: none
     bool offline = false;              // report the network as not reachable
     std::filesystem::path screenshot;  // write the last frame drawn here as a PNG
+    bool autopilot = false;            // drive levels along their routes
+    std::vector<int> levels;           // the levels the autopilot drives (--level N or all)
+    bool check_levels = false;         // check every level file and stop
 };
 
 struct ParseResult {
