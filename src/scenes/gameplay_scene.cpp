@@ -40,7 +40,10 @@ constexpr CarLook kCars[4] = {
     {"car4", 1500.0f, {1.9f, 1.35f, 4.7f}, {0.25f, 0.62f, 0.4f, 1.0f}},
 };
 
-std::vector<GameObject*> build_cars(Engine& engine, const std::optional<LevelLayout>& layout) {
+}  // namespace
+
+std::vector<GameObject*> build_gameplay_cars(Engine& engine,
+                                             const std::optional<LevelLayout>& layout) {
     std::vector<GameObject*> cars;
     for (const CarLook& look : kCars) {
         CarSettings settings;
@@ -68,6 +71,8 @@ std::vector<GameObject*> build_cars(Engine& engine, const std::optional<LevelLay
     }
     return cars;
 }
+
+namespace {
 
 void build_camera(Engine& engine, const std::optional<LevelLayout>& layout) {
     GameObject& sun = engine.create_object("Sun");
@@ -106,7 +111,7 @@ void build_gameplay_scene(Engine& engine, const LevelSet& levels) {
     floor.set_center({0.0f, -0.5f, 0.0f});
     add_ground_look(ground, {80.0f, 90.0f});
 
-    std::vector<GameObject*> cars = build_cars(engine, playing);
+    std::vector<GameObject*> cars = build_gameplay_cars(engine, playing);
     for (GameObject* car : cars) {
         manager.Cars.push_back(car->ref());
     }
@@ -116,7 +121,7 @@ void build_gameplay_scene(Engine& engine, const LevelSet& levels) {
             build_layout(engine, level, levels.layouts[level - 1], cars).ref());
     }
     build_gameplay_panels(engine, manager);
-    build_gameplay_controls(engine, manager, cars);
+    build_gameplay_controls(engine, &manager, cars);
 }
 
 void register_gameplay_scene(Engine& engine) {
