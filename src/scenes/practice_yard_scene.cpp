@@ -100,7 +100,7 @@ void build_chooser(Engine& engine, GameObject& car, GameObject& camera, RestartC
         if (n >= LevelsLockCode::kFirst) {
             Image& lock =
                 make_image(button.game_object(), "Lock" + std::to_string(n),
-                           at({1.0f, 1.0f}, {-18, -18}, {28, 28}), Vec4(0.15f, 0.15f, 0.18f, 0.9f));
+                           at({1.0f, 1.0f}, {-14, -14}, {20, 20}), Vec4(0.15f, 0.15f, 0.18f, 0.9f));
             locks.Lock(n) = lock.game_object().ref();
         }
     }
