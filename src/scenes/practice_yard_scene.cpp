@@ -1,6 +1,7 @@
 #include "scenes/practice_yard_scene.h"
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -57,6 +58,25 @@ void build_ground(Engine& engine) {
     floor.set_size({400.0f, 1.0f, 400.0f});
     floor.set_center({0.0f, -0.5f, 0.0f});
     add_ground_look(ground, {80.0f, 90.0f});
+    // Trees and lamps on the grass round the yard, out of any level's way, so the yard looks
+    // like a place before a level is picked.
+    int index = 0;
+    for (float z = -40.0f; z <= 40.0f; z += 16.0f) {
+        for (float side : {-1.0f, 1.0f}) {
+            LevelPiece tree;
+            tree.kind = PieceKind::Tree;
+            tree.size = {2.4f, 5.0f, 2.4f};
+            GameObject& t = engine.create_object("YardTree" + std::to_string(++index));
+            t.transform().set_position({side * (45.0f + 2.0f * std::fabs(z) / 40.0f), 0.0f, z});
+            add_piece_look(t, tree);
+            LevelPiece lamp;
+            lamp.kind = PieceKind::Lamp;
+            lamp.size = {0.3f, 4.5f, 0.3f};
+            GameObject& l = engine.create_object("YardLamp" + std::to_string(index));
+            l.transform().set_position({side * 41.0f, 0.0f, z + 8.0f});
+            add_piece_look(l, lamp);
+        }
+    }
 }
 
 // The view of the yard before a level is picked: high over one corner, orbiting the middle.
@@ -70,6 +90,8 @@ void build_yard_camera(Engine& engine) {
     orbit.m_Target = centre.ref();
     orbit.m_MinDistance = 15.0f;
     orbit.m_MaxDistance = 60.0f;
+    // Far out, a camera pitched below about 10 degrees would sink under the ground.
+    orbit.m_YMinLimit = 12.0f;
 }
 
 void build_chooser(Engine& engine, GameObject& car, GameObject& camera, RestartCode& restorer) {
