@@ -25,6 +25,29 @@ TEST(CommandLine, ParsesRunFlags) {
     EXPECT_FALSE(parse_options({"--headless"}).options.offline);
 }
 
+TEST(CommandLine, AutopilotLevelsAndTheLevelCheck) {
+    ParseResult one = parse_options({"--autopilot", "--level", "7"});
+    ASSERT_FALSE(one.exit_code);
+    EXPECT_TRUE(one.options.autopilot);
+    EXPECT_EQ(one.options.levels, std::vector<int>{7});
+    ParseResult all = parse_options({"--autopilot", "--level", "all"});
+    ASSERT_EQ(all.options.levels.size(), 50u);
+    EXPECT_EQ(all.options.levels.front(), 1);
+    EXPECT_EQ(all.options.levels.back(), 50);
+    EXPECT_TRUE(parse_options({"--check-levels"}).options.check_levels);
+    const std::vector<std::vector<std::string>> bad = {{"--autopilot"},
+                                                       {"--level", "3"},
+                                                       {"--autopilot", "--level", "0"},
+                                                       {"--autopilot", "--level", "51"},
+                                                       {"--autopilot", "--level", "7x"},
+                                                       {"--autopilot", "--level", "some"}};
+    for (const auto& args : bad) {
+        ParseResult r = parse_options(args);
+        ASSERT_TRUE(r.exit_code) << args.back();
+        EXPECT_EQ(*r.exit_code, 2) << args.back();
+    }
+}
+
 TEST(CommandLine, BadFlagsGiveOneLineAndExitCode2) {
     const std::vector<std::vector<std::string>> bad = {
         {"--bogus"},          {"--frames", "x"},        {"--frames", "-1"},

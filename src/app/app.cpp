@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/autopilot/autopilot_app.h"
 #include "app/game_window.h"
 #include "app/options.h"
 #include "app/script/script_check_scene.h"
@@ -81,6 +82,9 @@ int run_app(const std::vector<std::string>& args) {
         return *parsed.exit_code;
     }
     const Options& options = parsed.options;
+    if (options.check_levels) {
+        return run_level_check();
+    }
     Script script;
     if (!options.script.empty()) {
         std::string error;
@@ -103,7 +107,11 @@ int run_app(const std::vector<std::string>& args) {
         options.data_dir.empty() ? default_data_dir() : options.data_dir;
     std::shared_ptr<Store> store;
     try {
-        store = Store::open(data_dir / "progress.sqlite");
+        // The autopilot plays in a throwaway store unless a folder is named, so its rewards
+        // and unlocked levels never reach the player's saved progress.
+        store = options.autopilot && options.data_dir.empty()
+                    ? Store::open_in_memory()
+                    : Store::open(data_dir / "progress.sqlite");
     } catch (const std::exception& e) {
         log_error(e.what());
         std::fprintf(stderr, "kerbside: cannot start: %s\n", e.what());
@@ -120,14 +128,21 @@ int run_app(const std::vector<std::string>& args) {
         std::fprintf(stderr, "kerbside: cannot start: %s\n", engine.scenes().last_error().c_str());
         return 1;
     }
+    std::shared_ptr<AutopilotOutcome> autopilot;
+    if (options.autopilot) {
+        autopilot = install_autopilot(engine, options.levels);
+    }
     std::unique_ptr<ScriptRunner> runner;
     if (!options.script.empty()) {
         runner = std::make_unique<ScriptRunner>(engine, std::move(script), options.script);
     }
-    if (!options.headless || !options.screenshot.empty()) {
-        return run_game_window(engine, options, runner.get());
+    const int code = !options.headless || !options.screenshot.empty()
+                         ? run_game_window(engine, options, runner.get())
+                         : run_headless(engine, options, runner.get());
+    if (autopilot && code == 0) {
+        return autopilot->exit_code;  // 1 also when the window closed before the last level
     }
-    return run_headless(engine, options, runner.get());
+    return code;
 }
 
 }  // namespace kb

@@ -1,5 +1,8 @@
 #include "app/options.h"
 
+#include <stdexcept>
+#include <string>
+
 #include <CLI/CLI.hpp>
 
 namespace kb {
@@ -34,6 +37,14 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                    "ad fails, or wait for a click (default: watch headless, wait in a window)")
         ->check(CLI::IsMember({"watch", "skip", "fail", "wait"}));
     cli.add_flag("--ads-no-fill", o.ads_no_fill, "No ad of either network fills");
+    cli.add_flag("--autopilot", o.autopilot,
+                 "Drive the --level along its route and report the result (exit 1 unless "
+                 "finished without touching a barrier)");
+    std::string level;
+    auto* level_opt =
+        cli.add_option("--level", level, "Level for --autopilot: a number 1 to 50, or all");
+    cli.add_flag("--check-levels", o.check_levels,
+                 "Check every level file, print one line per level, exit 1 if any is wrong");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -72,6 +83,31 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         result.exit_code = 2;
         result.message = "kerbside: --screenshot needs at least one frame (see kerbside --help)\n";
         return result;
+    }
+    if (o.autopilot != (level_opt->count() > 0)) {
+        result.exit_code = 2;
+        result.message = "kerbside: --autopilot and --level go together (see kerbside --help)\n";
+        return result;
+    }
+    if (level == "all") {
+        for (int n = 1; n <= 50; ++n) {
+            o.levels.push_back(n);
+        }
+    } else if (!level.empty()) {
+        std::size_t used = 0;
+        int n = 0;
+        try {
+            n = std::stoi(level, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used != level.size() || n < 1 || n > 50) {
+            result.exit_code = 2;
+            result.message =
+                "kerbside: --level must be a number from 1 to 50, or all (see kerbside --help)\n";
+            return result;
+        }
+        o.levels.push_back(n);
     }
     o.data_dir = data_dir;
     o.screenshot = screenshot;

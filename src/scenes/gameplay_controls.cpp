@@ -110,7 +110,7 @@ GameObject* player_car(Engine& engine, const std::vector<GameObject*>& cars) {
     return chosen;
 }
 
-void build_gameplay_controls(Engine& engine, GameManager& manager,
+void build_gameplay_controls(Engine& engine, GameManager* manager,
                              const std::vector<GameObject*>& cars) {
     GameObject* car = player_car(engine, cars);
     GameObject& root = engine.create_object("General");
@@ -174,7 +174,10 @@ void build_gameplay_controls(Engine& engine, GameManager& manager,
         .bind(controls, "ChangeCamera");
 
     root.add_component<DeviceControls>().steeringWheel = ref_to(wheel);
-    root.add_component<DrivePause>().gameManager = ref_to(manager);
+    auto& pause = root.add_component<DrivePause>();
+    if (manager != nullptr) {
+        pause.gameManager = ref_to(*manager);
+    }
 }
 
 }  // namespace kb

@@ -17,7 +17,8 @@ class GameManager;
 class GameObject;
 
 // `cars` are the scene's cars, each already equipped; the saved choice picks the player's.
-void build_gameplay_controls(Engine& engine, GameManager& manager,
+// With no level manager (the practice yard) losing the focus pauses nothing.
+void build_gameplay_controls(Engine& engine, GameManager* manager,
                              const std::vector<GameObject*>& cars);
 
 // The car the level manager will show for the saved choice ("car1" to "car4" reading 1, the

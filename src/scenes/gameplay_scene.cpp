@@ -26,7 +26,10 @@ namespace {
 
 constexpr int kGameplayIndex = 2;
 
-std::vector<GameObject*> build_cars(Engine& engine, const std::optional<LevelLayout>& layout) {
+}  // namespace
+
+std::vector<GameObject*> build_gameplay_cars(Engine& engine,
+                                             const std::optional<LevelLayout>& layout) {
     std::vector<GameObject*> cars;
     for (const CarModel& model : kCarModels) {
         CarSettings settings;
@@ -54,6 +57,8 @@ std::vector<GameObject*> build_cars(Engine& engine, const std::optional<LevelLay
     }
     return cars;
 }
+
+namespace {
 
 void build_camera(Engine& engine, const std::optional<LevelLayout>& layout) {
     GameObject& sun = engine.create_object("Sun");
@@ -92,7 +97,7 @@ void build_gameplay_scene(Engine& engine, const LevelSet& levels) {
     floor.set_center({0.0f, -0.5f, 0.0f});
     add_ground_look(ground, {80.0f, 90.0f});
 
-    std::vector<GameObject*> cars = build_cars(engine, playing);
+    std::vector<GameObject*> cars = build_gameplay_cars(engine, playing);
     for (GameObject* car : cars) {
         manager.Cars.push_back(car->ref());
     }
@@ -102,7 +107,7 @@ void build_gameplay_scene(Engine& engine, const LevelSet& levels) {
             build_layout(engine, level, levels.layouts[level - 1], cars).ref());
     }
     build_gameplay_panels(engine, manager);
-    build_gameplay_controls(engine, manager, cars);
+    build_gameplay_controls(engine, &manager, cars);
 }
 
 void register_gameplay_scene(Engine& engine) {

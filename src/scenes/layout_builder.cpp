@@ -10,6 +10,7 @@
 #include "level_play/level_complete.h"
 #include "level_play/player_position.h"
 #include "level_play/player_pref1.h"
+#include "scenes/level_content.h"
 #include "scenes/scene_looks.h"
 
 namespace kb {
@@ -30,20 +31,52 @@ void place(GameObject& object, const Vec3& position, float yaw) {
     object.transform().set_local_euler_angles({0.0f, yaw, 0.0f});
 }
 
-}  // namespace
-
-GameObject& build_layout(Engine& engine, int level, const std::optional<LevelLayout>& layout,
-                         const std::vector<GameObject*>& cars) {
-    GameObject& root = engine.create_object("Level" + std::to_string(level));
-    if (!layout) {
-        root.set_active(false);
-        return root;
+void add_barrier(GameObject& object, const LevelPiece& piece) {
+    add_standing_box(object, piece.size, false);
+    if (piece.barrier) {
+        object.set_tag("Barrier");
+        object.add_component<CheckBarrier>();
     }
+    add_piece_look(object, piece);
+}
+
+// A low wall along each edge of the lot, just inside it: driving off the lot touches it.
+void build_lot_boundary(Engine& engine, GameObject& root, const LevelZone& lot) {
+    constexpr float kThickness = 0.3f;
+    GameObject& boundary = engine.create_object("LotBoundary", &root);
+    place(boundary, lot.position, lot.yaw);
+    const float hx = 0.5f * lot.size.x;
+    const float hz = 0.5f * lot.size.z;
+    const float t = 0.5f * kThickness;
+    struct Side {
+        const char* name;
+        Vec3 position;
+        Vec3 size;
+    };
+    const Side sides[4] = {
+        {"LotWallNorth", {0.0f, 0.0f, hz - t}, {lot.size.x, lot.size.y, kThickness}},
+        {"LotWallSouth", {0.0f, 0.0f, -hz + t}, {lot.size.x, lot.size.y, kThickness}},
+        {"LotWallEast", {hx - t, 0.0f, 0.0f}, {kThickness, lot.size.y, lot.size.z - 4.0f * t}},
+        {"LotWallWest", {-hx + t, 0.0f, 0.0f}, {kThickness, lot.size.y, lot.size.z - 4.0f * t}},
+    };
+    for (const Side& side : sides) {
+        GameObject& wall = engine.create_object(side.name, &boundary);
+        place(wall, side.position, 0.0f);
+        LevelPiece piece;
+        piece.kind = PieceKind::Wall;
+        piece.size = side.size;
+        add_barrier(wall, piece);
+    }
+}
+
+void build_layout_content(Engine& engine, GameObject& root, const LevelLayout& level_layout,
+                          const std::vector<Ref<GameObject>>& cars) {
+    const LevelLayout* layout = &level_layout;
     // The start: one placement per car, so whichever car the player chose is put there.
     for (std::size_t i = 0; i < cars.size(); ++i) {
         GameObject& start = engine.create_object("PlayerPosition" + std::to_string(i + 1), &root);
         auto& p = start.add_component<PlayerPosition>();
-        p.Player = cars[i]->ref();
+        p.Player = cars[i];
         p.x = layout->start_position.x;
         p.y = layout->start_position.y;
         p.z = layout->start_position.z;
@@ -54,15 +87,23 @@ GameObject& build_layout(Engine& engine, int level, const std::optional<LevelLay
 
     GameObject& finish_camera = engine.create_object("FinishCamera", &root);
     finish_camera.transform().set_position(layout->finish_camera);
-    finish_camera.transform().look_at(layout->finish.position + Vec3(0.0f, 0.5f, 0.0f));
+    finish_camera.transform().look_at(layout->finish.zone.position + Vec3(0.0f, 0.5f, 0.0f));
     finish_camera.add_component<Camera>();
     finish_camera.set_active(false);
 
-    GameObject& finish = engine.create_object("Finish", &root);
-    place(finish, layout->finish.position, layout->finish.yaw);
-    add_standing_box(finish, layout->finish.size, true);
+    // The painted bay, and inside it the zone that completes the level once the whole car
+    // is past the bay's open line.
+    const LevelZone& bay_zone = layout->finish.zone;
+    GameObject& bay = engine.create_object("FinishBay", &root);
+    place(bay, bay_zone.position, bay_zone.yaw);
+    add_finish_look(bay, bay_zone);
+    const LevelZone inner = finish_trigger_zone(layout->finish);
+    GameObject& finish = engine.create_object("Finish", &bay);
+    place(finish, inner.position, 0.0f);
+    add_standing_box(finish, inner.size, true);
     finish.add_component<LevelComplete>().endCam = finish_camera.ref();
-    add_finish_look(finish, layout->finish);
+
+    build_lot_boundary(engine, root, layout->lot);
 
     std::vector<std::pair<std::string, GameObject*>> named;
     int index = 0;
@@ -72,12 +113,7 @@ GameObject& build_layout(Engine& engine, int level, const std::optional<LevelLay
                                : piece.name;
         GameObject& object = engine.create_object(name, &root);
         place(object, piece.position, piece.yaw);
-        add_standing_box(object, piece.size, false);
-        if (piece.barrier) {
-            object.set_tag("Barrier");
-            object.add_component<CheckBarrier>();
-        }
-        add_piece_look(object, piece);
+        add_barrier(object, piece);
         if (!piece.name.empty()) {
             named.emplace_back(piece.name, &object);
         }
@@ -107,7 +143,24 @@ GameObject& build_layout(Engine& engine, int level, const std::optional<LevelLay
         check.N1 = find_named(pair.hide);
         check.N15 = find_named(pair.show);
     }
+}
+}  // namespace
+
+GameObject& build_layout(Engine& engine, int level, const std::optional<LevelLayout>& layout,
+                         const std::vector<GameObject*>& cars) {
+    GameObject& root = engine.create_object("Level" + std::to_string(level));
     root.set_active(false);
+    if (!layout) {
+        return root;
+    }
+    std::vector<Ref<GameObject>> car_refs;
+    for (GameObject* car : cars) {
+        car_refs.push_back(car->ref());
+    }
+    auto& content = root.add_component<LevelContent>();
+    content.build = [layout = *layout, car_refs](GameObject& into) {
+        build_layout_content(into.engine(), into, layout, car_refs);
+    };
     return root;
 }
 

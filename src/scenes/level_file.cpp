@@ -1,5 +1,6 @@
 #include "scenes/level_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -146,6 +147,58 @@ LevelZone read_zone(const Reader& r) {
     return z;
 }
 
+FinishBay read_finish(const Reader& r) {
+    r.expect_object({"position", "size", "yaw", "entry"});
+    FinishBay bay;
+    bay.zone.position = r.field("position").vec3();
+    bay.zone.size = r.field("size").size();
+    if (r.has("yaw")) {
+        bay.zone.yaw = r.field("yaw").number();
+    }
+    if (r.has("entry")) {
+        const std::string entry = r.field("entry").text();
+        if (entry == "end") {
+            bay.entry = BayEntry::End;
+        } else if (entry == "left") {
+            bay.entry = BayEntry::Left;
+        } else if (entry == "right") {
+            bay.entry = BayEntry::Right;
+        } else {
+            r.field("entry").fail("must be \"end\", \"left\" or \"right\"");
+        }
+    }
+    // The largest car must fit inside the bay's lines with room to spare, or no zone inside
+    // them can tell a parked car from one halfway in.
+    // A parked car lies along the bay's local z whichever side it came in by.
+    if (bay.zone.size.x < kLargestCarWidth + 0.3f || bay.zone.size.z < kLargestCarLength + 0.5f) {
+        char what[120];
+        std::snprintf(what, sizeof what,
+                      "the bay must be at least %.1f m wide and %.1f m long, to hold the "
+                      "largest car with room to spare",
+                      kLargestCarWidth + 0.3f, kLargestCarLength + 0.5f);
+        r.field("size").fail(what);
+    }
+    return bay;
+}
+
+RoutePoint read_route_point(const Reader& r) {
+    r.expect_object({"position", "gear", "speed"});
+    RoutePoint point;
+    point.position = r.field("position").vec3();
+    const std::string gear = r.field("gear").text();
+    if (gear == "reverse") {
+        point.reverse = true;
+    } else if (gear != "forward") {
+        r.field("gear").fail("must be \"forward\" or \"reverse\"");
+    }
+    point.speed_kmh = r.field("speed").number();
+    if (!(point.speed_kmh > 0.0f && point.speed_kmh <= kMaxRouteSpeedKmh)) {
+        r.field("speed").fail("must be more than 0 and at most " +
+                              std::to_string(int(kMaxRouteSpeedKmh)) + " km/h");
+    }
+    return point;
+}
+
 LevelPiece read_piece(const Reader& r) {
     r.expect_object({"kind", "name", "position", "size", "yaw"});
     LevelPiece p;
@@ -218,8 +271,8 @@ LevelLayout parse_level_text(const std::string& text, const std::string& source_
                              (bracket == std::string::npos ? what : what.substr(bracket + 2)));
     }
     Reader root(source_name, doc, "");
-    root.expect_object({"level", "title", "start", "finish", "finish_camera", "pieces",
-                        "pref_zones", "check_last"});
+    root.expect_object({"level", "title", "start", "lot", "finish", "finish_camera", "pieces",
+                        "pref_zones", "check_last", "route"});
     LevelLayout layout;
     layout.level = root.field("level").integer();
     if (layout.level < 1 || layout.level > 50) {
@@ -238,10 +291,11 @@ LevelLayout parse_level_text(const std::string& text, const std::string& source_
     if (start.has("rotation")) {
         layout.start_rotation = start.field("rotation").vec3();
     }
-    layout.finish = read_zone(root.field("finish"));
+    layout.lot = read_zone(root.field("lot"));
+    layout.finish = read_finish(root.field("finish"));
     layout.finish_camera = root.has("finish_camera")
                                ? root.field("finish_camera").vec3()
-                               : layout.finish.position + Vec3(0.0f, 12.0f, -10.0f);
+                               : layout.finish.zone.position + Vec3(0.0f, 12.0f, -10.0f);
     std::set<std::string> names;
     if (root.has("pieces")) {
         for (const Reader& r : root.field("pieces").array()) {
@@ -280,7 +334,42 @@ LevelLayout parse_level_text(const std::string& text, const std::string& source_
             layout.check_last.push_back(std::move(pair));
         }
     }
+    if (root.has("route")) {
+        for (const Reader& r : root.field("route").array()) {
+            layout.route.push_back(read_route_point(r));
+        }
+        if (layout.route.empty()) {
+            root.field("route").fail("must hold at least one point");
+        }
+    }
     return layout;
+}
+
+LevelZone finish_trigger_zone(const FinishBay& bay) {
+    // A strip 0.3 m deep that starts as far in from the open line as the largest car is long
+    // (or wide, for a side entry): touching it means the whole car has crossed the line.
+    constexpr float kDepth = 0.3f;
+    constexpr float kInset = 0.1f;   // off the closed line, so the far barrier is not in it
+    constexpr float kNarrow = 0.3f;  // across the way in
+    // A car reversed into a kerbside bay faces the bay's +z and comes in rear first, its rear
+    // swinging deep into the bay early on: the strip lies where the rear of a parked car
+    // ends up, which the rear reaches only once the car is nearly straight and in place.
+    constexpr float kSideRear = 1.45f;
+    const Vec3& s = bay.zone.size;
+    LevelZone z;
+    if (bay.entry == BayEntry::End) {
+        const float near = -0.5f * s.z + kLargestCarLength + 0.2f;
+        const float far = std::max(near + 0.05f, std::min(near + kDepth, 0.5f * s.z - kInset));
+        z.position = Vec3(0.0f, 0.0f, 0.5f * (near + far));
+        z.size = Vec3(kNarrow, s.y, far - near);
+    } else {
+        const float sign = bay.entry == BayEntry::Left ? 1.0f : -1.0f;  // into the bay
+        const float near = -0.5f * s.x + kLargestCarWidth + 0.05f;
+        const float far = std::max(near + 0.05f, std::min(near + kDepth, 0.5f * s.x - kInset));
+        z.position = Vec3(sign * 0.5f * (near + far), 0.0f, -kSideRear);
+        z.size = Vec3(far - near, s.y, kNarrow);
+    }
+    return z;
 }
 
 LevelLayout load_level_file(const std::filesystem::path& file, int expected_level) {

@@ -29,6 +29,24 @@ struct LevelZone {
     float yaw = 0.0f;
 };
 
+// The side of the finish bay the car comes in by; the other sides are closed by barriers.
+// `End` is the bay's near end (local -z): the car drives or reverses in lengthwise. `Left` and
+// `Right` are its long sides (local -x, +x): a kerbside bay between parked cars.
+enum class BayEntry { End, Left, Right };
+
+struct FinishBay {
+    LevelZone zone;  // the painted bay
+    BayEntry entry = BayEntry::End;
+};
+
+// One point of the route that the autopilot drives, with the gear and the target speed of
+// the stretch that leads to it (from the previous point, or from the start).
+struct RoutePoint {
+    Vec3 position{0.0f};
+    bool reverse = false;
+    float speed_kmh = 5.0f;
+};
+
 struct PrefZone {
     std::string key;
     LevelZone zone;
@@ -44,12 +62,28 @@ struct LevelLayout {
     std::string title;
     Vec3 start_position{0.0f};
     Vec3 start_rotation{0.0f};  // Euler degrees (pitch, yaw, roll)
-    LevelZone finish;
+    // The lot's asphalt; a low wall round its edge keeps the car on it.
+    LevelZone lot;
+    FinishBay finish;
     Vec3 finish_camera{0.0f};  // where the finish camera stands; it looks at the bay
     std::vector<LevelPiece> pieces;
     std::vector<PrefZone> pref_zones;
     std::vector<CheckLastPair> check_last;
+    std::vector<RoutePoint> route;  // empty: the level has no route for the autopilot
 };
+
+// The largest car of the showroom, body footprint in metres (width, length): the finish
+// zone inside the bay is placed so that this car is past the bay's open line when it
+// touches the zone, and the layout checks keep bays and lanes wide enough for it.
+constexpr float kLargestCarWidth = 1.9f;
+constexpr float kLargestCarLength = 4.7f;
+// The fastest target speed a route may ask for (km/h): a car park, not a road.
+constexpr float kMaxRouteSpeedKmh = 20.0f;
+
+// The finish zone that completes the level: the part of the painted bay that a car touches
+// only once it is past the bay's open line, in the bay's own frame (centre and size; the
+// zone turns with the bay).
+LevelZone finish_trigger_zone(const FinishBay& bay);
 
 class LevelFileError : public std::runtime_error {
   public:

@@ -5,6 +5,7 @@
 #include "scenes/gameplay_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/splash_scene.h"
+#include "scenes/practice_yard_scene.h"
 
 namespace kb {
 
@@ -18,6 +19,7 @@ void register_scenes(Engine& engine) {
     engine.scenes().register_scene(1, "Menu", build_menu_scene);
     engine.scenes().register_scene(kSplashIndex, "Scene01", build_splash_scene);
     register_gameplay_scene(engine);
+    register_practice_yard_scene(engine);
 }
 
 }  // namespace kb

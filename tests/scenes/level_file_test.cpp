@@ -10,21 +10,25 @@ namespace {
 const char* kGood = R"({
  "level": 3,
  "start": {"position": [0, 0, -20]},
+ "lot": {"position": [0, 0, 0], "size": [40, 1, 60]},
  "finish": {"position": [0, 0, 14], "size": [3, 2, 5.5], "yaw": 90},
  "pieces": [
   {"kind": "cone", "name": "A", "position": [1, 0, 2], "size": [0.4, 0.7, 0.4]},
   {"kind": "tree", "name": "B", "position": [5, 0, 2], "size": [2, 4, 2], "yaw": 30}
  ],
  "pref_zones": [{"key": "Lock5", "position": [0, 0, 0], "size": [2, 2, 2]}],
- "check_last": [{"hide": "A", "show": "B"}]
+ "check_last": [{"hide": "A", "show": "B"}],
+ "route": [{"position": [0, 0, 0], "gear": "forward", "speed": 8},
+           {"position": [0, 0, 14], "gear": "reverse", "speed": 4}]
 })";
 
 TEST(LevelFile, TheShippedLevelsLoad) {
-    for (int level = 1; level <= 3; ++level) {
+    for (int level = 1; level <= 50; ++level) {
         LevelLayout layout = load_level_file(level_file_path(level), level);
         EXPECT_EQ(layout.level, level);
-        EXPECT_GT(layout.finish.size.x, 2.0f) << "a car must fit the bay";
+        EXPECT_GT(layout.finish.zone.size.x, 2.0f) << "a car must fit the bay";
         EXPECT_FALSE(layout.pieces.empty());
+        EXPECT_FALSE(layout.route.empty()) << "level " << level << " has no autopilot route";
     }
 }
 
@@ -32,13 +36,19 @@ TEST(LevelFile, ReadsEveryPartOfALayout) {
     LevelLayout l = parse_level_text(kGood, "level03.json", 3);
     EXPECT_EQ(l.start_position, Vec3(0, 0, -20));
     EXPECT_EQ(l.start_rotation, Vec3(0, 0, 0));
-    EXPECT_FLOAT_EQ(l.finish.yaw, 90.0f);
+    EXPECT_FLOAT_EQ(l.finish.zone.yaw, 90.0f);
     ASSERT_EQ(l.pieces.size(), 2u);
     EXPECT_EQ(l.pieces[0].kind, PieceKind::Cone);
     EXPECT_TRUE(l.pieces[0].barrier);
     EXPECT_FALSE(l.pieces[1].barrier);
     EXPECT_EQ(l.pref_zones.at(0).key, "Lock5");
     EXPECT_EQ(l.check_last.at(0).show, "B");
+    EXPECT_EQ(l.lot.size, Vec3(40, 1, 60));
+    EXPECT_EQ(l.finish.entry, BayEntry::End);
+    ASSERT_EQ(l.route.size(), 2u);
+    EXPECT_FALSE(l.route[0].reverse);
+    EXPECT_TRUE(l.route[1].reverse);
+    EXPECT_FLOAT_EQ(l.route[1].speed_kmh, 4.0f);
 }
 
 TEST(LevelFile, BrokenFilesAreRefusedNamingTheFileAndTheField) {
@@ -58,6 +68,16 @@ TEST(LevelFile, BrokenFilesAreRefusedNamingTheFileAndTheField) {
          "pieces[0].position: must be a list of three"},
         {R"("name": "B")", R"("name": "A")", "pieces[1].name: \"A\" is used by another piece"},
         {R"("show": "B")", R"("show": "C")", "check_last[0].show: no piece is named \"C\""},
+        {R"( "lot": {"position": [0, 0, 0], "size": [40, 1, 60]},)", "", "lot: missing"},
+        {R"("yaw": 90})", R"("yaw": 90, "entry": "top"})",
+         "finish.entry: must be \"end\", \"left\" or \"right\""},
+        {R"("size": [3, 2, 5.5])", R"("size": [2, 2, 5.5])",
+         "finish.size: the bay must be at least 2.2 m wide and 5.2 m long"},
+        {R"("gear": "reverse")", R"("gear": "back")",
+         "route[1].gear: must be \"forward\" or \"reverse\""},
+        {R"("speed": 8)", R"("speed": 0)", "route[0].speed: must be more than 0"},
+        {R"("speed": 8)", R"("speed": 90)", "route[0].speed: must be more than 0 and at most 20"},
+        {R"("speed": 8})", R"("speed": 8, "wait": 1})", "route[0].wait: unknown field"},
         {R"("level": 3)", R"("level": 4)", "level: is 4 but the file is level 3's"},
         {R"("start": {"position": [0, 0, -20]},)", "", "start: missing"},
         {R"("key": "Lock5")", R"("key": 5)", "pref_zones[0].key: must be a text"},
