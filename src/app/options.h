@@ -16,6 +16,8 @@ struct Options {
     std::string script;                // automation script to run; empty: none
     bool offline = false;              // report the network as not reachable
     std::filesystem::path screenshot;  // write the last frame drawn here as a PNG
+    std::optional<double> fps;         // frame rate a window holds instead of the game's own
+    std::string quality = "auto";      // drawing quality: low, medium, high or auto
 };
 
 struct ParseResult {

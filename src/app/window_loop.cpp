@@ -15,6 +15,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/render_system.h"
 #include "engine/window/event_pump.h"
 #include "engine/window/window.h"
@@ -114,6 +115,13 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
     }
     log_info("Drawing with OpenGL " + render.gl_description() + " (" + window->video_driver() +
              ")");
+    const QualityLevel quality = choose_quality(options.quality, render.gl_renderer());
+    render.set_quality(quality_settings(quality));
+    log_info(std::string("Drawing quality ") + quality_name(quality) +
+             (options.quality == "auto"
+                  ? (is_software_renderer(render.gl_renderer()) ? " (auto: a software rasteriser)"
+                                                                : " (auto: a graphics card)")
+                  : ""));
     render.set_keep_last_frame(shooting);
 
     std::unique_ptr<OpenAlOutput> sound =
@@ -133,8 +141,9 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
     }
     FrameLimiter limiter;
     FramePolicy policy;
+    const double requested_fps = options.fps.value_or(0.0);
     window->set_vsync(policy.vsync);
-    limiter.set_target_fps(policy.target_fps);
+    limiter.set_target_fps(pacing_rate(policy, requested_fps, window->refresh_rate()));
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
@@ -168,9 +177,7 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
             if (!(wanted == policy)) {
                 policy = wanted;
                 window->set_vsync(policy.vsync);
-                // With no target and no vertical sync the loop would spin as fast as it can.
-                limiter.set_target_fps(policy.target_fps > 0 || policy.vsync ? policy.target_fps
-                                                                             : 60.0);
+                limiter.set_target_fps(pacing_rate(policy, requested_fps, window->refresh_rate()));
             }
         }
         if (!fixed_clock && !window->offscreen() && window->minimised()) {
@@ -225,6 +232,7 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
         }
         sound->update();
         window->swap();
+        render.limit_frames_in_flight();
         ++frame;
         clock += dt;
         if (!fixed_clock) {

@@ -56,12 +56,10 @@ TEST(ActiveInHierarchy, FollowsOwnFlagsAndEveryParentThroughChanges) {
         {"root back on", [&] { root.set_active(true); }, true, false},
         {"leaf on", [&] { leaf.set_active(true); }, true, true},
         {"other off", [&] { other.set_active(false); }, true, true},
-        {"middle moved under the inactive other", [&] { middle.set_parent(&other); }, false,
-         false},
+        {"middle moved under the inactive other", [&] { middle.set_parent(&other); }, false, false},
         {"other on", [&] { other.set_active(true); }, true, true},
         {"leaf moved to the top", [&] { leaf.set_parent(nullptr); }, true, true},
-        {"other off again, leaf no longer under it", [&] { other.set_active(false); }, false,
-         true},
+        {"other off again, leaf no longer under it", [&] { other.set_active(false); }, false, true},
     };
     for (const Case& c : cases) {
         c.change();

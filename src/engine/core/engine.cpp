@@ -142,8 +142,7 @@ const ComponentList* Engine::kind_list(std::size_t slot, bool (*is_a)(const Comp
     return &kinds_[slot]->members;
 }
 
-EngineSystem* Engine::cached_system(std::size_t slot,
-                                    EngineSystem* (*find)(const Engine&)) const {
+EngineSystem* Engine::cached_system(std::size_t slot, EngineSystem* (*find)(const Engine&)) const {
     if (slot >= system_slots_.size()) {
         system_slots_.resize(slot + 1);
     }
