@@ -45,7 +45,8 @@ struct CarPark {
         }
         if (with_car) {
             kb::CarSettings settings;
-            settings.position = {6.0f, 0.1f, 6.0f};
+            // Between the bollards (which stand at 6 + 12 k), so it starts on its wheels.
+            settings.position = {0.0f, 0.3f, 0.0f};
             car = kb::build_test_car(engine, settings);
             for (int i = 0; i < 4; ++i) {
                 car.wheels[i]->motor_torque = 150.0f;
@@ -57,6 +58,15 @@ struct CarPark {
         }
         world.set_measuring(true);
         world.reset_timings();
+    }
+
+    // Wheels touching the ground, and the car's speed in m/s.
+    int grounded_wheels() const {
+        int n = 0;
+        for (int i = 0; i < 4 && car.wheels[0] != nullptr; ++i) {
+            n += car.wheels[i]->is_grounded() ? 1 : 0;
+        }
+        return n;
     }
 
     kb::Engine engine;
@@ -80,10 +90,16 @@ void report(benchmark::State& state, const kb::PhysicsWorld& world) {
 
 void BM_CarParkStep(benchmark::State& state) {
     CarPark park(state.range(0) != 0);
+    int grounded = 0;
     for (auto _ : state) {
         park.world.physics_step(kb::GameTime::kFixedDelta);
+        grounded += park.grounded_wheels();
     }
     report(state, park.world);
+    // Proof that the car measured is on the ground: wheels on the ground, on average.
+    state.counters["wheels_down"] =
+        static_cast<double>(grounded) /
+        static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_CarParkStep)
     ->Arg(0)
