@@ -97,7 +97,8 @@ void VehicleSolver::update(btCollisionWorld& world, BodyRecord& record, float dt
         const btVector3 from = mount + up * radius;
         const btVector3 to = mount - up * travel;
         WheelGroundHit ground;
-        if (!wheel_ground_query(world, &body, from, to, radius, up, kGroundDot, ground)) {
+        if (general_sweeps_ ||
+            !wheel_ground_query(world, &body, from, to, radius, up, kGroundDot, ground)) {
             general_wheel_sweep(world, &body, from, to, radius, up, kGroundDot, ground);
         }
         c.arm = to - com;
