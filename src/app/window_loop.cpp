@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "app/options.h"
@@ -17,6 +18,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_quality.h"
 #include "engine/render/render_system.h"
+#include "engine/render/resolution_governor.h"
 #include "engine/window/event_pump.h"
 #include "engine/window/window.h"
 
@@ -117,6 +119,12 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
              ")");
     const QualityLevel quality = choose_quality(options.quality, render.gl_renderer());
     render.set_quality(quality_settings(quality));
+    // On a machine that needed the low setting, the 3D view's resolution follows the frame
+    // rate (not for pictures on the fixed clock, which must come out the same every time).
+    std::optional<ResolutionGovernor> governor;
+    if (options.quality == "auto" && quality == QualityLevel::Low && !fixed_clock && !shooting) {
+        governor.emplace(0.5f, render.quality().scene_scale);
+    }
     log_info(std::string("Drawing quality ") + quality_name(quality) +
              (options.quality == "auto"
                   ? (is_software_renderer(render.gl_renderer()) ? " (auto: a software rasteriser)"
@@ -236,7 +244,18 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
         ++frame;
         clock += dt;
         if (!fixed_clock) {
-            limiter.wait();
+            const auto slept = limiter.wait();
+            if (governor && limiter.target_fps() > 0) {
+                const double slot = 1.0 / limiter.target_fps();
+                const float scale = governor->frame_done(
+                    static_cast<float>(1.0 - std::chrono::duration<double>(slept).count() / slot));
+                if (scale != render.quality().scene_scale) {
+                    render.set_scene_scale(scale);
+                    log_info("3D view at " +
+                             std::to_string(static_cast<int>(scale * 100.0f + 0.5f)) +
+                             " % of the window's resolution to hold the frame rate");
+                }
+            }
         }
     }
     log_info("Stopped after " + std::to_string(frame) + " frames");

@@ -73,6 +73,12 @@ void RenderSystem::set_quality(const RenderQuality& quality) {
     }
 }
 
+void RenderSystem::set_scene_scale(float scale) {
+    if (quality_.samples == 0 && scale > 0.1f && scale <= 1.0f) {
+        quality_.scene_scale = scale;
+    }
+}
+
 std::string RenderSystem::gl_renderer() const {
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return renderer != nullptr ? renderer : "";

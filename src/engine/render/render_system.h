@@ -44,6 +44,8 @@ class RenderSystem : public EngineSystem {
     // How finely to draw (high until set). Needs init() first.
     void set_quality(const RenderQuality& quality);
     const RenderQuality& quality() const { return quality_; }
+    // The 3D view's resolution against the window's (from 0.1 to 1; only without samples).
+    void set_scene_scale(float scale);
     // The GL renderer's name (which tells a software rasteriser).
     std::string gl_renderer() const;
 
