@@ -11,18 +11,22 @@
 namespace kb::test {
 namespace {
 
-// A component that runs a given action from its every-frame hook.
+// A component that counts its every-frame hooks (where the count outlives it) and runs a
+// given action from them.
 class Actor : public Component {
     KB_COMPONENT(Actor)
   public:
     void update() override {
-        ++updates;
+        ++*updates;
         if (action) {
             action();
         }
     }
     std::function<void()> action;
-    int updates = 0;
+    int* updates = &own_count;
+
+  private:
+    int own_count = 0;
 };
 KB_REGISTER_COMPONENT(Actor) {}
 
@@ -123,20 +127,22 @@ TEST(KindLists, ASceneLoadReplacesTheListedComponents) {
 }
 
 TEST(LiveLists, ChangesMadeByHooksInTheMiddleOfAFrame) {
+    int updates[5] = {};
     Engine engine;
     std::vector<GameObject*> o;
     std::vector<Actor*> actors;
     for (const char* name : {"First", "Second", "Third", "Fourth", "Fifth"}) {
         o.push_back(&engine.create_object(name));
         actors.push_back(&o.back()->add_component<Actor>());
+        actors.back()->updates = &updates[actors.size() - 1];
     }
     engine.step(1.0f / 60);  // everyone starts
-    for (Actor* a : actors) {
-        ASSERT_EQ(a->updates, 1);
+    for (int count : updates) {
+        ASSERT_EQ(count, 1);
     }
     o[3]->set_active(false);  // started, then switched off
     engine.step(1.0f / 60);
-    ASSERT_EQ(actors[3]->updates, 1);
+    ASSERT_EQ(updates[3], 1);
 
     // Second switches Fourth back on (behind it: it runs this frame) and Third off (also
     // behind: it does not); Fifth destroys First (already past) and itself.
@@ -148,20 +154,20 @@ TEST(LiveLists, ChangesMadeByHooksInTheMiddleOfAFrame) {
         engine.destroy(*o[0]);
         engine.destroy(*o[4]);
     };
-    engine.step(1.0f / 60);
-    EXPECT_EQ(actors[0]->updates, 3);
-    EXPECT_EQ(actors[1]->updates, 3);
-    EXPECT_EQ(actors[2]->updates, 2) << "switched off before its turn";
-    EXPECT_EQ(actors[3]->updates, 2) << "switched back on ahead of its turn";
-    EXPECT_EQ(actors[4]->updates, 3);
+    engine.step(1.0f / 60);  // First and Fifth are gone at its end
+    EXPECT_EQ(updates[0], 3);
+    EXPECT_EQ(updates[1], 3);
+    EXPECT_EQ(updates[2], 2) << "switched off before its turn";
+    EXPECT_EQ(updates[3], 2) << "switched back on ahead of its turn";
+    EXPECT_EQ(updates[4], 3);
     EXPECT_EQ(engine.live_components().size(), 2u) << "Second and Fourth";
 
     // A hook that switches its own object off stops the later components of that object.
     Actor& second_actor = o[1]->add_component<Actor>();
     actors[1]->action = [&] { o[1]->set_active(false); };
     engine.step(1.0f / 60);
-    EXPECT_EQ(second_actor.updates, 0);
-    EXPECT_EQ(actors[3]->updates, 3);
+    EXPECT_EQ(*second_actor.updates, 0);
+    EXPECT_EQ(updates[3], 3);
 }
 
 }  // namespace
