@@ -22,10 +22,17 @@ class GlSceneTarget {
 
   private:
     void release();
+    // A plain target of the same size and format, for drivers that resolve samples only
+    // between targets of one format (the window's may differ).
+    void resolve_through_plain_target(GLuint window, int width, int height);
 
     GLuint framebuffer_ = 0;
     GLuint color_ = 0;
     GLuint depth_ = 0;
+    GLuint plain_framebuffer_ = 0;
+    GLuint plain_color_ = 0;
+    bool direct_resolve_checked_ = false;
+    bool direct_resolve_works_ = true;
     int width_ = 0;
     int height_ = 0;
     int samples_ = -1;
