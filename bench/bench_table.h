@@ -62,9 +62,9 @@ inline void table_row(const std::string& figure, double value, const std::string
     char value_text[64];
     char reference_text[96];
     char ratio_text[32];
-    std::snprintf(value_text, sizeof value_text, "%.3g %s", value, unit.c_str());
+    std::snprintf(value_text, sizeof value_text, "%.4g %s", value, unit.c_str());
     if (reference > 0) {
-        std::snprintf(reference_text, sizeof reference_text, "%s %.3g %s", against.c_str(),
+        std::snprintf(reference_text, sizeof reference_text, "%s %.4g %s", against.c_str(),
                       reference, unit.c_str());
         std::snprintf(ratio_text, sizeof ratio_text, "%.2fx", value / reference);
     } else {

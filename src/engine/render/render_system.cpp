@@ -158,7 +158,10 @@ void RenderSystem::render() {
         seen_scene_loads_ = engine_.scenes().load_count();
         backend_->textures.collect_garbage();
     }
-    // The 3D view goes to its own target where it has samples or a resolution of its own.
+    const SceneView view =
+        gather_scene_view(engine_, static_cast<float>(width_) / static_cast<float>(height_));
+    // The 3D view goes to its own target where it has samples or a resolution of its own
+    // (and there is a 3D view: a menu with no camera is only cleared).
     int scene_width = width_;
     int scene_height = height_;
     if (quality_.scene_scale < 1.0f) {
@@ -168,7 +171,7 @@ void RenderSystem::render() {
             std::max(1, static_cast<int>(static_cast<float>(height_) * quality_.scene_scale));
     }
     const bool own_target =
-        (quality_.samples > 0 || scene_width != width_) &&
+        view.has_camera && (quality_.samples > 0 || scene_width != width_) &&
         backend_->scene_target.bind(scene_width, scene_height, quality_.samples);
     if (!own_target) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -180,8 +183,6 @@ void RenderSystem::render() {
     glClearColor(0.11f, 0.12f, 0.14f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const SceneView view =
-        gather_scene_view(engine_, static_cast<float>(width_) / static_cast<float>(height_));
     std::vector<Vec3> contacts;
     if (show_contacts_ && contact_source_) {
         contacts = contact_source_();
