@@ -33,9 +33,9 @@ TEST(CommandLine, ParsesRunFlags) {
 
 TEST(CommandLine, BadFlagsGiveOneLineAndExitCode2) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--bogus"},          {"--frames", "x"},        {"--frames", "-1"},
-        {"--seconds", "nan"}, {"--log-level", "debug"}, {"--frames"},
-        {"--fps", "0"},       {"--fps", "inf"},         {"--fps", "5000"},
+        {"--bogus"},           {"--frames", "x"},        {"--frames", "-1"},
+        {"--seconds", "nan"},  {"--log-level", "debug"}, {"--frames"},
+        {"--fps", "0"},        {"--fps", "inf"},         {"--fps", "5000"},
         {"--quality", "ultra"}};
     for (const auto& args : bad) {
         ParseResult r = parse_options(args);
