@@ -1,14 +1,18 @@
 // The gameplay scene: how long it takes to open (all 50 layout slots, one active) and to
-// reopen for a retry, and what a frame costs with every slot present against a scene built
-// with the playing layout alone (inactive layouts should cost nothing per frame).
+// reopen for a retry, what a frame costs with every slot present against a scene built with
+// the playing layout alone (inactive layouts should cost nothing per frame), and how much
+// faster than real time a headless frame of level 1 runs while the car is being driven.
 #include <benchmark/benchmark.h>
 
+#include "bench_table.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/services.h"
 #include "engine/store/store.h"
 #include "front_end/main_menu.h"
 #include "scenes/gameplay_scene.h"
 #include "scenes/level_library.h"
+#include "vehicle_controls/general.h"
 
 namespace {
 
@@ -28,7 +32,9 @@ void BM_OpenGameplayScene(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenGameplayScene)->Unit(benchmark::kMillisecond);
 
-void frame_cost(benchmark::State& state, bool all_slots) {
+enum class Play { Idle, Driving };
+
+void frame_cost(benchmark::State& state, bool all_slots, Play play = Play::Idle) {
     kb::Engine engine;
     set_up(engine);
     kb::LevelSet levels = kb::load_levels(1);
@@ -41,9 +47,28 @@ void frame_cost(benchmark::State& state, bool all_slots) {
         2, "Gameplay", [&levels](kb::Engine& e) { kb::build_gameplay_scene(e, levels); });
     engine.scenes().load_now(2);
     engine.run_frames(60);
+    long frame = 0;
+    long running = 0;  // frames in which game time ran (a crash or the finish would stop it)
     for (auto _ : state) {
+        if (play == Play::Driving) {
+            if (frame > 0 && frame % 480 == 0) {
+                state.PauseTiming();  // back to the start of the lane every 8 s
+                engine.scenes().load_now(2);
+                engine.run_frames(30);
+                state.ResumeTiming();
+            }
+            if (kb::General::Instance) {
+                // Down the lane: on the pedal for 1.5 s, on the brake for 1 s.
+                kb::General& controls = *kb::General::Instance;
+                controls.Accelerate = frame % 150 < 90;
+                controls.Brake = !controls.Accelerate;
+            }
+        }
         engine.step(1.0f / 60.0f);
+        running += engine.time().time_scale() > 0.0f ? 1 : 0;
+        ++frame;
     }
+    state.counters["running"] = static_cast<double>(running) / static_cast<double>(frame);
 }
 
 void BM_GameplayFrameAllSlots(benchmark::State& state) {
@@ -52,9 +77,32 @@ void BM_GameplayFrameAllSlots(benchmark::State& state) {
 void BM_GameplayFramePlayingLayoutOnly(benchmark::State& state) {
     frame_cost(state, false);
 }
-BENCHMARK(BM_GameplayFrameAllSlots)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GameplayFramePlayingLayoutOnly)->Unit(benchmark::kMicrosecond);
+void BM_GameplayFrameDriving(benchmark::State& state) {
+    frame_cost(state, true, Play::Driving);
+}
+BENCHMARK(BM_GameplayFrameAllSlots)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_GameplayFramePlayingLayoutOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_GameplayFrameDriving)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    kb::Log::get().set_console_level(kb::LogLevel::Error);  // a line for each of many loads
+    kb::bench::Collector results;
+    kb::bench::run_benchmarks(argc, argv, results);
+    if (const auto* open = results.find("BM_OpenGameplayScene")) {
+        kb::bench::table_row("open the gameplay scene (50 slots)", open->seconds * 1e3, "ms",
+                             "(no reference)", 0, "< 30 ms");
+    }
+    const auto* all = results.find("BM_GameplayFrameAllSlots/min_time:2.000");
+    const auto* one = results.find("BM_GameplayFramePlayingLayoutOnly/min_time:2.000");
+    if (all != nullptr && one != nullptr) {
+        kb::bench::table_row("headless gameplay frame, 50 layouts", all->seconds * 1e6, "us",
+                             "1 layout", one->seconds * 1e6, "<= 1.05x");
+    }
+    if (const auto* driving = results.find("BM_GameplayFrameDriving")) {
+        kb::bench::table_row("headless speed, level 1 driving", (1.0 / 60.0) / driving->seconds,
+                             "x", "real time", 1.0, ">= 600x");
+    }
+    return 0;
+}

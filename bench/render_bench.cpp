@@ -1,6 +1,8 @@
 // Drawing cost on this machine's renderer (Mesa's software rasteriser when there is no GPU),
-// at 1280 x 720 offscreen:
-//   - an empty frame (clear and present) against the render test scene with ~50 objects;
+// at 1280 x 720 offscreen, at each drawing quality (0 low, 1 medium, 2 high):
+//   - an empty frame (clear and present), the render test scene with ~50 objects, and the
+//     gameplay scene of level 1 with its interface, in wall time per frame and in the CPU
+//     time of the whole process (the rasteriser's threads included) per frame;
 //   - time from process start to the first frame drawn, and peak memory, of the game itself
 //     (`kerbside --frames 1`, offscreen, median of several starts).
 // `render_bench --write-frame FILE` also saves the measured scene's frame as a PNG.
@@ -16,9 +18,18 @@
 #include <string>
 #include <vector>
 
+#include "bench_table.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/render_system.h"
+#include "engine/render/ui_drawer.h"
+#include "engine/services.h"
+#include "engine/store/store.h"
+#include "engine/ui/ui_system.h"
 #include "engine/window/window.h"
+#include "front_end/main_menu.h"
+#include "scenes/gameplay_scene.h"
 #include "scenes/props.h"
 #include "scenes/render_test_scene.h"
 
@@ -30,10 +41,9 @@ struct Offscreen {
     std::unique_ptr<kb::Window> window;
     kb::RenderSystem* render = nullptr;
 
-    Offscreen(kb::Engine& engine, int multisample) {
+    Offscreen(kb::Engine& engine, int quality) {
         kb::WindowSettings settings;
         settings.offscreen = true;
-        settings.multisample = multisample;
         std::string error;
         window = kb::Window::open(settings, &error);
         if (!window) {
@@ -49,6 +59,7 @@ struct Offscreen {
         }
         const kb::PixelSize size = window->drawable_size();
         render->set_viewport_size(size.width, size.height);
+        render->set_quality(kb::quality_settings(static_cast<kb::QualityLevel>(quality)));
     }
     ~Offscreen() {
         if (render != nullptr) {
@@ -59,10 +70,34 @@ struct Offscreen {
 
 void frame(kb::Engine& engine, Offscreen& view) {
     engine.step(1.0f / 60.0f);
-    view.render->finish();
     view.window->swap();
+    view.render->limit_frames_in_flight();
 }
 
+double process_cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Measures frames of `engine` at the benchmark's quality.
+void measure_frames(benchmark::State& state, kb::Engine& engine, Offscreen& view) {
+    for (int i = 0; i < 10; ++i) {
+        frame(engine, view);  // shaders and textures made, caches warm
+    }
+    const double cpu_start = process_cpu_seconds();
+    for (auto _ : state) {
+        frame(engine, view);
+    }
+    view.render->finish();
+    const double frames =
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["process_cpu_ms"] = (process_cpu_seconds() - cpu_start) * 1e3 / frames;
+    state.counters["draw_calls"] = view.render->stats().draw_calls;
+}
+
+// The argument is the drawing quality: 0 low, 1 medium, 2 high.
 void BM_EmptyFrame(benchmark::State& state) {
     kb::Engine engine;
     Offscreen view(engine, static_cast<int>(state.range(0)));
@@ -70,15 +105,11 @@ void BM_EmptyFrame(benchmark::State& state) {
         state.SkipWithError("no renderer");
         return;
     }
-    for (auto _ : state) {
-        frame(engine, view);
-    }
+    measure_frames(state, engine, view);
 }
-// The argument is the samples per pixel: 4 as the game draws, 0 without smoothing.
 BENCHMARK(BM_EmptyFrame)
-    ->ArgName("samples")
-    ->Arg(4)
-    ->Arg(0)
+    ->ArgName("quality")
+    ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
@@ -104,12 +135,9 @@ void BM_SceneFrame50Objects(benchmark::State& state) {
         state.SkipWithError("no renderer");
         return;
     }
-    for (auto _ : state) {
-        frame(engine, view);
-    }
+    measure_frames(state, engine, view);
     state.counters["objects"] = static_cast<double>(engine.objects().size());
-    state.counters["draw_calls"] = view.render->stats().draw_calls;
-    if (!g_write_frame.empty() && state.range(0) == 4) {
+    if (!g_write_frame.empty() && state.range(0) == 2) {
         view.render->set_keep_last_frame(true);
         frame(engine, view);
         std::string error;
@@ -119,11 +147,36 @@ void BM_SceneFrame50Objects(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SceneFrame50Objects)
-    ->ArgName("samples")
-    ->Arg(4)
-    ->Arg(0)
+    ->ArgName("quality")
+    ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+
+// The game's own gameplay scene on level 1, with its interface drawn over it.
+void BM_GameplayFrame(benchmark::State& state) {
+    kb::Engine engine;
+    engine.set_store(kb::Store::open_in_memory());
+    kb::install_services(engine, kb::ServiceOptions{true, true, {}, false});
+    kb::MainMenu::CurrentLevel = 1;
+    kb::register_gameplay_scene(engine);
+    Offscreen view(engine, static_cast<int>(state.range(0)));
+    if (view.render == nullptr) {
+        state.SkipWithError("no renderer");
+        return;
+    }
+    kb::UiSystem* ui = engine.system<kb::UiSystem>();
+    ui->set_screen_size({1280.0f, 720.0f});
+    kb::attach_ui_drawing(*view.render, *ui);
+    engine.scenes().load_now(2);
+    measure_frames(state, engine, view);
+}
+BENCHMARK(BM_GameplayFrame)
+    ->ArgName("quality")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+double g_start_ms = -1;
 
 // Starts the game and reads its "First frame drawn N ms" line; peak memory from the kernel.
 void measure_start() {
@@ -171,11 +224,13 @@ void measure_start() {
         "(min %.0f, max %.0f; the kernel counts in 10 ms ticks)\n",
         ms[ms.size() / 2], ms.front(), ms.back());
     std::printf("peak memory of that run: %.1f MB\n", peak_kb[peak_kb.size() / 2] / 1024.0);
+    g_start_ms = ms[ms.size() / 2];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    kb::Log::get().set_console_level(kb::LogLevel::Error);
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--write-frame") == 0 && i + 1 < argc) {
@@ -185,12 +240,47 @@ int main(int argc, char** argv) {
         args.push_back(argv[i]);
     }
     int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    kb::bench::Collector results;
+    kb::bench::run_benchmarks(count, args.data(), results);
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
     std::printf("peak memory of this benchmark process: %.1f MB\n", self.ru_maxrss / 1024.0);
     measure_start();
+
+    // What the game's auto setting picks on this machine.
+    std::string renderer;
+    {
+        kb::Engine engine;
+        Offscreen view(engine, 2);
+        if (view.render != nullptr) {
+            renderer = view.render->gl_renderer();
+        }
+    }
+    const kb::QualityLevel level = kb::choose_quality("auto", renderer);
+    const std::string suffix =
+        "/quality:" + std::to_string(static_cast<int>(level)) + "/min_time:2.000";
+    const std::string auto_name = std::string("quality auto (") + kb::quality_name(level) + ")";
+    const auto* empty = results.find("BM_EmptyFrame" + suffix);
+    const auto* game = results.find("BM_GameplayFrame" + suffix);
+    const auto* game_high = results.find("BM_GameplayFrame/quality:2/min_time:2.000");
+    const auto* fifty = results.find("BM_SceneFrame50Objects" + suffix);
+    if (empty != nullptr && game != nullptr) {
+        kb::bench::table_row("gameplay frame, 1280 x 720, " + auto_name, game->seconds * 1e3, "ms",
+                             "empty frame", empty->seconds * 1e3, "<= 3x");
+    }
+    if (empty != nullptr && fifty != nullptr) {
+        kb::bench::table_row("~50-object test scene frame, " + auto_name, fifty->seconds * 1e3,
+                             "ms", "empty frame", empty->seconds * 1e3, "<= 4x");
+    }
+    if (game != nullptr && game_high != nullptr) {
+        kb::bench::table_row("CPU per drawn gameplay frame (all threads), " + auto_name,
+                             game->counters.at("process_cpu_ms"), "ms",
+                             "quality high (the drawing before quality levels)",
+                             game_high->counters.at("process_cpu_ms"), "<= 0.4x");
+    }
+    if (g_start_ms >= 0) {
+        kb::bench::table_row("start to first frame (kerbside --frames 1, offscreen)", g_start_ms,
+                             "ms", "(no reference)", 0, "<= 200 ms");
+    }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "bench_table.h"
 #include "engine/store/store.h"
 
 namespace {
@@ -115,4 +116,20 @@ BENCHMARK(BM_RawSqliteUpsert)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    kb::bench::Collector results;
+    kb::bench::run_benchmarks(argc, argv, results);
+    const auto* read = results.find("BM_StoreRead");
+    const auto* map = results.find("BM_UnorderedMapRead");
+    if (read != nullptr && map != nullptr) {
+        kb::bench::table_row("store read", read->seconds * 1e9, "ns", "hash-map lookup",
+                             map->seconds * 1e9, "<= 1.5x");
+    }
+    const auto* write = results.find("BM_StoreWrite");
+    const auto* raw = results.find("BM_RawSqliteUpsert");
+    if (write != nullptr && raw != nullptr) {
+        kb::bench::table_row("store write (synced commit)", write->seconds * 1e6, "us",
+                             "raw SQLite upsert", raw->seconds * 1e6, "about 1x");
+    }
+    return 0;
+}

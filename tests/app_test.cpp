@@ -23,6 +23,12 @@ TEST(CommandLine, ParsesRunFlags) {
     EXPECT_TRUE(r.options.offline);
     EXPECT_EQ(r.options.script, "smoke.script");
     EXPECT_FALSE(parse_options({"--headless"}).options.offline);
+    const ParseResult drawing = parse_options({"--fps", "30", "--quality", "low"});
+    ASSERT_FALSE(drawing.exit_code);
+    EXPECT_DOUBLE_EQ(*drawing.options.fps, 30.0);
+    EXPECT_EQ(drawing.options.quality, "low");
+    EXPECT_FALSE(r.options.fps);
+    EXPECT_EQ(r.options.quality, "auto");
 }
 
 TEST(CommandLine, AutopilotLevelsAndTheLevelCheck) {
@@ -50,8 +56,10 @@ TEST(CommandLine, AutopilotLevelsAndTheLevelCheck) {
 
 TEST(CommandLine, BadFlagsGiveOneLineAndExitCode2) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--bogus"},          {"--frames", "x"},        {"--frames", "-1"},
-        {"--seconds", "nan"}, {"--log-level", "debug"}, {"--frames"}};
+        {"--bogus"},           {"--frames", "x"},        {"--frames", "-1"},
+        {"--seconds", "nan"},  {"--log-level", "debug"}, {"--frames"},
+        {"--fps", "0"},        {"--fps", "inf"},         {"--fps", "5000"},
+        {"--quality", "ultra"}};
     for (const auto& args : bad) {
         ParseResult r = parse_options(args);
         ASSERT_TRUE(r.exit_code) << args[0];

@@ -45,6 +45,12 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         cli.add_option("--level", level, "Level for --autopilot: a number 1 to 50, or all");
     cli.add_flag("--check-levels", o.check_levels,
                  "Check every level file, print one line per level, exit 1 if any is wrong");
+    double fps = 0;
+    auto* fps_opt = cli.add_option("--fps", fps,
+                                   "Frames a second a window holds (default: the game's own, 60)");
+    cli.add_option("--quality", o.quality,
+                   "Drawing quality: low, medium, high, or auto (low on a software rasteriser)")
+        ->check(CLI::IsMember({"low", "medium", "high", "auto"}));
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -72,6 +78,16 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         result.message =
             "kerbside: --seconds must be a number of seconds, 0 or more (see kerbside --help)\n";
         return result;
+    }
+    if (fps_opt->count() > 0 && !(fps >= 1 && fps <= 1000)) {
+        result.exit_code = 2;
+        result.message =
+            "kerbside: --fps must be a number of frames a second from 1 to 1000 (see kerbside "
+            "--help)\n";
+        return result;
+    }
+    if (fps_opt->count() > 0) {
+        o.fps = fps;
     }
     if (frames_opt->count() > 0) {
         o.frames = frames;

@@ -20,9 +20,11 @@ struct Options {
     std::filesystem::path ads_settings;  // a settings file; empty: the defaults
     std::string ads_viewer;              // watch, skip, fail or wait; empty: the default
     bool ads_no_fill = false;            // no ad of either network fills
-    bool autopilot = false;            // drive levels along their routes
-    std::vector<int> levels;           // the levels the autopilot drives (--level N or all)
-    bool check_levels = false;         // check every level file and stop
+    bool autopilot = false;              // drive levels along their routes
+    std::vector<int> levels;             // the levels the autopilot drives (--level N or all)
+    bool check_levels = false;           // check every level file and stop
+    std::optional<double> fps;           // frame rate a window holds instead of the game's own
+    std::string quality = "auto";        // drawing quality: low, medium, high or auto
 };
 
 struct ParseResult {

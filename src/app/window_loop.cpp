@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "app/options.h"
@@ -15,7 +16,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/render_system.h"
+#include "engine/render/resolution_governor.h"
 #include "engine/window/event_pump.h"
 #include "engine/window/window.h"
 
@@ -114,6 +117,19 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
     }
     log_info("Drawing with OpenGL " + render.gl_description() + " (" + window->video_driver() +
              ")");
+    const QualityLevel quality = choose_quality(options.quality, render.gl_renderer());
+    render.set_quality(quality_settings(quality));
+    // On a machine that needed the low setting, the 3D view's resolution follows the frame
+    // rate (not for pictures on the fixed clock, which must come out the same every time).
+    std::optional<ResolutionGovernor> governor;
+    if (options.quality == "auto" && quality == QualityLevel::Low && !fixed_clock && !shooting) {
+        governor.emplace(0.5f, render.quality().scene_scale);
+    }
+    log_info(std::string("Drawing quality ") + quality_name(quality) +
+             (options.quality == "auto"
+                  ? (is_software_renderer(render.gl_renderer()) ? " (auto: a software rasteriser)"
+                                                                : " (auto: a graphics card)")
+                  : ""));
     render.set_keep_last_frame(shooting);
 
     std::unique_ptr<OpenAlOutput> sound =
@@ -133,8 +149,9 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
     }
     FrameLimiter limiter;
     FramePolicy policy;
+    const double requested_fps = options.fps.value_or(0.0);
     window->set_vsync(policy.vsync);
-    limiter.set_target_fps(policy.target_fps);
+    limiter.set_target_fps(pacing_rate(policy, requested_fps, window->refresh_rate()));
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
@@ -168,9 +185,7 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
             if (!(wanted == policy)) {
                 policy = wanted;
                 window->set_vsync(policy.vsync);
-                // With no target and no vertical sync the loop would spin as fast as it can.
-                limiter.set_target_fps(policy.target_fps > 0 || policy.vsync ? policy.target_fps
-                                                                             : 60.0);
+                limiter.set_target_fps(pacing_rate(policy, requested_fps, window->refresh_rate()));
             }
         }
         if (!fixed_clock && !window->offscreen() && window->minimised()) {
@@ -225,10 +240,22 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
         }
         sound->update();
         window->swap();
+        render.limit_frames_in_flight();
         ++frame;
         clock += dt;
         if (!fixed_clock) {
-            limiter.wait();
+            const auto slept = limiter.wait();
+            if (governor && limiter.target_fps() > 0) {
+                const double slot = 1.0 / limiter.target_fps();
+                const float scale = governor->frame_done(
+                    static_cast<float>(1.0 - std::chrono::duration<double>(slept).count() / slot));
+                if (scale != render.quality().scene_scale) {
+                    render.set_scene_scale(scale);
+                    log_info("3D view at " +
+                             std::to_string(static_cast<int>(scale * 100.0f + 0.5f)) +
+                             " % of the window's resolution to hold the frame rate");
+                }
+            }
         }
     }
     log_info("Stopped after " + std::to_string(frame) + " frames");

@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/canvas_2d.h"
 #include "engine/render/material.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/sun_light.h"
 #include "engine/render/ui_drawer.h"
 #include "engine/ui/button.h"
@@ -29,6 +30,7 @@ struct ReferenceCase {
     int width;
     int height;
     std::function<void(Engine&, RenderSystem&)> set_up;
+    QualityLevel quality = QualityLevel::High;
 };
 
 void high_camera(Engine& engine, RenderSystem&) {
@@ -132,7 +134,7 @@ void ui_layer(Engine& engine, RenderSystem& render) {
 }
 
 void PrintTo(const ReferenceCase& c, std::ostream* out) {
-    *out << c.name << " " << c.width << "x" << c.height;
+    *out << c.name << " " << c.width << "x" << c.height << " " << quality_name(c.quality);
 }
 
 class ReferenceImages : public ::testing::TestWithParam<ReferenceCase> {};
@@ -143,6 +145,7 @@ TEST_P(ReferenceImages, MatchTheReference) {
     build_render_test_scene(engine);
     test::OffscreenView view(engine, rc.width, rc.height);
     ASSERT_TRUE(view.ok()) << view.error();
+    view.render().set_quality(quality_settings(rc.quality));
     if (rc.set_up) {
         rc.set_up(engine, view.render());
     }
@@ -150,15 +153,19 @@ TEST_P(ReferenceImages, MatchTheReference) {
     EXPECT_TRUE(test::matches_reference(frame, rc.name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, ReferenceImages,
-                         ::testing::Values(ReferenceCase{"behind_view", 480, 270, nullptr},
-                                           ReferenceCase{"high_view", 480, 270, high_camera},
-                                           ReferenceCase{"dusk_lights", 480, 270, dusk},
-                                           ReferenceCase{"canvas_layer", 640, 360, canvas_layer},
-                                           ReferenceCase{"ui_layer", 640, 360, ui_layer}),
-                         [](const ::testing::TestParamInfo<ReferenceCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, ReferenceImages,
+    ::testing::Values(ReferenceCase{"behind_view", 480, 270, nullptr},
+                      ReferenceCase{"high_view", 480, 270, high_camera},
+                      ReferenceCase{"dusk_lights", 480, 270, dusk},
+                      ReferenceCase{"canvas_layer", 640, 360, canvas_layer},
+                      ReferenceCase{"ui_layer", 640, 360, ui_layer},
+                      // The same scenes at the cheaper drawing qualities.
+                      ReferenceCase{"behind_view_medium", 480, 270, nullptr, QualityLevel::Medium},
+                      ReferenceCase{"behind_view_low", 480, 270, nullptr, QualityLevel::Low},
+                      ReferenceCase{"dusk_lights_low", 480, 270, dusk, QualityLevel::Low},
+                      ReferenceCase{"ui_layer_low", 640, 360, ui_layer, QualityLevel::Low}),
+    [](const ::testing::TestParamInfo<ReferenceCase>& p) { return std::string(p.param.name); });
 
 TEST(ReferenceCompare, ToleratesNoiseButNotAChangeAndShowsWhereItDiffers) {
     const auto dir = std::filesystem::temp_directory_path() / "kerbside-reference-test";

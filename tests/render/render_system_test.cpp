@@ -20,10 +20,13 @@ TEST(RenderSystem, ShowsContactMarkersOnlyWhileSwitchedOn) {
     engine.create_object("Camera").add_component<Camera>();  // at the origin, looking along +z
     test::OffscreenView view(engine, 160, 90);
     ASSERT_TRUE(view.ok()) << view.error();
+    // Unsmoothed, so that the marker of a pixel or two keeps its own colour.
+    view.render().set_quality(quality_settings(QualityLevel::Medium));
     int asked = 0;
     view.render().set_contact_source([&] {
         ++asked;
-        return std::vector<Vec3>{{0, 0, 5}};
+        // Half a pixel right of and below the view's centre: on the middle of pixel (80, 45).
+        return std::vector<Vec3>{{0.032f, -0.032f, 5}};
     });
     EXPECT_FALSE(magenta(view.draw().at(80, 45)));
     EXPECT_EQ(asked, 0);  // not even asked while hidden

@@ -19,10 +19,11 @@ struct RunResult {
 };
 
 // Runs the game with `args`; `environment` goes before it (as in "env -u DISPLAY").
-RunResult run(const std::string& args, const std::string& environment = "") {
+RunResult run(const std::string& args, const std::string& environment = "",
+              const std::string& log_level = "error") {
     const auto data = std::filesystem::temp_directory_path() / "kerbside-screenshot-data";
     const std::string command = environment + " " + std::string(KERBSIDE_BINARY) + " --data-dir " +
-                                data.string() + " --log-level error " + args + " 2>&1";
+                                data.string() + " --log-level " + log_level + " " + args + " 2>&1";
     RunResult r;
     if (FILE* p = popen(command.c_str(), "r")) {
         char buffer[512];
@@ -71,6 +72,33 @@ TEST_F(ScreenshotRun, AWindowedRunNeedsADisplayOrAnOffscreenDriver) {
     const RunResult shot = run("--frames 2 --screenshot " + file.string(), no_display);
     EXPECT_EQ(shot.code, 0) << shot.output;
     EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+TEST_F(ScreenshotRun, TheDrawingQualityIsChosenAndLoggedAtStart) {
+    struct Case {
+        std::string quality;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"auto", "(auto: a "},  // which level depends on the machine's renderer
+        {"low", "Drawing quality low\n"},
+        {"medium", "Drawing quality medium\n"},
+        {"high", "Drawing quality high\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quality);
+        const auto file = dir / ("quality_" + c.quality + ".png");
+        const RunResult r =
+            run("--headless --frames 2 --quality " + c.quality + " --screenshot " + file.string(),
+                "", "info");
+        ASSERT_EQ(r.code, 0) << r.output;
+        EXPECT_NE(r.output.find(c.logged), std::string::npos) << r.output;
+        // Whatever the 3D view's resolution, the picture is the window's.
+        const auto image = PixelImage::load_png(file);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width(), 1280);
+        EXPECT_EQ(image->height(), 720);
+    }
 }
 
 TEST_F(ScreenshotRun, AScreenshotThatCannotBeWrittenIsRefusedBeforeDrawing) {

@@ -77,5 +77,26 @@ TEST(FrameLimiter, APauseDoesNotMakeTheNextFramesHurry) {
                 1e-6);
 }
 
+TEST(FramePacing, TheLoopIsAlwaysHeldToARate) {
+    struct Case {
+        const char* what;
+        FramePolicy policy;
+        double requested;
+        double display_hz;
+        double expected;
+    };
+    const Case cases[] = {
+        {"the game's own policy", {false, 60.0}, 0, 0, 60.0},
+        {"a rate asked for on the command line wins", {false, 60.0}, 24.0, 144.0, 24.0},
+        {"vertical sync with a target holds the target", {true, 30.0}, 0, 60.0, 30.0},
+        {"vertical sync alone paces at the display's rate", {true, 0.0}, 0, 144.0, 144.0},
+        {"vertical sync where it cannot work (offscreen)", {true, 0.0}, 0, 0, 60.0},
+        {"no target and no vertical sync never spins", {false, -1.0}, 0, 60.0, 60.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(pacing_rate(c.policy, c.requested, c.display_hz), c.expected) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace kb

@@ -3,6 +3,7 @@
 // frame order of the game loop; hooks of inactive objects and disabled components do not
 // run. Each component class declares its table of named operations and fields with
 // KB_COMPONENT / KB_REGISTER_COMPONENT.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,8 @@ class Component : public std::enable_shared_from_this<Component> {
     bool is_active_and_enabled() const;
     // True from the moment the component (or its object) is asked to be destroyed.
     bool is_destroyed() const { return destroyed_; }
+    // Position among its object's components (the order they were added in).
+    std::uint64_t scene_order() const { return scene_order_; }
 
     template <class T>
     T* get_component() const;
@@ -86,6 +89,8 @@ class Component : public std::enable_shared_from_this<Component> {
     bool start_queued_ = false;
     bool live_ = false;  // on_enable has run without a matching on_disable
     bool destroyed_ = false;
+    bool listed_ = false;  // in the engine's lists of components of active objects
+    std::uint64_t scene_order_ = 0;
 };
 
 }  // namespace kb

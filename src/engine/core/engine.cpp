@@ -51,6 +51,7 @@ void Engine::guard(Component& c, const char* hook, F&& f) {
 
 GameObject& Engine::create_object(const std::string& name, GameObject* parent) {
     auto object = std::make_shared<GameObject>(*this, name);
+    object->scene_order_ = next_object_order_++;
     objects_.push_back(object);
     if (parent != nullptr) {
         object->set_parent(parent, false);
@@ -77,19 +78,80 @@ void Engine::refresh_component(Component& c) {
     // The wake may have changed things: look again.
     const bool live = c.enabled_ && !c.destroyed_ && !o.is_destroyed() && o.active_in_hierarchy();
     if (live && !c.live_) {
-        c.live_ = true;
+        set_live(c, true);
         guard(c, "on_enable", [&] { c.on_enable(); });
         if (!c.started_ && !c.start_queued_) {
             c.start_queued_ = true;
             pending_starts_.push_back(c.weak_from_this());
         }
     } else if (!live && c.live_) {
-        c.live_ = false;
+        set_live(c, false);
         guard(c, "on_disable", [&] { c.on_disable(); });
     }
     if (!o.active_in_hierarchy() || c.destroyed_) {
         scheduler_.stop_routines(c);  // deactivating an object stops its routines
     }
+    // The hooks may have changed anything: list it by what holds now.
+    set_listed(c, !c.destroyed_ && !o.is_destroyed() && o.active_in_hierarchy());
+}
+
+void Engine::set_live(Component& c, bool live) {
+    c.live_ = live;
+    if (live) {
+        live_.insert(c);
+    } else {
+        live_.erase(c);
+    }
+}
+
+void Engine::set_listed(Component& c, bool listed) {
+    if (c.listed_ == listed) {
+        return;
+    }
+    c.listed_ = listed;
+    for (const auto& kind : kinds_) {
+        if (kind && kind->is_a(c)) {
+            if (listed) {
+                kind->members.insert(c);
+            } else {
+                kind->members.erase(c);
+            }
+        }
+    }
+}
+
+const ComponentList* Engine::kind_list(std::size_t slot, bool (*is_a)(const Component&)) const {
+    if (loading_ > 0) {
+        return nullptr;
+    }
+    if (slot >= kinds_.size()) {
+        kinds_.resize(slot + 1);
+    }
+    if (!kinds_[slot]) {
+        auto kind = std::make_unique<KindList>();
+        kind->is_a = is_a;
+        for (const auto& o : objects_) {
+            for (const auto& c : o->components_) {
+                if (c->listed_ && is_a(*c)) {
+                    kind->members.insert(*c);
+                }
+            }
+        }
+        kinds_[slot] = std::move(kind);
+    }
+    return &kinds_[slot]->members;
+}
+
+EngineSystem* Engine::cached_system(std::size_t slot, EngineSystem* (*find)(const Engine&)) const {
+    if (slot >= system_slots_.size()) {
+        system_slots_.resize(slot + 1);
+    }
+    SystemSlot& entry = system_slots_[slot];
+    if (!entry.known) {
+        entry.system = find(*this);
+        entry.known = true;
+    }
+    return entry.system;
 }
 
 void Engine::collect_subtree(GameObject& root, std::vector<std::shared_ptr<Component>>& out) {
@@ -181,8 +243,9 @@ void Engine::tear_down(GameObject& object) {
     object.destroyed_ = true;
     for (const auto& c : components) {
         c->destroyed_ = true;
+        set_listed(*c, false);
         if (c->live_) {
-            c->live_ = false;
+            set_live(*c, false);
             guard(*c, "on_disable", [&] { c->on_disable(); });
         }
         if (c->awoken_) {
@@ -212,8 +275,9 @@ void Engine::flush_destroys() {
         if (!c || c->owner_ == nullptr) {
             continue;
         }
+        set_listed(*c, false);
         if (c->live_) {
-            c->live_ = false;
+            set_live(*c, false);
             guard(*c, "on_disable", [&] { c->on_disable(); });
         }
         if (c->awoken_) {
@@ -254,24 +318,15 @@ void Engine::run_pending_starts() {
 
 template <class F>
 void Engine::for_each_live(F&& f) {
-    // Objects and components made during the pass are not visited in it.
-    const std::size_t object_count = objects_.size();
-    for (std::size_t i = 0; i < object_count && i < objects_.size(); ++i) {
-        GameObject* o = objects_[i].get();
-        if (o->is_destroyed() || !o->active_in_hierarchy()) {
-            continue;
+    // Only the live components, in scene order. Components made during the pass have not
+    // started, so they are not visited in it; ones that go away or are switched off by a hook
+    // leave the list before their turn.
+    live_.walk([&](Component& c) {
+        if (c.started_ && c.enabled_ && !c.destroyed_ && !c.owner_->is_destroyed() &&
+            c.owner_->active_in_hierarchy()) {
+            f(c);
         }
-        const std::size_t component_count = o->components_.size();
-        for (std::size_t j = 0; j < component_count && j < o->components_.size(); ++j) {
-            Component* c = o->components_[j].get();
-            if (c->started_ && c->enabled_ && !c->destroyed_) {
-                f(*c);
-                if (objects_.size() <= i || objects_[i].get() != o || !o->active_in_hierarchy()) {
-                    break;  // the object went away or was switched off by its own hook
-                }
-            }
-        }
-    }
+    });
 }
 
 void Engine::step(float unscaled_dt) {

@@ -8,14 +8,16 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
+#include <type_traits>
 #include <vector>
 
+#include "engine/core/component_list.h"
 #include "engine/core/engine_system.h"
 #include "engine/core/game_object.h"
 #include "engine/core/game_time.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/scheduler.h"
+#include "engine/core/type_slot.h"
 
 namespace kb {
 
@@ -77,8 +79,37 @@ class Engine {
     void refresh_component(Component& component);
     void refresh_subtree(GameObject& root);
 
+    // The components whose hooks may run this frame (enabled, on an active object), in
+    // scene order.
+    const ComponentList& live_components() const { return live_; }
+
   private:
     friend class SceneManager;
+
+    // Components of active objects that are one kind of component (a class and what derives
+    // from it), kept from the first look-up of that kind on.
+    struct KindList {
+        bool (*is_a)(const Component&) = nullptr;
+        ComponentList members;
+    };
+    template <class T>
+    static bool is_kind(const Component& c) {
+        return dynamic_cast<const T*>(&c) != nullptr;
+    }
+    template <class T>
+    static T* as_kind(Component* c) {
+        if constexpr (std::is_base_of_v<Component, T>) {
+            return static_cast<T*>(c);
+        } else {
+            return dynamic_cast<T*>(c);
+        }
+    }
+    // The list of a kind; null while a scene is being built (its objects are not yet
+    // counted), when look-ups walk the objects instead.
+    const ComponentList* kind_list(std::size_t slot, bool (*is_a)(const Component&)) const;
+    void set_live(Component& c, bool live);
+    void set_listed(Component& c, bool listed);
+    EngineSystem* cached_system(std::size_t slot, EngineSystem* (*find)(const Engine&)) const;
 
     template <class F>
     void guard(Component& c, const char* hook, F&& f);
@@ -106,10 +137,26 @@ class Engine {
     std::shared_ptr<Store> store_;
     int loading_ = 0;
     bool quit_requested_ = false;
+    std::uint64_t next_object_order_ = 0;
+    ComponentList live_;
+    mutable std::vector<std::unique_ptr<KindList>> kinds_;  // by type slot
+    struct SystemSlot {
+        bool known = false;
+        EngineSystem* system = nullptr;
+    };
+    mutable std::vector<SystemSlot> system_slots_;  // by type slot
 };
 
 template <class T>
 T* Engine::find_first() const {
+    if (const ComponentList* list = kind_list(type_slot<T>(), &is_kind<T>)) {
+        for (Component* c : list->items()) {
+            if (!c->is_destroyed() && !c->game_object().is_destroyed()) {
+                return as_kind<T>(c);
+            }
+        }
+        return nullptr;
+    }
     for (const auto& o : objects_) {
         if (!o->is_destroyed() && o->active_in_hierarchy()) {
             if (T* t = o->get_component<T>()) {
@@ -123,6 +170,16 @@ T* Engine::find_first() const {
 template <class T>
 std::vector<T*> Engine::find_all(bool include_inactive) const {
     std::vector<T*> out;
+    if (!include_inactive) {
+        if (const ComponentList* list = kind_list(type_slot<T>(), &is_kind<T>)) {
+            for (Component* c : list->items()) {
+                if (!c->is_destroyed() && !c->game_object().is_destroyed()) {
+                    out.push_back(as_kind<T>(c));
+                }
+            }
+            return out;
+        }
+    }
     for (const auto& o : objects_) {
         if (!o->is_destroyed() && (include_inactive || o->active_in_hierarchy())) {
             for (T* t : o->get_components<T>()) {
@@ -138,17 +195,27 @@ T& Engine::add_system(Args&&... args) {
     auto system = std::make_unique<T>(std::forward<Args>(args)...);
     T& result = *system;
     systems_.push_back(std::move(system));
+    system_slots_.clear();  // a look-up that found nothing may find this one now
     return result;
 }
 
 template <class T>
 T* Engine::system() const {
-    for (const auto& s : systems_) {
-        if (auto* t = dynamic_cast<T*>(s.get())) {
-            return t;
+    // The first look-up of a type searches; later ones read what it found.
+    EngineSystem* found = cached_system(type_slot<T>(), [](const Engine& e) -> EngineSystem* {
+        for (const auto& s : e.systems_) {
+            if (dynamic_cast<T*>(s.get()) != nullptr) {
+                return s.get();
+            }
         }
+        return nullptr;
+    });
+    if constexpr (std::is_base_of_v<EngineSystem, T>) {
+        return static_cast<T*>(found);
+    } else {
+        // An interface that a system also implements (an ad network, say): a cross-cast.
+        return dynamic_cast<T*>(found);
     }
-    return nullptr;
 }
 
 }  // namespace kb

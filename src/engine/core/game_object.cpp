@@ -11,13 +11,15 @@ GameObject::GameObject(Engine& engine, std::string name)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::active_in_hierarchy() const {
-    for (const GameObject* o = this; o != nullptr; o = o->parent_) {
-        if (!o->active_self_) {
-            return false;
-        }
+void GameObject::update_active_in_hierarchy() {
+    const bool active = active_self_ && (parent_ == nullptr || parent_->active_in_hierarchy_);
+    if (active == active_in_hierarchy_) {
+        return;  // nothing below changes either
     }
-    return true;
+    active_in_hierarchy_ = active;
+    for (GameObject* child : children_) {
+        child->update_active_in_hierarchy();
+    }
 }
 
 void GameObject::set_active(bool active) {
@@ -25,6 +27,7 @@ void GameObject::set_active(bool active) {
         return;
     }
     active_self_ = active;
+    update_active_in_hierarchy();
     engine_.refresh_subtree(*this);
 }
 
@@ -56,6 +59,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
     if (parent_ != nullptr) {
         parent_->children_.push_back(this);
     }
+    update_active_in_hierarchy();
     if (keep_world_pose) {
         transform_.set_position_and_rotation(world_position, world_rotation);
     }
@@ -98,6 +102,7 @@ Component* GameObject::find_component(const std::string& class_name) const {
 
 void GameObject::attach(std::shared_ptr<Component> component) {
     component->owner_ = this;
+    component->scene_order_ = next_component_order_++;
     components_.push_back(component);
     engine_.component_added(*component);
 }

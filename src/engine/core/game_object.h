@@ -1,6 +1,7 @@
 #pragma once
 // A scene object: name, tag, its own active flag, a parent and children, a transform and
 // components. Objects are made and owned by the Engine.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -29,7 +30,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     bool compare_tag(const std::string& tag) const { return tag_ == tag; }
 
     bool active_self() const { return active_self_; }
-    bool active_in_hierarchy() const;
+    // Its own flag and every parent's; kept up to date as flags and parents change.
+    bool active_in_hierarchy() const { return active_in_hierarchy_; }
     // Activating runs wake (first time), on_enable and queues start for the components that
     // come alive; deactivating runs on_disable and stops their routines.
     void set_active(bool active);
@@ -66,20 +68,28 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
     Ref<GameObject> ref() { return Ref<GameObject>(shared_from_this()); }
 
+    // Position among the engine's objects (creation order): walks visit objects in it.
+    std::uint64_t scene_order() const { return scene_order_; }
+
   private:
     friend class Engine;
     void attach(std::shared_ptr<Component> component);
+    // Works "active in hierarchy" out again for this object and everything below it.
+    void update_active_in_hierarchy();
 
     Engine& engine_;
     std::string name_;
     std::string tag_ = "Untagged";
     bool active_self_ = true;
+    bool active_in_hierarchy_ = true;
     bool keep_across_loads_ = false;
     bool destroyed_ = false;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     Transform transform_;
     std::vector<std::shared_ptr<Component>> components_;
+    std::uint64_t scene_order_ = 0;
+    std::uint64_t next_component_order_ = 0;
 };
 
 }  // namespace kb

@@ -53,6 +53,10 @@ void PhysicsWorld::set_measuring(bool on) {
     impl_->measuring = on;
 }
 
+void PhysicsWorld::set_general_wheel_sweeps(bool on) {
+    impl_->vehicles.set_general_sweeps(on);
+}
+
 const PhysicsWorld::Timings& PhysicsWorld::timings() const {
     return impl_->timings;
 }

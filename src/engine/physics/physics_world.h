@@ -60,6 +60,9 @@ class PhysicsWorld : public EngineSystem {
         std::chrono::nanoseconds wheels{0};  // the wheels' queries and tyre solve
     };
     void set_measuring(bool on);
+    // Finds the wheels' ground with the general convex sweep alone, as a yardstick for the
+    // cheaper exact query (measurements and comparisons only).
+    void set_general_wheel_sweeps(bool on);
     const Timings& timings() const;
     void reset_timings();
 

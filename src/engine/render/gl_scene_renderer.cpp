@@ -32,15 +32,16 @@ int light_slots(std::size_t lights) {
 }  // namespace
 
 GlProgram* GlSceneRenderer::scene_program(bool textured, bool shadows, int lights) {
-    const int key = (textured ? 1 : 0) | (shadows ? 2 : 0) | (lights << 2);
+    const int taps = shadow_taps_ == 1 ? 1 : 4;
+    const int key = (textured ? 1 : 0) | (shadows ? 2 : 0) | (taps == 1 ? 4 : 0) | (lights << 3);
     auto it = scene_programs_.find(key);
     if (it != scene_programs_.end()) {
         return it->second.get();
     }
-    const std::string header = "#version 330 core\n#define TEXTURED " +
-                               std::to_string(textured ? 1 : 0) + "\n#define SHADOWS " +
-                               std::to_string(shadows ? 1 : 0) + "\n#define LIGHTS " +
-                               std::to_string(lights) + "\n";
+    const std::string header =
+        "#version 330 core\n#define TEXTURED " + std::to_string(textured ? 1 : 0) +
+        "\n#define SHADOWS " + std::to_string(shadows ? 1 : 0) + "\n#define LIGHTS " +
+        std::to_string(lights) + "\n#define SHADOW_TAPS " + std::to_string(taps) + "\n";
     const std::string vertex = header + shaders::kSceneVertex;
     const std::string fragment = header + shaders::kSceneFragment;
     auto program = std::make_unique<GlProgram>();
@@ -90,6 +91,13 @@ bool GlSceneRenderer::init(std::string* error) {
     glBindVertexArray(0);
     shadow_map_ = std::make_unique<GlShadowMap>(1024);
     return true;
+}
+
+void GlSceneRenderer::set_shadow_quality(int taps, int map_size) {
+    shadow_taps_ = taps == 1 ? 1 : 4;
+    if (!shadow_map_ || shadow_map_->size() != map_size) {
+        shadow_map_ = std::make_unique<GlShadowMap>(map_size);
+    }
 }
 
 void GlSceneRenderer::upload(const SceneBatch& batch) {

@@ -28,6 +28,9 @@ class GlSceneRenderer {
     ~GlSceneRenderer();
 
     bool init(std::string* error);
+    // Shadow lookups a pixel (1 or 4) and the shadow map's size; takes effect from the next
+    // frame.
+    void set_shadow_quality(int taps, int map_size);
 
     // Draws into the bound framebuffer, `width` x `height` pixels.
     SceneStats draw(const SceneView& view, int width, int height,
@@ -55,6 +58,7 @@ class GlSceneRenderer {
     SceneBatch batch_;
     SceneBatch contacts_;
     std::unique_ptr<GlShadowMap> shadow_map_;
+    int shadow_taps_ = 4;
 };
 
 }  // namespace kb

@@ -3,7 +3,8 @@
 namespace kb::shaders {
 
 // The scene shaders are compiled in variants: the program text follows a header that
-// defines TEXTURED (0 or 1), SHADOWS (0 or 1) and LIGHTS (the number of point-light slots).
+// defines TEXTURED (0 or 1), SHADOWS (0 or 1), SHADOW_TAPS (1 or 4) and LIGHTS (the number of
+// point-light slots).
 // Branches and loops of unknown length cost a software rasteriser dearly; fixed variants
 // keep every pixel's work straight-line.
 const char* const kSceneVertex = R"(
@@ -64,15 +65,22 @@ out vec4 frag_color;
 
 float sun_visibility() {
 #if SHADOWS
-    // Four taps half a texel apart, each filtered by the hardware comparison: a soft edge
-    // for the cost of one 3 x 3 filter. Outside the map its border counts as lit.
+    // Outside the map its border counts as lit.
     vec3 p = v_shadow - vec3(0.0, 0.0, 0.0008);
+#if SHADOW_TAPS == 1
+    // One lookup, filtered 2 x 2 by the hardware comparison.
+    float visible = texture(u_shadow_map, p);
+#else
+    // Four taps half a texel apart, each filtered by the hardware comparison: a soft edge
+    // for the cost of one 3 x 3 filter.
     float h = 0.5 * u_shadow_texel;
     float sum = texture(u_shadow_map, vec3(p.xy + vec2(-h, -h), p.z));
     sum += texture(u_shadow_map, vec3(p.xy + vec2(h, -h), p.z));
     sum += texture(u_shadow_map, vec3(p.xy + vec2(-h, h), p.z));
     sum += texture(u_shadow_map, vec3(p.xy + vec2(h, h), p.z));
-    return mix(1.0, sum * 0.25, v_surface.z);
+    float visible = sum * 0.25;
+#endif
+    return mix(1.0, visible, v_surface.z);
 #else
     return 1.0;
 #endif

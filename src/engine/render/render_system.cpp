@@ -2,10 +2,13 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/gl_canvas_renderer.h"
 #include "engine/render/gl_scene_renderer.h"
+#include "engine/render/gl_scene_target.h"
 #include "engine/render/gl_texture_cache.h"
 #include "engine/render/scene_view.h"
 
@@ -15,7 +18,18 @@ struct RenderSystem::Backend {
     GlTextureCache textures;
     GlSceneRenderer scene{textures};
     GlCanvasRenderer canvas_renderer{textures};
+    GlSceneTarget scene_target;
+    GLsync frame_fence = nullptr;  // set when the last presented frame was handed over
     bool ready = false;
+
+    Backend() = default;
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+    ~Backend() {
+        if (frame_fence != nullptr) {
+            glDeleteSync(frame_fence);
+        }
+    }
 };
 
 RenderSystem::RenderSystem(Engine& engine)
@@ -41,7 +55,33 @@ bool RenderSystem::init(std::string* error) {
         return false;
     }
     backend_->ready = true;
+    set_quality(quality_);
     return true;
+}
+
+void RenderSystem::set_quality(const RenderQuality& quality) {
+    quality_ = quality;
+    quality_.samples = std::max(quality_.samples, 0);
+    if (!(quality_.scene_scale > 0.1f && quality_.scene_scale <= 1.0f)) {
+        quality_.scene_scale = 1.0f;
+    }
+    if (quality_.samples > 0) {
+        quality_.scene_scale = 1.0f;  // samples resolve only at the window's size
+    }
+    if (backend_ && backend_->ready) {
+        backend_->scene.set_shadow_quality(quality_.shadow_taps, quality_.shadow_map_size);
+    }
+}
+
+void RenderSystem::set_scene_scale(float scale) {
+    if (quality_.samples == 0 && scale > 0.1f && scale <= 1.0f) {
+        quality_.scene_scale = scale;
+    }
+}
+
+std::string RenderSystem::gl_renderer() const {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer != nullptr ? renderer : "";
 }
 
 std::string RenderSystem::gl_description() const {
@@ -96,6 +136,19 @@ void RenderSystem::finish() {
     glFinish();
 }
 
+void RenderSystem::limit_frames_in_flight() {
+    if (!backend_ || !backend_->ready) {
+        return;
+    }
+    if (backend_->frame_fence != nullptr) {
+        // A second at most: a driver that never signals must not hang the game.
+        constexpr GLuint64 kTimeoutNs = 1'000'000'000;
+        glClientWaitSync(backend_->frame_fence, GL_SYNC_FLUSH_COMMANDS_BIT, kTimeoutNs);
+        glDeleteSync(backend_->frame_fence);
+    }
+    backend_->frame_fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
 void RenderSystem::render() {
     if (!backend_ || !backend_->ready) {
         return;
@@ -105,28 +158,54 @@ void RenderSystem::render() {
         seen_scene_loads_ = engine_.scenes().load_count();
         backend_->textures.collect_garbage();
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width_, height_);
-    glDepthMask(GL_TRUE);
-    glClearColor(0.11f, 0.12f, 0.14f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
     // The 2D layer is recorded first: when it covers the whole window, the 3D view is not drawn.
     Canvas2D& canvas = canvas_;
     canvas.begin_frame(width_, height_);
     for (auto& [id, overlay] : overlays_) {
         overlay(canvas);
     }
+    const bool draw_scene = !canvas.covered();
+    const SceneView view =
+        draw_scene
+            ? gather_scene_view(engine_, static_cast<float>(width_) / static_cast<float>(height_))
+            : SceneView{};
+    // The 3D view goes to its own target where it has samples or a resolution of its own
+    // (and there is a 3D view: a menu with no camera is only cleared).
+    int scene_width = width_;
+    int scene_height = height_;
+    if (quality_.scene_scale < 1.0f) {
+        scene_width =
+            std::max(1, static_cast<int>(static_cast<float>(width_) * quality_.scene_scale));
+        scene_height =
+            std::max(1, static_cast<int>(static_cast<float>(height_) * quality_.scene_scale));
+    }
+    const bool own_target =
+        draw_scene && view.has_camera && (quality_.samples > 0 || scene_width != width_) &&
+        backend_->scene_target.bind(scene_width, scene_height, quality_.samples);
+    if (!own_target) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        scene_width = width_;
+        scene_height = height_;
+    }
+    glViewport(0, 0, scene_width, scene_height);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.11f, 0.12f, 0.14f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
     SceneStats s;
-    if (!canvas.covered()) {
-        const SceneView view =
-            gather_scene_view(engine_, static_cast<float>(width_) / static_cast<float>(height_));
+    if (draw_scene) {
         std::vector<Vec3> contacts;
         if (show_contacts_ && contact_source_) {
             contacts = contact_source_();
         }
-        s = backend_->scene.draw(view, width_, height_, show_contacts_ ? &contacts : nullptr);
+        s = backend_->scene.draw(view, scene_width, scene_height,
+                                 show_contacts_ ? &contacts : nullptr);
     }
+    if (own_target) {
+        backend_->scene_target.present(0, width_, height_);
+    }
+    glViewport(0, 0, width_, height_);
+
     stats_.draw_calls = s.draw_calls + backend_->canvas_renderer.draw(canvas, width_, height_);
     stats_.vertices = s.vertices;
     stats_.canvas_quads = static_cast<int>(canvas.quads().size());

@@ -14,6 +14,7 @@
 #include "engine/core/math.h"
 #include "engine/render/canvas_2d.h"
 #include "engine/render/pixel_image.h"
+#include "engine/render/render_quality.h"
 
 namespace kb {
 
@@ -39,6 +40,14 @@ class RenderSystem : public EngineSystem {
     bool init(std::string* error);
     // Driver and version, for the log.
     std::string gl_description() const;
+
+    // How finely to draw (high until set). Needs init() first.
+    void set_quality(const RenderQuality& quality);
+    const RenderQuality& quality() const { return quality_; }
+    // The 3D view's resolution against the window's (from 0.1 to 1; only without samples).
+    void set_scene_scale(float scale);
+    // The GL renderer's name (which tells a software rasteriser).
+    std::string gl_renderer() const;
 
     // The drawable size in pixels; the window sets it before each frame.
     void set_viewport_size(int width, int height);
@@ -66,6 +75,9 @@ class RenderSystem : public EngineSystem {
 
     // Waits until the GPU has finished drawing (for measurements).
     void finish();
+    // Called once a frame is presented: waits for the frame before it to be finished, so
+    // that at most one frame is in flight and the driver's queue (and memory) stays flat.
+    void limit_frames_in_flight();
     // Frees the GPU resources while the context still exists; drawing stops.
     void shutdown();
     const RenderStats& stats() const { return stats_; }
@@ -93,6 +105,7 @@ class RenderSystem : public EngineSystem {
     bool keep_last_frame_ = false;
     std::optional<PixelImage> last_frame_;
     RenderStats stats_;
+    RenderQuality quality_;
     int seen_scene_loads_ = 0;
 };
 

@@ -4,6 +4,20 @@
 
 namespace kb {
 
+double pacing_rate(const FramePolicy& policy, double requested_fps, double display_hz) {
+    constexpr double kDefaultRate = 60.0;
+    if (requested_fps > 0.0) {
+        return requested_fps;
+    }
+    if (policy.target_fps > 0.0) {
+        return policy.target_fps;
+    }
+    if (policy.vsync && display_hz > 0.0) {
+        return display_hz;
+    }
+    return kDefaultRate;
+}
+
 FrameLimiter::FrameLimiter() : FrameLimiter(Hooks{}) {}
 
 FrameLimiter::FrameLimiter(Hooks hooks) : hooks_(std::move(hooks)) {

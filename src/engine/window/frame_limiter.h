@@ -15,6 +15,13 @@ struct FramePolicy {
     bool operator==(const FramePolicy&) const = default;
 };
 
+// The rate the window loop holds by sleeping: a rate asked for on the command line, else the
+// policy's target, else (vertical sync on with no target) the display's refresh rate, which
+// a working vertical sync paces by itself, else 60 frames a second. A loop never runs
+// unpaced: with nothing holding frames back, a driver that does not wait for vertical sync
+// queues frames without end.
+double pacing_rate(const FramePolicy& policy, double requested_fps, double display_hz);
+
 class FrameLimiter {
   public:
     using Clock = std::chrono::steady_clock;

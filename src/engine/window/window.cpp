@@ -175,6 +175,14 @@ bool Window::vsync() const {
     return impl_->vsync;
 }
 
+double Window::refresh_rate() const {
+    SDL_DisplayMode mode{};
+    if (offscreen() || SDL_GetWindowDisplayMode(impl_->window, &mode) != 0) {
+        return 0.0;
+    }
+    return mode.refresh_rate > 0 ? static_cast<double>(mode.refresh_rate) : 0.0;
+}
+
 void Window::toggle_fullscreen() {
     if (offscreen()) {
         return;

@@ -18,8 +18,9 @@ struct WindowSettings {
     // With no display, fall back to drawing offscreen rather than failing.
     bool offscreen_fallback = false;
     bool vsync = false;
-    // Samples per pixel for smooth edges (0: none); fewer are used if the driver has not.
-    int multisample = 4;
+    // Samples per pixel of the window itself (0: none); fewer are used if the driver has
+    // not. The renderer smooths the 3D view in a target of its own, so the game asks for none.
+    int multisample = 0;
 };
 
 struct PixelSize {
@@ -43,6 +44,8 @@ class Window {
 
     void set_vsync(bool on);
     bool vsync() const;
+    // The display's refresh rate in frames a second; 0 where it is not known (offscreen).
+    double refresh_rate() const;
     // Desktop full screen on and off (nothing happens offscreen).
     void toggle_fullscreen();
     bool fullscreen() const;

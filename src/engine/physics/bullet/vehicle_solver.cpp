@@ -5,6 +5,7 @@
 
 #include "engine/physics/bullet/convert.h"
 #include "engine/physics/bullet/records.h"
+#include "engine/physics/bullet/wheel_ground_query.h"
 #include "engine/physics/bullet/world_impl.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/wheel_collider.h"
@@ -31,41 +32,6 @@ constexpr float kTwoPi = 6.28318530718f;
 float finite_or_zero(float x) {
     return std::isfinite(x) ? x : 0.0f;
 }
-
-// The closest ground under a wheel: own body, triggers and walls are looked past.
-struct WheelSweep : btCollisionWorld::ClosestConvexResultCallback {
-    WheelSweep(const btVector3& from, const btVector3& to, const btCollisionObject* self,
-               const btVector3& up)
-        : ClosestConvexResultCallback(from, to), self_(self), up_(up) {
-        m_collisionFilterGroup = kQueryGroup;
-        m_collisionFilterMask = kStaticGroup | kBodyGroup;
-    }
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!ClosestConvexResultCallback::needsCollision(proxy)) {
-            return false;
-        }
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return object != self_ && object->hasContactResponse();
-    }
-
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
-                             bool normal_in_world) override {
-        const btVector3 normal = normal_in_world
-                                     ? result.m_hitNormalLocal
-                                     : result.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                           result.m_hitNormalLocal;
-        if (normal.dot(up_) < kGroundDot) {
-            return m_closestHitFraction;
-        }
-        child = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestConvexResultCallback::addSingleResult(result, normal_in_world);
-    }
-
-    const btCollisionObject* self_;
-    btVector3 up_;
-    int child = -1;
-};
 
 }  // namespace
 
@@ -130,25 +96,26 @@ void VehicleSolver::update(btCollisionWorld& world, BodyRecord& record, float dt
         const btVector3 mount = frame * record.wheels[i]->mount;
         const btVector3 from = mount + up * radius;
         const btVector3 to = mount - up * travel;
-        btSphereShape sphere(radius);
-        WheelSweep sweep(from, to, &body, up);
-        world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
-                              btTransform(btQuaternion::getIdentity(), to), sweep);
+        WheelGroundHit ground;
+        if (general_sweeps_ ||
+            !wheel_ground_query(world, &body, from, to, radius, up, kGroundDot, ground)) {
+            general_wheel_sweep(world, &body, from, to, radius, up, kGroundDot, ground);
+        }
         c.arm = to - com;
         c.length = travel;
         c.centre = to;
-        if (!sweep.hasHit()) {
+        if (!ground.hit) {
             continue;
         }
         c.grounded = true;
         any_grounded = true;
-        c.centre = from.lerp(to, sweep.m_closestHitFraction);
+        c.centre = from.lerp(to, ground.fraction);
         c.length = (mount - c.centre).dot(up);
         c.arm = c.centre - com;
-        c.point = sweep.m_hitPointWorld;
-        c.normal = sweep.m_hitNormalWorld.fuzzyZero() ? up : sweep.m_hitNormalWorld.normalized();
-        c.ground_object = sweep.m_hitCollisionObject;
-        c.ground_child = sweep.child;
+        c.point = ground.point;
+        c.normal = ground.normal.fuzzyZero() ? up : ground.normal.normalized();
+        c.ground_object = ground.object;
+        c.ground_child = ground.triangle;
         if (const btRigidBody* g = btRigidBody::upcast(c.ground_object)) {
             c.ground_velocity = g->getVelocityInLocalPoint(c.point - g->getCenterOfMassPosition());
             if (!g->isStaticOrKinematicObject()) {

@@ -4,7 +4,8 @@
 // slope above all) acts within the same step as gravity.
 //
 // Per step: each wheel sweeps a sphere of its radius down its suspension travel (from a
-// start raised by the radius, skipping its own body, triggers and wall-steep faces) and
+// start raised by the radius, skipping its own body, triggers and wall-steep faces; exactly
+// against boxes and mesh triangles, with the general convex sweep for other shapes) and
 // pushes the body with its spring and damper along the ground normal. Motor torque spins
 // the wheel up; then a small iterative solve couples the wheel spins to the body through the
 // tyres: a brake constraint drives each spin toward zero within the brake torque, a
@@ -28,6 +29,8 @@ class VehicleSolver {
                 std::vector<ContactPoint>& debug);
     // Stops every wheel of a body (a frozen car's wheels do not turn).
     static void stop_wheels(BodyRecord& body);
+    // Ground found by the general convex sweep alone (the yardstick of the cheaper query).
+    void set_general_sweeps(bool on) { general_sweeps_ = on; }
 
   private:
     struct Contact {
@@ -60,6 +63,7 @@ class VehicleSolver {
         float slip_angle = 0.0f;  // degrees
     };
     std::vector<Contact> contacts_;
+    bool general_sweeps_ = false;
 };
 
 }  // namespace kb::physics_detail
