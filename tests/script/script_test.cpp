@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "app/script/script_check_scene.h"
 #include "app/script/script_commands.h"
@@ -180,7 +183,9 @@ TEST_F(ScriptRun, TheGameQuittingEarlyFailsTheLinesLeft) {
 
 // The real executable: exit codes and messages.
 int run_binary(const std::string& script_text, std::string& err) {
-    const auto dir = std::filesystem::temp_directory_path() / "kerbside-script-test";
+    // A folder of this process's own, so that runs side by side never share it.
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("kerbside-script-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "t.script") << script_text;
