@@ -3,6 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "advertising/video_result.h"
 #include "engine/app_services/app_services.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -468,19 +469,7 @@ void AdsPelmarQuorin::HandleShowResult(QuorinShowResult result) {
 }
 
 void AdsPelmarQuorin::show_result(Engine& engine, QuorinShowResult result) {
-    switch (result) {
-        case QuorinShowResult::Failed:
-            log_error("The ad failed to be shown.");
-            break;
-        case QuorinShowResult::Skipped:
-            log_info("The ad was skipped before reaching the end.");
-            break;
-        case QuorinShowResult::Finished:
-            log_info("add shown");
-            log_info("The ad was successfully shown.");
-            add_cash(engine.store(), kReward);
-            break;
-    }
+    settle_video_result(engine.store(), static_cast<int>(result), kReward);
 }
 
 std::string AdsPelmarQuorin::amount_text(double amount) {

@@ -2,6 +2,7 @@
 // buying, selecting, and the rewarded video that pays cash.
 #include <memory>
 
+#include "advertising/video_result.h"
 #include "engine/ads/quorin_network.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -42,21 +43,7 @@ bool owned(const Store& store, int index) {
 }  // namespace
 
 void pay_showroom_video(Store& store, int result) {
-    switch (static_cast<QuorinShowResult>(result)) {
-        case QuorinShowResult::Failed:
-            log_error("The ad failed to be shown.");
-            break;
-        case QuorinShowResult::Skipped:
-            log_info("The ad was skipped before reaching the end.");
-            break;
-        case QuorinShowResult::Finished:
-            log_info("add shown");
-            log_info("The ad was successfully shown.");
-            add_cash(store, MainMenu::kVideoReward);
-            break;
-        default:
-            break;
-    }
+    settle_video_result(store, result, MainMenu::kVideoReward);
 }
 
 void MainMenu::show_car(int index) {
