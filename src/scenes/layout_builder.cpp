@@ -89,6 +89,7 @@ void build_layout_content(Engine& engine, GameObject& root, const LevelLayout& l
     finish_camera.transform().set_position(layout->finish_camera);
     finish_camera.transform().look_at(layout->finish.zone.position + Vec3(0.0f, 0.5f, 0.0f));
     finish_camera.add_component<Camera>();
+    add_parked_banner(finish_camera);
     finish_camera.set_active(false);
 
     // The painted bay, and inside it the zone that completes the level once the whole car

@@ -1,0 +1,27 @@
+#include "level_play/parked_banner.h"
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/game_object.h"
+
+namespace kb {
+
+void ParkedBanner::on_enable() {
+    if (banner) {
+        banner->set_active(true);
+    }
+    if (chime) {
+        chime->play();
+    }
+}
+
+void ParkedBanner::on_disable() {
+    if (banner) {
+        banner->set_active(false);
+    }
+}
+
+KB_REGISTER_COMPONENT(ParkedBanner) {
+    c.field("banner", &ParkedBanner::banner).field("chime", &ParkedBanner::chime);
+}
+
+}  // namespace kb

@@ -1,0 +1,22 @@
+#pragma once
+// Sits on a level's finish camera: while that camera shows the parked car (the 4 s between
+// the finish zone taking the car and the completion panel) a "Parked!" banner is up, and a
+// chime sounds as it appears.
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+
+namespace kb {
+
+class AudioSource;
+
+class ParkedBanner : public Component {
+    KB_COMPONENT(ParkedBanner)
+  public:
+    Ref<GameObject> banner;
+    Ref<AudioSource> chime;
+
+    void on_enable() override;
+    void on_disable() override;
+};
+
+}  // namespace kb
