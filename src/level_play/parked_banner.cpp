@@ -5,6 +5,8 @@
 
 namespace kb {
 
+Ref<GameObject> ParkedBanner::banner;
+
 void ParkedBanner::on_enable() {
     if (banner) {
         banner->set_active(true);
@@ -21,7 +23,7 @@ void ParkedBanner::on_disable() {
 }
 
 KB_REGISTER_COMPONENT(ParkedBanner) {
-    c.field("banner", &ParkedBanner::banner).field("chime", &ParkedBanner::chime);
+    c.class_field("banner", &ParkedBanner::banner).field("chime", &ParkedBanner::chime);
 }
 
 }  // namespace kb

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/ads/ad_presenter.h"
 #include "engine/core/engine.h"
 #include "engine/ui/text.h"
 
@@ -41,7 +42,11 @@ void RewardCounter::update() {
     if (!counting_ || own == nullptr || !figure || !read_figure(figure->text(), target)) {
         return;
     }
-    elapsed_ += engine().time().unscaled_delta_time();
+    // A full-screen ad over the panel holds the count, so the player sees it run.
+    const AdPresenter* ads = engine().system<AdPresenter>();
+    if (ads == nullptr || !ads->fullscreen_up()) {
+        elapsed_ += engine().time().unscaled_delta_time();
+    }
     if (elapsed_ >= seconds || seconds <= 0.0f) {
         counting_ = false;
         own->set_text({});

@@ -2,7 +2,7 @@
 // Counts a panel's figure up from 0 when the panel opens: it sits on a label drawn over the
 // real figure's label (`figure`), which stays as the level manager wrote it and is hidden
 // while the count runs. The count takes `seconds` of real time, so a panel that stops the
-// game's time still counts.
+// game's time still counts; a full-screen ad over the panel holds the count until it closes.
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"

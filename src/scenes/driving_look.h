@@ -15,6 +15,8 @@ class Text;
 inline const Vec4 kControlColor{0.13f, 0.16f, 0.2f, 1.0f};
 inline const Vec4 kPedalColor{0.09f, 0.42f, 0.2f, 1.0f};
 inline const Vec4 kBrakeColor{0.62f, 0.1f, 0.1f, 1.0f};
+// The level's panels' buttons: white on a deep blue, about 7:1.
+inline const Vec4 kPanelButtonColor{0.12f, 0.34f, 0.66f, 1.0f};
 // Read-outs (speed, level, banners): white on a dark plate.
 inline const Vec4 kPlateColor{0.07f, 0.09f, 0.12f, 0.92f};
 

@@ -41,45 +41,43 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
     if (MainMenu::CurrentLevel < kLevelCount) {
         after_finish.insert(after_finish.begin(), {"CurrentSceneLevels", "Next"});
     }
-    make_button_row(complete, manager, after_finish);
+    make_button_row(complete, manager, after_finish, 150.0f, kPanelButtonColor);
     manager.CompletePanel = complete.parent()->ref();
 
     GameObject& failed = make_card(canvas, "FailedPanel", "You hit something");
     make_label(failed, "Hint", at({0.5f, 0.55f}, {0, 0}, {640, 60}),
                "Park without touching a thing", 32);
     make_button_row(failed, manager,
-                    {{"Retry", "Retry"}, {"LoadLevels", "Levels"}, {"mainMenu", "Menu"}});
+                    {{"Retry", "Retry"}, {"LoadLevels", "Levels"}, {"mainMenu", "Menu"}}, 150.0f,
+                    kPanelButtonColor);
     manager.FailedPanel = failed.parent()->ref();
 
     GameObject& pause = make_card(canvas, "PausePanel", "Paused");
     make_button_row(pause, manager,
-                    {{"Resume", "Resume"}, {"Retry", "Retry"}, {"mainMenu", "Menu"}});
+                    {{"Resume", "Resume"}, {"Retry", "Retry"}, {"mainMenu", "Menu"}}, 170.0f,
+                    kPanelButtonColor);
     manager.PausePanel = pause.parent()->ref();
 
     GameObject& rate = make_card(canvas, "RateUsPanel", "Enjoying kerbside?");
     make_label(rate, "Hint", at({0.5f, 0.55f}, {0, 0}, {640, 60}), "Rate it in the store", 32);
-    make_button_row(rate, manager, {{"RateUs", "Rate"}, {"Later", "Later"}});
+    make_button_row(rate, manager, {{"RateUs", "Rate"}, {"Later", "Later"}}, 150.0f,
+                    kPanelButtonColor);
     manager.RateUsPanel = rate.parent()->ref();
     // Nothing opens the rate-us panel during play; it starts closed.
     rate.parent()->set_active(false);
 }
 
-void build_parked_banner(Engine& engine, const std::vector<Ref<GameObject>>& levels) {
+void build_parked_banner(Engine& engine) {
     // Above the driving controls and under the level's panels.
     GameObject& canvas = make_canvas(engine, "FinishBanner", 8);
     Image& plate =
-        make_image(canvas, "ParkedBanner", at({0.5f, 1.0f}, {0, -190}, {520, 120}), kPlateColor);
+        make_image(canvas, "ParkedBanner", at({0.5f, 1.0f}, {0, -150}, {520, 110}), kPlateColor);
     plate.raycast_target = false;
     Text& words = make_label(plate.game_object(), "ParkedText", fill_parent(), "Parked!", 64);
     words.bold = true;
     words.color = rgb_hex(palette::kFinishLine);
     plate.game_object().set_active(false);
-    for (const Ref<GameObject>& level : levels) {
-        GameObject* camera = level ? level->find_descendant("FinishCamera") : nullptr;
-        if (ParkedBanner* banner = camera ? camera->get_component<ParkedBanner>() : nullptr) {
-            banner->banner = plate.game_object().ref();
-        }
-    }
+    ParkedBanner::banner = plate.game_object().ref();
 }
 
 }  // namespace kb

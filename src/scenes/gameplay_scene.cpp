@@ -107,7 +107,7 @@ void build_gameplay_scene(Engine& engine, const LevelSet& levels) {
             build_layout(engine, level, levels.layouts[level - 1], cars).ref());
     }
     build_gameplay_panels(engine, manager);
-    build_parked_banner(engine, manager.Levels);
+    build_parked_banner(engine);
     build_gameplay_controls(engine, &manager, cars);
 }
 
