@@ -4,7 +4,9 @@
 
 #include "cameras/camera_control.h"
 #include "cameras/camera_shake.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/physics/box_collider.h"
 #include "engine/render/camera.h"
 #include "engine/store/store.h"
 #include "engine/ui/button.h"
@@ -21,6 +23,8 @@
 #include "vehicle_controls/drive_pause.h"
 #include "vehicle_controls/general.h"
 #include "vehicle_controls/hit_feedback.h"
+#include "vehicle_controls/parking_sensors.h"
+#include "vehicle_controls/reverse_guide.h"
 #include "vehicle_controls/speedometer.h"
 #include "vehicle_controls/steering_wheel.h"
 
@@ -106,6 +110,24 @@ Text& make_readout(GameObject& canvas, const std::string& plate_name, const std:
     return label;
 }
 
+// Parking sensors that beep from the car, and guide lines behind it in reverse.
+void add_parking_aids(GameObject& car, const Ref<CarController>& controller) {
+    GameObject& speaker = car.engine().create_object("SensorBeep", &car);
+    auto& beep = speaker.add_component<AudioSource>(make_clip("sensor_beep", 0.07f));
+    beep.set_volume(0.5f);
+    auto& sensors = car.add_component<ParkingSensors>();
+    sensors.beep = ref_to(beep);
+    sensors.car = controller;
+    // The bumpers are at the ends of the car's body box.
+    if (const BoxCollider* body = car.get_component_in_children<BoxCollider>()) {
+        sensors.bodySize = body->size();
+    }
+    auto& guide = car.add_component<ReverseGuide>();
+    guide.car = controller;
+    guide.trackWidth = sensors.bodySize.x - 0.1f;
+    guide.rearOverhang = 0.5f * sensors.bodySize.z;
+}
+
 Ref<GameObject> child_ref(GameObject* car, const char* name) {
     GameObject* child = car != nullptr ? car->find_child(name) : nullptr;
     return child != nullptr ? child->ref() : Ref<GameObject>();
@@ -159,6 +181,7 @@ void build_gameplay_controls(Engine& engine, GameManager* manager,
     CameraShake& shake = camera_object->add_component<CameraShake>();
     if (car != nullptr) {
         car->add_component<HitFeedback>().cameraShake = ref_to(shake);
+        add_parking_aids(*car, controls.thisCarController);
     }
 
     // Under the level's panels, so an open panel covers the controls.

@@ -13,6 +13,7 @@
 #include "scenes/driving_look.h"
 #include "scenes/level_library.h"
 #include "scenes/panel_cards.h"
+#include "scenes/parking_aid_row.h"
 #include "scenes/props.h"
 
 namespace kb {
@@ -53,6 +54,7 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
     manager.FailedPanel = failed.parent()->ref();
 
     GameObject& pause = make_card(canvas, "PausePanel", "Paused");
+    add_parking_aid_row(pause, 250.0f);
     make_button_row(pause, manager,
                     {{"Resume", "Resume"}, {"Retry", "Retry"}, {"mainMenu", "Menu"}}, 170.0f,
                     kPanelButtonColor);
