@@ -33,13 +33,13 @@ namespace kb {
 namespace {
 
 // The chase camera's two views, in whole metres: a low view from behind that shows the way
-// ahead, and a high view looking down at 49 degrees that shows the car, its surroundings and
-// about 22 m of the way ahead (36 m with the view widened to its limit), so a bay that close
-// is in view from the start.
+// ahead, and a high view looking down at about 40 degrees that shows the car, its
+// surroundings and about 29 m of the way ahead (44 m with the view widened to its limit), so
+// the bays of the early levels are in view from the start.
 constexpr int kBehindHeight = 3;
 constexpr int kBehindDistance = 7;
-constexpr int kHighHeight = 14;
-constexpr int kHighDistance = 12;
+constexpr int kHighHeight = 12;
+constexpr int kHighDistance = 14;
 // The lens at the start, inside the pinch's 20 to 60 degrees with room on both sides.
 constexpr float kStartFieldOfView = 50.0f;
 
@@ -99,12 +99,13 @@ GameObject& make_gear_lever(Button& reverse) {
     return lever.game_object();
 }
 
-// A read-out at the top of the screen: white bold text on a dark plate, `x` from the middle.
+// A read-out on the left under the scheme switch, clear of the view ahead (where a far bay
+// shows near the top of the screen) and of the thumbs: white bold text on a dark plate.
 Text& make_readout(GameObject& canvas, const std::string& plate_name, const std::string& name,
-                   float x, const std::string& text) {
-    make_image(canvas, plate_name, at({0.5f, 1.0f}, {x, -20}, {180, 56}), kPlateColor)
+                   float y, const std::string& text) {
+    make_image(canvas, plate_name, at({0.0f, 1.0f}, {20, y}, {200, 52}), kPlateColor)
         .raycast_target = false;
-    Text& label = make_label(canvas, name, at({0.5f, 1.0f}, {x, -20}, {180, 56}), text, 28);
+    Text& label = make_label(canvas, name, at({0.0f, 1.0f}, {20, y}, {200, 52}), text, 28);
     label.bold = true;
     label.raycast_target = false;
     return label;
@@ -238,11 +239,11 @@ void build_gameplay_controls(Engine& engine, GameManager* manager,
     camera_switch.bind(controls, "ChangeCamera");
     add_icon(camera_switch, "icon_camera", {0, 0}, {64, 64});
 
-    // Up top in the middle, clear of the controls: the level and the speed, each on a plate.
+    // The level and the speed, each on a plate.
     const int level = MainMenu::CurrentLevel;
-    make_readout(canvas, "LevelPlate", "LevelNumber", -95.0f, "Level " + std::to_string(level));
+    make_readout(canvas, "LevelPlate", "LevelNumber", -116.0f, "Level " + std::to_string(level));
     Text& speed =
-        make_readout(canvas, "SpeedPlate", "SpeedReadout", 95.0f, Speedometer::reading(0.0f));
+        make_readout(canvas, "SpeedPlate", "SpeedReadout", -176.0f, Speedometer::reading(0.0f));
     auto& speedometer = speed.game_object().add_component<Speedometer>();
     speedometer.label = ref_to(speed);
     speedometer.car = controls.thisCarController;
