@@ -235,7 +235,7 @@ void build_gameplay_controls(Engine& engine, GameManager* manager,
     controls.buttonControlsButton =
         make_switch(canvas, controls, "ControllerChangeButtons", "Arrows").game_object().ref();
     Button& camera_switch =
-        make_control(canvas, "ChangeCamera", {1, 1}, {-120, -205}, {100, 84}, "", kControlColor);
+        make_control(canvas, "ChangeCamera", {1, 1}, {-190, -60}, {100, 84}, "", kControlColor);
     camera_switch.bind(controls, "ChangeCamera");
     add_icon(camera_switch, "icon_camera", {0, 0}, {64, 64});
 

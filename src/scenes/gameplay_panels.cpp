@@ -21,7 +21,7 @@ namespace kb {
 void build_gameplay_panels(Engine& engine, GameManager& manager) {
     GameObject& canvas = make_canvas(engine, "Canvas", 10);
     Button& pause_button =
-        make_button(canvas, "Pause", at({1.0f, 1.0f}, {-70, -60}, {100, 84}), "", manager, "Pause");
+        make_button(canvas, "Pause", at({1.0f, 1.0f}, {-20, -18}, {100, 84}), "", manager, "Pause");
     pause_button.get_component<Image>()->color = kControlColor;
     add_icon(pause_button, "icon_pause", {0, 0}, {56, 56});
 
