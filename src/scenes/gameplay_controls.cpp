@@ -3,18 +3,29 @@
 #include <string>
 
 #include "cameras/camera_control.h"
+#include "cameras/camera_shake.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/physics/box_collider.h"
+#include "engine/render/camera.h"
 #include "engine/store/store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
+#include "front_end/main_menu.h"
 #include "level_play/game_manager.h"
+#include "scenes/driving_look.h"
 #include "vehicle_controls/car_controller.h"
+#include "vehicle_controls/control_light.h"
 #include "vehicle_controls/device_controls.h"
 #include "vehicle_controls/drive_pause.h"
 #include "vehicle_controls/general.h"
+#include "vehicle_controls/hit_feedback.h"
+#include "vehicle_controls/parking_sensors.h"
+#include "vehicle_controls/reverse_guide.h"
+#include "vehicle_controls/speedometer.h"
 #include "vehicle_controls/steering_wheel.h"
 
 namespace kb {
@@ -22,19 +33,18 @@ namespace kb {
 namespace {
 
 // The chase camera's two views, in whole metres: a low view from behind that shows the way
-// ahead, and a high view almost straight down that shows the car in its bay.
+// ahead, and a high view looking down at about 40 degrees that shows the car, its
+// surroundings and about 29 m of the way ahead (44 m with the view widened to its limit), so
+// the bays of the early levels are in view from the start.
 constexpr int kBehindHeight = 3;
 constexpr int kBehindDistance = 7;
 constexpr int kHighHeight = 12;
-constexpr int kHighDistance = 4;
+constexpr int kHighDistance = 14;
+// The lens at the start, inside the pinch's 20 to 60 degrees with room on both sides.
+constexpr float kStartFieldOfView = 50.0f;
 
 // The wheel's lock: the full 540 degrees steer the front wheels their full 50.
 constexpr float kWheelLock = CarController::kWheelLock;
-
-const Vec4 kPedalColor{0.2f, 0.75f, 0.3f, 0.9f};
-const Vec4 kBrakeColor{0.85f, 0.2f, 0.2f, 0.9f};
-const Vec4 kArrowColor{0.95f, 0.62f, 0.12f, 0.85f};
-const Vec4 kGearColor{0.15f, 0.17f, 0.2f, 0.85f};
 
 // Controls are placed by their centre, so the brake can take the left arrow's place by
 // position alone.
@@ -52,19 +62,22 @@ Button& make_control(GameObject& parent, const std::string& name, Vec2 anchor, V
     return button;
 }
 
-// A pedal or arrow: the flag is held true from the finger's press to its release.
+// A pedal or arrow: the flag is held true from the finger's press to its release, and the
+// control shows itself pressed while the flag is held by a key or pad too.
 Button& make_pedal(GameObject& parent, General& controls, const std::string& name,
-                   const std::string& op, Vec2 anchor, Vec2 centre, Vec2 size,
-                   const std::string& label, Vec4 color) {
-    Button& button = make_control(parent, name, anchor, centre, size, label, color);
+                   const std::string& op, ControlLight::Flag flag, Vec2 anchor, Vec2 centre,
+                   Vec2 size, Vec4 color) {
+    Button& button = make_control(parent, name, anchor, centre, size, "", color);
     button.on_press(controls, op, true).on_release(controls, op, false);
+    button.game_object().add_component<ControlLight>().flag = flag;
     return button;
 }
 
+// The scheme switch names the scheme it selects, after an arrow.
 Button& make_switch(GameObject& parent, General& controls, const std::string& op,
-                    const std::string& label) {
-    Button& button =
-        make_control(parent, op, {0.0f, 1.0f}, {110, -60}, {180, 84}, label, kButtonColor);
+                    const std::string& selects) {
+    Button& button = make_control(parent, op, {0.0f, 1.0f}, {120, -60}, {200, 84},
+                                  "\u2192 " + selects, kControlColor);
     button.bind(controls, op);
     return button;
 }
@@ -84,6 +97,36 @@ GameObject& make_gear_lever(Button& reverse) {
         Vec4(0.92f, 0.92f, 0.95f, 1.0f));
     lever.raycast_target = false;
     return lever.game_object();
+}
+
+// A read-out on the left under the scheme switch, clear of the view ahead (where a far bay
+// shows near the top of the screen) and of the thumbs: white bold text on a dark plate.
+Text& make_readout(GameObject& canvas, const std::string& plate_name, const std::string& name,
+                   float y, const std::string& text) {
+    make_image(canvas, plate_name, at({0.0f, 1.0f}, {20, y}, {200, 52}), kPlateColor)
+        .raycast_target = false;
+    Text& label = make_label(canvas, name, at({0.0f, 1.0f}, {20, y}, {200, 52}), text, 28);
+    label.bold = true;
+    label.raycast_target = false;
+    return label;
+}
+
+// Parking sensors that beep from the car, and guide lines behind it in reverse.
+void add_parking_aids(GameObject& car, const Ref<CarController>& controller) {
+    GameObject& speaker = car.engine().create_object("SensorBeep", &car);
+    auto& beep = speaker.add_component<AudioSource>(make_clip("sensor_beep", 0.07f));
+    beep.set_volume(0.5f);
+    auto& sensors = car.add_component<ParkingSensors>();
+    sensors.beep = ref_to(beep);
+    sensors.car = controller;
+    // The bumpers are at the ends of the car's body box.
+    if (const BoxCollider* body = car.get_component_in_children<BoxCollider>()) {
+        sensors.bodySize = body->size();
+    }
+    auto& guide = car.add_component<ReverseGuide>();
+    guide.car = controller;
+    guide.trackWidth = sensors.bodySize.x - 0.1f;
+    guide.rearOverhang = 0.5f * sensors.bodySize.z;
 }
 
 Ref<GameObject> child_ref(GameObject* car, const char* name) {
@@ -131,19 +174,32 @@ void build_gameplay_controls(Engine& engine, GameManager* manager,
     camera.topCameraHeight = kHighHeight;
     camera.topCameraDistance = kHighDistance;
     controls.thisCameraController = ref_to(camera);
+    // Zoom starts in the middle of its range, so a pinch can widen the view as well as narrow it.
+    if (Camera* lens = camera_object->get_component<Camera>()) {
+        lens->field_of_view = kStartFieldOfView;
+    }
+    // A hit shakes the camera (after the chase camera has placed it) and blinks the barrier.
+    CameraShake& shake = camera_object->add_component<CameraShake>();
+    if (car != nullptr) {
+        car->add_component<HitFeedback>().cameraShake = ref_to(shake);
+        add_parking_aids(*car, controls.thisCarController);
+    }
 
     // Under the level's panels, so an open panel covers the controls.
     GameObject& canvas = make_canvas(engine, "DrivingControls", 5);
 
     // Left thumb.
-    Button& left = make_pedal(canvas, controls, "Left", "Toogleft", {0, 0}, {120, 130}, {170, 170},
-                              "<", kArrowColor);
-    Button& right = make_pedal(canvas, controls, "Right", "ToogleRight", {0, 0}, {310, 130},
-                               {170, 170}, ">", kArrowColor);
+    Button& left = make_pedal(canvas, controls, "Left", "Toogleft", ControlLight::Flag::Left,
+                              {0, 0}, {120, 130}, {170, 170}, kControlColor);
+    add_icon(left, "arrow_left", {0, 0}, {110, 110});
+    Button& right = make_pedal(canvas, controls, "Right", "ToogleRight", ControlLight::Flag::Right,
+                               {0, 0}, {310, 130}, {170, 170}, kControlColor);
+    add_icon(right, "arrow_right", {0, 0}, {110, 110});
     controls.leftButton = left.game_object().ref();
     controls.rightButton = right.game_object().ref();
     controls.leftButtonPosition = left.game_object().ref();
-    Image& wheel_image = make_image(canvas, "steeringWheel", at({0, 0}, {215, 205}, {340, 340}));
+    Image& wheel_image = make_image(canvas, "steeringWheel", at({0, 0}, {215, 205}, {340, 340}),
+                                    Vec4(1.0f), "steering_wheel");
     centre_pivot(wheel_image.game_object(), {215, 205});
     // Only the image is switched with the scheme, so the wheel has no child graphics: they
     // would stay on screen in the other schemes.
@@ -153,13 +209,21 @@ void build_gameplay_controls(Engine& engine, GameManager* manager,
     controls.steeringWheel = ref_to(wheel_image);
 
     // Right thumb.
-    make_pedal(canvas, controls, "Accelerate", "ToogleAccelerate", {1, 0}, {-105, 160}, {150, 240},
-               "GAS", kPedalColor);
-    Button& brake = make_pedal(canvas, controls, "Brake", "ToogleBrake", {1, 0}, {-280, 125},
-                               {160, 170}, "BRAKE", kBrakeColor);
+    Button& gas =
+        make_pedal(canvas, controls, "Accelerate", "ToogleAccelerate",
+                   ControlLight::Flag::Accelerate, {1, 0}, {-105, 160}, {150, 240}, kPedalColor);
+    add_icon(gas, "icon_pedal", {0, 25}, {120, 150});
+    make_label(gas.game_object(), "AccelerateLabel", at({0.5f, 0.0f}, {0, 32}, {140, 40}), "GAS",
+               28)
+        .bold = true;
+    Button& brake = make_pedal(canvas, controls, "Brake", "ToogleBrake", ControlLight::Flag::Brake,
+                               {1, 0}, {-280, 125}, {160, 170}, kBrakeColor);
+    add_icon(brake, "icon_pedal", {0, 18}, {120, 110});
+    make_label(brake.game_object(), "BrakeLabel", at({0.5f, 0.0f}, {0, 26}, {150, 40}), "BRAKE", 26)
+        .bold = true;
     controls.brakeButtonPosition = brake.game_object().ref();
     Button& reverse =
-        make_control(canvas, "ReverseButton", {1, 0}, {-450, 125}, {120, 190}, "", kGearColor);
+        make_control(canvas, "ReverseButton", {1, 0}, {-450, 125}, {120, 190}, "", kControlColor);
     reverse.bind(controls, "ReverseButton");
     controls.gearLever = make_gear_lever(reverse).ref();
 
@@ -170,8 +234,19 @@ void build_gameplay_controls(Engine& engine, GameManager* manager,
         make_switch(canvas, controls, "ControllerChangeTilt", "Tilt").game_object().ref();
     controls.buttonControlsButton =
         make_switch(canvas, controls, "ControllerChangeButtons", "Arrows").game_object().ref();
-    make_control(canvas, "ChangeCamera", {1, 1}, {-120, -190}, {100, 84}, "CAM", kButtonColor)
-        .bind(controls, "ChangeCamera");
+    Button& camera_switch =
+        make_control(canvas, "ChangeCamera", {1, 1}, {-190, -60}, {100, 84}, "", kControlColor);
+    camera_switch.bind(controls, "ChangeCamera");
+    add_icon(camera_switch, "icon_camera", {0, 0}, {64, 64});
+
+    // The level and the speed, each on a plate.
+    const int level = MainMenu::CurrentLevel;
+    make_readout(canvas, "LevelPlate", "LevelNumber", -116.0f, "Level " + std::to_string(level));
+    Text& speed =
+        make_readout(canvas, "SpeedPlate", "SpeedReadout", -176.0f, Speedometer::reading(0.0f));
+    auto& speedometer = speed.game_object().add_component<Speedometer>();
+    speedometer.label = ref_to(speed);
+    speedometer.car = controls.thisCarController;
 
     root.add_component<DeviceControls>().steeringWheel = ref_to(wheel);
     auto& pause = root.add_component<DrivePause>();

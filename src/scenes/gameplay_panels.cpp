@@ -1,23 +1,38 @@
 #include "scenes/gameplay_panels.h"
 
 #include "engine/core/engine.h"
+#include "engine/render/material.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
 #include "front_end/main_menu.h"
 #include "level_play/game_manager.h"
+#include "level_play/parked_banner.h"
+#include "level_play/reward_counter.h"
+#include "scenes/driving_look.h"
 #include "scenes/level_library.h"
 #include "scenes/panel_cards.h"
+#include "scenes/parking_aid_row.h"
+#include "scenes/props.h"
 
 namespace kb {
 
 void build_gameplay_panels(Engine& engine, GameManager& manager) {
     GameObject& canvas = make_canvas(engine, "Canvas", 10);
-    make_button(canvas, "Pause", at({1.0f, 1.0f}, {-70, -60}, {100, 84}), "II", manager, "Pause");
+    Button& pause_button =
+        make_button(canvas, "Pause", at({1.0f, 1.0f}, {-20, -18}, {100, 84}), "", manager, "Pause");
+    pause_button.get_component<Image>()->color = kControlColor;
+    add_icon(pause_button, "icon_pause", {0, 0}, {56, 56});
 
     GameObject& complete = make_card(canvas, "CompletePanel", "Level complete");
     make_label(complete, "RewardLabel", at({0.5f, 0.62f}, {-120, 0}, {260, 60}), "Reward", 36);
     manager.rewardedText = ref_to(
         make_label(complete, "rewardedText", at({0.5f, 0.62f}, {140, 0}, {260, 60}), "0", 40));
+    // The reward counts up over the figure when the panel opens.
+    Text& count =
+        make_label(complete, "RewardCount", at({0.5f, 0.62f}, {140, 0}, {260, 60}), "", 40);
+    count.game_object().add_component<RewardCounter>().figure = manager.rewardedText;
     make_label(complete, "CashLabel", at({0.5f, 0.48f}, {-120, 0}, {260, 60}), "Cash", 36);
     manager.totalscoretext = ref_to(
         make_label(complete, "totalscoretext", at({0.5f, 0.48f}, {140, 0}, {260, 60}), "0", 40));
@@ -27,27 +42,44 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
     if (MainMenu::CurrentLevel < kLevelCount) {
         after_finish.insert(after_finish.begin(), {"CurrentSceneLevels", "Next"});
     }
-    make_button_row(complete, manager, after_finish);
+    make_button_row(complete, manager, after_finish, 150.0f, kPanelButtonColor);
     manager.CompletePanel = complete.parent()->ref();
 
     GameObject& failed = make_card(canvas, "FailedPanel", "You hit something");
     make_label(failed, "Hint", at({0.5f, 0.55f}, {0, 0}, {640, 60}),
                "Park without touching a thing", 32);
     make_button_row(failed, manager,
-                    {{"Retry", "Retry"}, {"LoadLevels", "Levels"}, {"mainMenu", "Menu"}});
+                    {{"Retry", "Retry"}, {"LoadLevels", "Levels"}, {"mainMenu", "Menu"}}, 150.0f,
+                    kPanelButtonColor);
     manager.FailedPanel = failed.parent()->ref();
 
     GameObject& pause = make_card(canvas, "PausePanel", "Paused");
+    add_parking_aid_row(pause, 250.0f);
     make_button_row(pause, manager,
-                    {{"Resume", "Resume"}, {"Retry", "Retry"}, {"mainMenu", "Menu"}});
+                    {{"Resume", "Resume"}, {"Retry", "Retry"}, {"mainMenu", "Menu"}}, 170.0f,
+                    kPanelButtonColor);
     manager.PausePanel = pause.parent()->ref();
 
     GameObject& rate = make_card(canvas, "RateUsPanel", "Enjoying kerbside?");
     make_label(rate, "Hint", at({0.5f, 0.55f}, {0, 0}, {640, 60}), "Rate it in the store", 32);
-    make_button_row(rate, manager, {{"RateUs", "Rate"}, {"Later", "Later"}});
+    make_button_row(rate, manager, {{"RateUs", "Rate"}, {"Later", "Later"}}, 150.0f,
+                    kPanelButtonColor);
     manager.RateUsPanel = rate.parent()->ref();
     // Nothing opens the rate-us panel during play; it starts closed.
     rate.parent()->set_active(false);
+}
+
+void build_parked_banner(Engine& engine) {
+    // Above the driving controls and under the level's panels.
+    GameObject& canvas = make_canvas(engine, "FinishBanner", 8);
+    Image& plate =
+        make_image(canvas, "ParkedBanner", at({0.5f, 1.0f}, {0, -150}, {520, 110}), kPlateColor);
+    plate.raycast_target = false;
+    Text& words = make_label(plate.game_object(), "ParkedText", fill_parent(), "Parked!", 64);
+    words.bold = true;
+    words.color = rgb_hex(palette::kFinishLine);
+    plate.game_object().set_active(false);
+    ParkedBanner::banner = plate.game_object().ref();
 }
 
 }  // namespace kb

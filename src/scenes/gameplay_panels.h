@@ -8,4 +8,8 @@ class GameManager;
 
 void build_gameplay_panels(Engine& engine, GameManager& manager);
 
+// The "Parked!" banner across the upper middle of the screen, hidden; the layouts' finish
+// cameras show it while they are on.
+void build_parked_banner(Engine& engine);
+
 }  // namespace kb

@@ -6,6 +6,8 @@
 #include "engine/core/engine.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/car_builder.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/physics/wheel_collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/sun_light.h"
 #include "front_end/main_menu.h"
@@ -19,12 +21,15 @@
 #include "scenes/layout_builder.h"
 #include "scenes/level_library.h"
 #include "scenes/scene_looks.h"
+#include "vehicle_controls/reverse_gearing.h"
 
 namespace kb {
 
 namespace {
 
 constexpr int kGameplayIndex = 2;
+// Drive power of each of a car's four wheels (W).
+constexpr float kWheelPower = 5000.0f;
 
 }  // namespace
 
@@ -38,14 +43,21 @@ std::vector<GameObject*> build_gameplay_cars(Engine& engine,
         settings.body_size = model.body;
         // Grippy road tyres: the full drive torque moves the car without spinning its wheels.
         settings.wheel.forward_friction.stiffness = 1.3f;
-        // About 80 kW at the wheels: lively, but a held pedal does not spin the tyres up.
-        settings.wheel.max_drive_power = 20000.0f;
+        // About 20 kW at the wheels: a tap of the pedal moves the car about its own length
+        // at walking pace, a held pedal still reaches 30 km/h in a little over 2 s.
+        settings.wheel.max_drive_power = kWheelPower;
         if (layout) {
             settings.position = layout->start_position;
             settings.yaw = layout->start_rotation.y;
         }
         TestCar car = build_test_car(engine, settings);
         car.root->add_component<CheckObstacles>();
+        auto& gearing = car.root->add_component<ReverseGearing>();
+        gearing.forwardPower = kWheelPower;
+        gearing.body = ref_to(*car.body);
+        for (WheelCollider* wheel : car.wheels) {
+            gearing.wheels.push_back(ref_to(*wheel));
+        }
         add_car_model_look(*car.root, model, settings.ground_clearance);
         equip_car(*car.root);
         add_car_fittings_look(*car.root);
@@ -107,6 +119,7 @@ void build_gameplay_scene(Engine& engine, const LevelSet& levels) {
             build_layout(engine, level, levels.layouts[level - 1], cars).ref());
     }
     build_gameplay_panels(engine, manager);
+    build_parked_banner(engine);
     build_gameplay_controls(engine, &manager, cars);
 }
 

@@ -11,6 +11,7 @@
 #include "level_play/player_position.h"
 #include "level_play/player_pref1.h"
 #include "scenes/level_content.h"
+#include "scenes/props.h"
 #include "scenes/scene_looks.h"
 
 namespace kb {
@@ -85,10 +86,17 @@ void build_layout_content(Engine& engine, GameObject& root, const LevelLayout& l
         p.c = layout->start_rotation.z;
     }
 
+    // The start is a painted bay round the car, open ahead: the line across is behind it.
+    GameObject& start_bay =
+        make_parking_bay(engine, "StartBay", layout->start_position + Vec3(0.0f, 0.002f, 0.0f),
+                         layout->start_rotation.y + 180.0f, {2.7f, 5.2f}, false);
+    start_bay.set_parent(&root, true);
+
     GameObject& finish_camera = engine.create_object("FinishCamera", &root);
     finish_camera.transform().set_position(layout->finish_camera);
     finish_camera.transform().look_at(layout->finish.zone.position + Vec3(0.0f, 0.5f, 0.0f));
     finish_camera.add_component<Camera>();
+    add_parked_banner(finish_camera);
     finish_camera.set_active(false);
 
     // The painted bay, and inside it the zone that completes the level once the whole car

@@ -1,6 +1,8 @@
 #include "scenes/panel_cards.h"
 
 #include "engine/core/engine.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
 
@@ -16,12 +18,18 @@ GameObject& make_card(GameObject& canvas, const std::string& name, const std::st
 }
 
 void make_button_row(GameObject& card, Component& target,
-                     const std::vector<std::pair<std::string, std::string>>& buttons, float width) {
+                     const std::vector<std::pair<std::string, std::string>>& buttons, float width,
+                     Vec4 color) {
     const float gap = 20.0f;
     const float total = static_cast<float>(buttons.size()) * (width + gap) - gap;
     float x = -total / 2.0f + width / 2.0f;
     for (const auto& [op, label] : buttons) {
-        make_button(card, op, at({0.5f, 0.0f}, {x, 80}, {width, 84}), label, target, op);
+        Button& button =
+            make_button(card, op, at({0.5f, 0.0f}, {x, 80}, {width, 84}), label, target, op);
+        button.get_component<Image>()->color = color;
+        if (GameObject* caption = button.game_object().find_child(op + "Label")) {
+            caption->get_component<Text>()->font_size = 30;
+        }
         x += width + gap;
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/ui/ui_builders.h"
 
 namespace kb {
 
@@ -16,8 +17,9 @@ class GameObject;
 GameObject& make_card(GameObject& canvas, const std::string& name, const std::string& title,
                       Vec2 size = {720, 520});
 // Buttons bound to `target`'s operations, as (operation, caption) pairs, centred in a row.
+// Captions are set at 30 so a word keeps a margin inside its button.
 void make_button_row(GameObject& card, Component& target,
                      const std::vector<std::pair<std::string, std::string>>& buttons,
-                     float width = 150.0f);
+                     float width = 150.0f, Vec4 color = kButtonColor);
 
 }  // namespace kb

@@ -1,5 +1,7 @@
 #include "scenes/props.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/engine.h"
@@ -18,20 +20,42 @@ GameObject& root(Engine& engine, const std::string& name, const Vec3& position, 
     return o;
 }
 
-// Diagonal yellow and dark stripes: the hatching of the finish bay.
-std::shared_ptr<const PixelImage> hatching() {
+std::uint8_t channel(float v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f);
+}
+
+// A blue and white chequer: the finish bay's fill.
+std::shared_ptr<const PixelImage> chequer() {
     static const auto image = [] {
         constexpr int kSize = 64;
         auto img = std::make_shared<PixelImage>(kSize, kSize);
-        const Vec4 yellow = rgb_hex(palette::kFinish);
-        const Vec4 dark = rgb_hex(0x3b3a36);
+        const Vec4 blue = rgb_hex(palette::kFinish);
+        const Vec4 white = rgb_hex(0xf4f7fb);
         for (int y = 0; y < kSize; ++y) {
             for (int x = 0; x < kSize; ++x) {
-                const bool stripe = ((x + y) / (kSize / 4)) % 2 == 0;
-                const Vec4 c = stripe ? yellow : dark;
-                img->at(x, y) = {static_cast<std::uint8_t>(c.x * 255),
-                                 static_cast<std::uint8_t>(c.y * 255),
-                                 static_cast<std::uint8_t>(c.z * 255), 255};
+                const bool square = ((x / (kSize / 2)) + (y / (kSize / 2))) % 2 == 0;
+                const Vec4 c = square ? blue : white;
+                img->at(x, y) = {channel(c.x), channel(c.y), channel(c.z), 255};
+            }
+        }
+        return std::shared_ptr<const PixelImage>(std::move(img));
+    }();
+    return image;
+}
+
+// Asphalt: a light grain of darker and lighter specks round white, so the lot's own colour
+// shows through and the surface reads as a road rather than a flat colour.
+std::shared_ptr<const PixelImage> asphalt_grain() {
+    static const auto image = [] {
+        constexpr int kSize = 128;
+        auto img = std::make_shared<PixelImage>(kSize, kSize);
+        std::uint32_t seed = 0x9e3779b9u;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const float n = static_cast<float>((seed >> 8) & 0xffff) / 65535.0f;
+                const float v = 0.9f + 0.14f * n + (n > 0.985f ? 0.12f : 0.0f);
+                img->at(x, y) = {channel(v * 0.97f), channel(v * 0.97f), channel(v), 255};
             }
         }
         return std::shared_ptr<const PixelImage>(std::move(img));
@@ -74,8 +98,10 @@ GameObject& make_ground(Engine& engine, const Vec2& lot_size) {
              {0.5f * lot_size.x + 0.5f * width, 0, 0}, {width, 1, lot_size.y});
     add_part(engine, ground, "GrassWest", Mesh::plane(), grass,
              {-0.5f * lot_size.x - 0.5f * width, 0, 0}, {width, 1, lot_size.y});
-    add_part(engine, ground, "Lot", Mesh::plane(), matte_material(palette::kAsphalt), {0, 0, 0},
-             {lot_size.x, 1, lot_size.y});
+    Material asphalt = matte_material(palette::kAsphalt);
+    asphalt.texture = asphalt_grain();
+    asphalt.texture_scale = lot_size / 6.0f;
+    add_part(engine, ground, "Lot", Mesh::plane(), asphalt, {0, 0, 0}, {lot_size.x, 1, lot_size.y});
     // A kerb round the lot.
     const Material kerb = matte_material(0xb8b4ab);
     const float hx = 0.5f * lot_size.x;
@@ -100,7 +126,7 @@ GameObject& make_parking_bay(Engine& engine, const std::string& name, const Vec3
     const float line = 0.15f;
     const float hx = 0.5f * size.x;
     const float hz = 0.5f * size.y;
-    const Material paint = matte_material(finish ? palette::kFinish : palette::kPaint);
+    const Material paint = matte_material(finish ? palette::kFinishLine : palette::kPaint);
     const float y = 0.01f;
     add_part(engine, bay, "LineLeft", Mesh::plane(), paint, {-hx, y, 0}, {line, 1, size.y});
     add_part(engine, bay, "LineRight", Mesh::plane(), paint, {hx, y, 0}, {line, 1, size.y});
@@ -108,10 +134,10 @@ GameObject& make_parking_bay(Engine& engine, const std::string& name, const Vec3
     if (finish) {
         add_part(engine, bay, "LineStart", Mesh::plane(), paint, {0, y, -hz},
                  {size.x + line, 1, line});
-        Material hatch = matte_material(0xffffff);
-        hatch.texture = hatching();
-        hatch.texture_scale = {size.x / 1.2f, size.y / 1.2f};
-        add_part(engine, bay, "Hatching", Mesh::plane(), hatch, {0, y * 0.5f, 0},
+        Material fill = matte_material(0xffffff);
+        fill.texture = chequer();
+        fill.texture_scale = {size.x / 1.6f, size.y / 1.6f};
+        add_part(engine, bay, "Chequer", Mesh::plane(), fill, {0, y * 0.5f, 0},
                  {size.x - line, 1, size.y - line});
         // A faint column of light over the bay, seen from afar.
         Material glow = Material::colored(rgb_hex(palette::kFinish, 0.18f));

@@ -18,12 +18,18 @@ namespace palette {
 constexpr unsigned kGrass = 0x86b35a;
 constexpr unsigned kAsphalt = 0x5d636b;
 constexpr unsigned kPaint = 0xf1f0ea;
-constexpr unsigned kFinish = 0xffc928;  // the finish bay: bright yellow, hatched
-constexpr unsigned kCone = 0xf25c19;    // barriers: orange with white bands
-constexpr unsigned kWall = 0xc9c4bb;    // concrete
+// The finish bay: a bright blue chequer with white, told apart from the plain white-lined
+// bays by colour, brightness and pattern alike.
+constexpr unsigned kFinish = 0x1f7fe8;
+constexpr unsigned kFinishLine = 0x7cc4ff;  // its outline, and words about finishing
+constexpr unsigned kCone = 0xf25c19;        // barriers: orange with white bands
+constexpr unsigned kWall = 0xc9c4bb;        // concrete
 constexpr unsigned kWallStripe = 0xd8342c;
 constexpr unsigned kPlayerCar = 0x2f7fe0;
 constexpr unsigned kParkedCar = 0x8b95a1;
+// Parked cars come in these colours, none of them the player's blue.
+constexpr unsigned kParkedCars[] = {0xc8372d, 0xe8e4da, 0x2d2f33, 0x3d7a4a,
+                                    0xd9a326, 0x8b95a1, 0x6b3f7a, 0x9c5a2e};
 constexpr unsigned kGlass = 0x26313d;
 constexpr unsigned kTyre = 0x22252a;
 }  // namespace palette
@@ -38,7 +44,8 @@ Material matte_material(unsigned hex);
 // A grass field with an asphalt lot of `lot_size` metres (x, z) in its middle.
 GameObject& make_ground(Engine& engine, const Vec2& lot_size);
 // A parking bay outlined in paint, `size` metres (x, z), centred at `position`, turned by
-// `yaw` degrees. The finish bay is filled with yellow hatching and a faint glow above it.
+// `yaw` degrees. The finish bay is filled with a blue and white chequer and has a faint glow
+// above it.
 GameObject& make_parking_bay(Engine& engine, const std::string& name, const Vec3& position,
                              float yaw, const Vec2& size, bool finish);
 GameObject& make_cone(Engine& engine, const std::string& name, const Vec3& position);

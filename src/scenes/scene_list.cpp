@@ -4,8 +4,8 @@
 #include "scenes/boot_scene.h"
 #include "scenes/gameplay_scene.h"
 #include "scenes/menu_scene.h"
-#include "scenes/splash_scene.h"
 #include "scenes/practice_yard_scene.h"
+#include "scenes/splash_scene.h"
 
 namespace kb {
 

@@ -1,10 +1,14 @@
 #include "scenes/scene_looks.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/point_light.h"
+#include "level_play/parked_banner.h"
 #include "scenes/props.h"
 
 namespace kb {
@@ -40,6 +44,15 @@ void adopt(GameObject& prop, GameObject& parent, const Vec3& size, const Vec3& m
     prop.transform().set_local_rotation(Quat(1, 0, 0, 0));
 }
 
+// A parked car's colour, picked from its place so a row of cars is mixed but the same
+// level always looks the same.
+unsigned parked_car_colour(const Vec3& position) {
+    const auto cell = [](float v) { return static_cast<unsigned>(std::lround(v * 4.0f) + 100000); };
+    const unsigned h = (cell(position.x) * 2654435761u) ^ (cell(position.z) * 40503u);
+    constexpr std::size_t kCount = std::size(palette::kParkedCars);
+    return palette::kParkedCars[(h >> 4) % kCount];
+}
+
 }  // namespace
 
 void add_ground_look(GameObject& ground, const Vec2& lot_size) {
@@ -71,8 +84,9 @@ void add_piece_look(GameObject& piece, const LevelPiece& layout_piece) {
             break;
         }
         case PieceKind::ParkedCar:
-            adopt(make_box_car(engine, "ParkedCar", Vec3(0.0f), 0.0f, palette::kParkedCar), piece,
-                  s, {1.8f, 1.45f, 4.2f});
+            adopt(make_box_car(engine, "ParkedCar", Vec3(0.0f), 0.0f,
+                               parked_car_colour(layout_piece.position)),
+                  piece, s, {1.8f, 1.45f, 4.2f});
             break;
         case PieceKind::Block: {
             GameObject& look = look_root(piece);
@@ -100,10 +114,19 @@ void add_piece_look(GameObject& piece, const LevelPiece& layout_piece) {
         }
         case PieceKind::Lamp: {
             GameObject& look = look_root(piece);
-            part(look, "Pole", Mesh::cylinder(), matte_material(0x6d737a), {0, 0.5f * s.y, 0},
-                 {0.5f * s.x, s.y, 0.5f * s.z});
-            part(look, "Head", Mesh::box(), glowing(0xfff2c4, {0.6f, 0.55f, 0.4f}), {0, s.y, 0},
-                 {3.0f * s.x, 0.12f, 1.5f * s.z});
+            // A street lamp: a footed pole, an arm reaching out at the top, and a hood over
+            // a glowing lens at the arm's end.
+            const Material metal = matte_material(0x5b6168);
+            const float pole = 0.5f * std::min(s.x, s.z);
+            const float arm = std::max(0.9f, 0.18f * s.y);
+            part(look, "Foot", Mesh::cylinder(), metal, {0, 0.25f, 0},
+                 {2.2f * pole, 0.5f, 2.2f * pole});
+            part(look, "Pole", Mesh::cylinder(), metal, {0, 0.5f * s.y, 0}, {pole, s.y, pole});
+            part(look, "Arm", Mesh::box(), metal, {0, s.y - 0.05f, 0.5f * arm},
+                 {0.6f * pole, 0.1f, arm});
+            part(look, "Hood", Mesh::box(), metal, {0, s.y - 0.02f, arm}, {0.5f, 0.16f, 0.7f});
+            part(look, "Lens", Mesh::box(), glowing(0xfff2c4, {0.9f, 0.82f, 0.55f}),
+                 {0, s.y - 0.12f, arm}, {0.4f, 0.05f, 0.6f});
             break;
         }
         case PieceKind::Ramp: {
@@ -118,6 +141,12 @@ void add_finish_look(GameObject& finish, const LevelZone& zone) {
     GameObject& bay = make_parking_bay(finish.engine(), "Look", Vec3(0.0f), 0.0f,
                                        {zone.size.x, zone.size.z}, true);
     bay.set_parent(&finish, false);
+}
+
+void add_parked_banner(GameObject& finish_camera) {
+    auto& chime = finish_camera.add_component<AudioSource>(make_clip("parked_chime", 1.2f));
+    chime.play_on_awake = false;
+    finish_camera.add_component<ParkedBanner>().chime = ref_to(chime);
 }
 
 void add_car_fittings_look(GameObject& car) {

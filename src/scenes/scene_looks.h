@@ -12,6 +12,9 @@ class GameObject;
 void add_ground_look(GameObject& ground, const Vec2& lot_size);
 void add_piece_look(GameObject& piece, const LevelPiece& layout_piece);
 void add_finish_look(GameObject& finish, const LevelZone& zone);
+// The "Parked!" banner's switch and chime on a level's finish camera; the banner itself is
+// the driving screen's, set on the component once the screen is built.
+void add_parked_banner(GameObject& finish_camera);
 // Tyres on the wheel meshes and lamps in the light objects that the car's controls made.
 void add_car_fittings_look(GameObject& car);
 

@@ -67,7 +67,11 @@ void DeviceControls::update() {
         wheel_held_ = false;
         steeringWheel->ReleaseEvent(kResting);
     }
-    tilt(*input, scheme == ControllerType::tilt ? stick : 0.0f, dt);
+    if (scheme == ControllerType::tilt) {
+        tilt(*input, stick, left, right, dt);
+    } else {
+        tilt(*input, 0.0f, false, false, dt);
+    }
 
     // The reverse and camera buttons lie under the pause panel while the game is paused.
     if (engine().time().time_scale() > 0.0f) {
@@ -108,11 +112,14 @@ void DeviceControls::turn_wheel(const Input& input, bool left, bool right, float
     }
 }
 
-void DeviceControls::tilt(Input& input, float stick, float dt) {
+void DeviceControls::tilt(Input& input, float stick, bool left, bool right, float dt) {
     if (input.has_accelerometer()) {
         return;  // the device tilts for real
     }
-    const float keys = (input.key("e") ? 1.0f : 0.0f) - (input.key("q") ? 1.0f : 0.0f);
+    // In the tilt scheme the steering keys tilt too, so a desktop plays it as the others.
+    const bool tilt_right = input.key("e") || right;
+    const bool tilt_left = input.key("q") || left;
+    const float keys = (tilt_right ? 1.0f : 0.0f) - (tilt_left ? 1.0f : 0.0f);
     const float wanted = keys != 0.0f ? keys : stick;
     if (wanted == 0.0f && !tilting_) {
         return;  // leaves whatever the accelerometer reads alone

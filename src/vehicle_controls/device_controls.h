@@ -6,7 +6,8 @@
 //   accelerate   up arrow, w, pad right trigger
 //   brake        down arrow, s, pad left trigger
 //   left/right   arrows, a/d, pad left stick or d-pad; with the steering wheel they turn it
-//   tilt         q/e, or the left stick, while the device has no accelerometer
+//   tilt         q/e, or in the tilt scheme also a/d, the arrows and the left stick, while
+//                the device has no accelerometer
 //   reverse      r, pad b
 //   camera       c, pad y
 //
@@ -47,7 +48,8 @@ class DeviceControls : public Component {
     // Calls `op` of the driving controls when `now` differs from what was last passed on.
     static void pass_on(General& controls, Hold& hold, bool now, void (General::*op)(bool));
     void turn_wheel(const Input& input, bool left, bool right, float dt);
-    void tilt(Input& input, float stick, float dt);
+    // `left` and `right` are the steering keys, which tilt in the tilt scheme.
+    void tilt(Input& input, float stick, bool left, bool right, float dt);
     void let_go(General& controls);
 
     Hold accelerate_;

@@ -2,6 +2,7 @@
 
 #include "cameras/camera_control.h"
 #include "engine/core/engine.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/store/store.h"
 #include "engine/ui/image.h"
 #include "vehicle_controls/car_controller.h"
@@ -74,6 +75,24 @@ void General::update() {
         point.set_local_euler_angles(
             {0.0f, yaw + kCameraPointSpin * engine().time().delta_time(), 0.0f});
     }
+}
+
+namespace {
+
+void show_material(const Material& material) {
+    if (auto* renderer = dynamic_cast<MeshRenderer*>(CarController::collisionObject.get())) {
+        renderer->material = material;
+    }
+}
+
+}  // namespace
+
+Routine General::Blink() {
+    show_material(otherMaterial);
+    co_await WaitSeconds{0.25f};
+    show_material(originalMaterial);
+    co_await WaitSeconds{0.25f};
+    start_routine(Blink());
 }
 
 void General::apply(const Scheme& scheme) {

@@ -6,6 +6,8 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "engine/core/routine.h"
+#include "engine/render/material.h"
 
 namespace kb {
 
@@ -52,6 +54,9 @@ class General : public Component {
     static bool adsSwitch;
     static bool levelDone;
     Ref<GameObject> cameraPoint;  // spun by the camera-point turn while it is on
+    // The two looks the blink alternates on `CarController::collisionObject`.
+    Material originalMaterial;
+    Material otherMaterial;
 
     void start() override;
     void update() override;
@@ -65,6 +70,10 @@ class General : public Component {
     void ControllerChangeTilt();
     void ReverseButton();
     void ChangeCamera();
+    // Alternates the hit barrier's drawn material between `otherMaterial` and
+    // `originalMaterial` every 0.25 s of game time, for as long as this component lives.
+    // With no barrier set (or one that is gone) it waits on, changing nothing.
+    Routine Blink();
 
     const Vec3& brake_button_start() const { return brakeButtonPositionOriginal; }
 

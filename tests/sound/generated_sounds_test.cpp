@@ -43,11 +43,11 @@ TEST(GeneratedSounds, EveryGameSoundIsAudibleUnclippedAndOfSensibleLength) {
         float max_seconds;
         bool loops;
     };
-    const Expect expected[] = {{"engine", 0.3f, 2.0f, true},
-                               {"reverse_beep", 0.3f, 1.5f, true},
-                               {"click", 0.01f, 0.1f, false},
-                               {"crash", 0.5f, 2.0f, false},
-                               {"menu_music", 6.0f, 30.0f, true}};
+    const Expect expected[] = {
+        {"engine", 0.3f, 2.0f, true},       {"reverse_beep", 0.3f, 1.5f, true},
+        {"click", 0.01f, 0.1f, false},      {"crash", 0.5f, 2.0f, false},
+        {"menu_music", 6.0f, 30.0f, true},  {"parked_chime", 0.5f, 2.0f, false},
+        {"sensor_beep", 0.03f, 0.2f, false}};
     const std::vector<NamedSound> sounds = make_game_sounds();
     ASSERT_EQ(sounds.size(), std::size(expected));
     for (std::size_t k = 0; k < sounds.size(); ++k) {

@@ -205,6 +205,27 @@ SoundBuffer make_crash() {
     return finish(mix, 0.9f);
 }
 
+SoundBuffer make_chime() {
+    // A rising major arpeggio, bell-like, that rings out: the car is parked.
+    const auto length = static_cast<std::size_t>(1.2 * kRate);
+    std::vector<float> mix(length, 0.0f);
+    const double notes[] = {784.0, 987.8, 1174.7, 1568.0};
+    for (std::size_t k = 0; k < 4; ++k) {
+        const auto at = static_cast<std::size_t>(0.09 * static_cast<double>(k) * kRate);
+        add_note(mix, kRate, at, notes[k], k == 3 ? 0.32f : 0.24f, 0.003f, 0.35f,
+                 1.2f - 0.09f * static_cast<float>(k) - 0.01f, 0.3f);
+    }
+    return finish(mix, 0.7f);
+}
+
+SoundBuffer make_sensor_beep() {
+    // One short, clean beep of a parking sensor; repeated at a rate set by the distance.
+    const auto length = static_cast<std::size_t>(0.07 * kRate);
+    std::vector<float> mix(length, 0.0f);
+    add_note(mix, kRate, 0, kSensorBeepHz, 0.5f, 0.002f, 0.2f, 0.07f);
+    return finish(mix, 0.5f);
+}
+
 SoundBuffer make_menu_music() {
     // Four bars at 80 beats a minute: C major 7, A minor 7, F major 7, G7 with a suspended
     // fourth that resolves in the second half of the bar. A soft pad, a plucked arpeggio and a
@@ -244,6 +265,8 @@ std::vector<NamedSound> make_game_sounds() {
     sounds.push_back({"click", make_click(), false});
     sounds.push_back({"crash", make_crash(), false});
     sounds.push_back({"menu_music", make_menu_music(), true});
+    sounds.push_back({"parked_chime", make_chime(), false});
+    sounds.push_back({"sensor_beep", make_sensor_beep(), false});
     return sounds;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The game's sounds, made by code when the game starts (there are no sound files): the
-// engine loop, the reverse beep, a button click, a crash and a gentle menu tune.
+// engine loop, the reverse beep, a button click, a crash, a gentle menu tune, the
+// parked chime and the parking sensor's beep.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,11 +26,17 @@ SoundBuffer make_reverse_beep();
 constexpr float kReverseBeepHz = 1250.0f;
 SoundBuffer make_click();
 SoundBuffer make_crash();
+// A bright rising chime for a car that has come to rest in its bay.
+SoundBuffer make_chime();
+// One short beep of a parking sensor.
+SoundBuffer make_sensor_beep();
+constexpr float kSensorBeepHz = 1900.0f;
 // A calm tune of a few bars that loops with no seam.
 SoundBuffer make_menu_music();
 
 struct NamedSound {
-    std::string name;  // "engine", "reverse_beep", "click", "crash", "menu_music"
+    // "engine", "reverse_beep", "click", "crash", "menu_music", "parked_chime", "sensor_beep"
+    std::string name;
     SoundBuffer sound;
     bool loops = false;  // made to be looped
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 
 #include "engine/core/game_object.h"
 #include "engine/render/canvas_2d.h"
@@ -54,6 +55,78 @@ std::shared_ptr<const PixelImage> make_steering_wheel(int size) {
         }
     }
     return img;
+}
+
+// A white shape on a clear square, from its signed distance in pixels (negative inside),
+// with its edge smoothed over a pixel. `shape` takes a point in -1..1 (y up) and the size of
+// one pixel in those units.
+template <typename Shape>
+std::shared_ptr<const PixelImage> make_icon(int size, Shape shape) {
+    auto img = std::make_shared<PixelImage>(size, size, Rgba8{0, 0, 0, 0});
+    const float px = 2.0f / static_cast<float>(size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const Vec2 p{(static_cast<float>(x) + 0.5f) * px - 1.0f,
+                         1.0f - (static_cast<float>(y) + 0.5f) * px};
+            const float a = std::clamp(0.5f - shape(p) / px, 0.0f, 1.0f);
+            img->at(x, y) = {255, 255, 255, static_cast<std::uint8_t>(std::lround(255.0f * a))};
+        }
+    }
+    return img;
+}
+
+float box_distance(Vec2 p, Vec2 centre, Vec2 half) {
+    const Vec2 d = glm::abs(p - centre) - half;
+    return glm::length(glm::max(d, Vec2(0.0f))) + std::min(std::max(d.x, d.y), 0.0f);
+}
+
+float circle_distance(Vec2 p, Vec2 centre, float r) {
+    return glm::length(p - centre) - r;
+}
+
+// A triangle pointing right, its tip at x = 0.55, as the distance to its three edges.
+float arrow_distance(Vec2 p) {
+    const Vec2 n1 = glm::normalize(Vec2(0.6f, 1.0f));
+    const Vec2 n2 = glm::normalize(Vec2(0.6f, -1.0f));
+    const Vec2 tip{0.55f, 0.0f};
+    return std::max({-0.45f - p.x, glm::dot(p - tip, n1), glm::dot(p - tip, n2)});
+}
+
+std::shared_ptr<const PixelImage> make_named_icon(const std::string& name) {
+    constexpr int kSize = 96;
+    if (name == "icon_pause") {
+        return make_icon(kSize, [](Vec2 p) {
+            return std::min(box_distance(p, {-0.28f, 0.0f}, {0.13f, 0.5f}),
+                            box_distance(p, {0.28f, 0.0f}, {0.13f, 0.5f}));
+        });
+    }
+    if (name == "icon_camera") {
+        // A camera body with a ring lens and a viewfinder bump on top.
+        return make_icon(kSize, [](Vec2 p) {
+            const float body = std::min(box_distance(p, {0.0f, -0.08f}, {0.7f, 0.42f}) - 0.08f,
+                                        box_distance(p, {-0.3f, 0.42f}, {0.2f, 0.12f}));
+            const Vec2 lens{0.0f, -0.08f};
+            const float cut = std::max(body, -circle_distance(p, lens, 0.3f));
+            return std::min(cut, circle_distance(p, lens, 0.17f));
+        });
+    }
+    if (name == "arrow_right") {
+        return make_icon(kSize, [](Vec2 p) { return arrow_distance(p); });
+    }
+    if (name == "arrow_left") {
+        return make_icon(kSize, [](Vec2 p) { return arrow_distance({-p.x, p.y}); });
+    }
+    if (name == "icon_pedal") {
+        // A pedal pad with grooves, seen from the driver's seat.
+        return make_icon(kSize, [](Vec2 p) {
+            float d = box_distance(p, {0.0f, 0.0f}, {0.42f, 0.62f}) - 0.12f;
+            for (float y : {-0.3f, 0.0f, 0.3f}) {
+                d = std::max(d, -box_distance(p, {0.0f, y}, {0.3f, 0.045f}));
+            }
+            return d;
+        });
+    }
+    return nullptr;
 }
 
 // The button an element belongs to: on its own object (the background) or on its parent
@@ -185,7 +258,17 @@ std::shared_ptr<const PixelImage> ui_sprite(const std::string& name) {
         static const std::shared_ptr<const PixelImage> wheel = make_steering_wheel(128);
         return wheel;
     }
-    return nullptr;
+    // Icons are made once each, on first use.
+    static std::map<std::string, std::shared_ptr<const PixelImage>> icons;
+    const auto found = icons.find(name);
+    if (found != icons.end()) {
+        return found->second;
+    }
+    std::shared_ptr<const PixelImage> icon = make_named_icon(name);
+    if (icon) {
+        icons.emplace(name, icon);
+    }
+    return icon;
 }
 
 void draw_ui(const UiSystem& ui, Canvas2D& canvas) {

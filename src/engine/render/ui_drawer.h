@@ -22,7 +22,8 @@ void draw_ui(const UiSystem& ui, Canvas2D& canvas);
 int attach_ui_drawing(RenderSystem& render, const UiSystem& ui);
 
 // The picture drawn for a named sprite, or null when the name has none (the image is then
-// a plain rectangle of its colour). Knows "steering_wheel".
+// a plain rectangle of its colour). Knows "steering_wheel" and the white icons "icon_pause",
+// "icon_camera", "icon_pedal", "arrow_left" and "arrow_right", tinted by the image's colour.
 std::shared_ptr<const PixelImage> ui_sprite(const std::string& name);
 
 }  // namespace kb
