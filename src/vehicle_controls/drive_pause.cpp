@@ -1,7 +1,9 @@
 #include "vehicle_controls/drive_pause.h"
 
 #include "engine/core/engine.h"
+#include "engine/input/control_bindings.h"
 #include "engine/input/input.h"
+#include "engine/settings/game_settings.h"
 #include "level_play/game_manager.h"
 
 namespace kb {
@@ -36,7 +38,11 @@ void DrivePause::update() {
         }
         return;
     }
-    if (input->back_pressed() || input->pad_button_down("start")) {
+    const GameSettings* settings = engine().system<GameSettings>();
+    if (settings != nullptr && settings->bindings_screen_open()) {
+        return;  // the bindings screen over the pause panel takes the keys
+    }
+    if (input->back_pressed() || control_bindings(engine()).pressed(*input, DriveAction::Pause)) {
         if (driving()) {
             gameManager->Pause();
         } else if (paused()) {
