@@ -5,6 +5,7 @@
 #include "engine/ui/ui_builders.h"
 #include "front_end/main_menu.h"
 #include "level_play/game_manager.h"
+#include "scenes/bindings_screen.h"
 #include "scenes/level_library.h"
 #include "scenes/panel_cards.h"
 
@@ -40,6 +41,8 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
     GameObject& pause = make_card(canvas, "PausePanel", "Paused");
     make_button_row(pause, manager,
                     {{"Resume", "Resume"}, {"Retry", "Retry"}, {"mainMenu", "Menu"}});
+    make_button(pause, "Controls", at({0.5f, 0.5f}, {0, 0}, {260, 84}), "Controls",
+                build_bindings_screen(engine), "Open");
     manager.PausePanel = pause.parent()->ref();
 
     GameObject& rate = make_card(canvas, "RateUsPanel", "Enjoying kerbside?");

@@ -10,6 +10,7 @@
 #include "front_end/main_menu.h"
 #include "front_end/scene_link.h"
 #include "front_end/share_network.h"
+#include "scenes/bindings_screen.h"
 #include "scenes/car_models.h"
 #include "scenes/panel_cards.h"
 
@@ -56,11 +57,13 @@ void build_main_panel(GameObject& canvas, MainMenu& menu, ShareNetwork& share, S
 }
 
 void build_settings_panel(GameObject& canvas, MainMenu& menu) {
-    GameObject& card = make_card(canvas, "SettingPanel", "Settings", {640, 400});
+    GameObject& card = make_card(canvas, "SettingPanel", "Settings", {640, 480});
     make_label(card, "VolumeLabel", at({0.5f, 0.55f}, {-200, 0}, {160, 50}), "Volume", 34);
     Slider& slider = make_slider(card, "volumeSlider", at({0.5f, 0.55f}, {70, 0}, {340, 40}), 0.0f,
                                  1.0f, 1.0f, menu, "VolumeController");
     menu.volumeSlider = ref_to(slider);
+    make_button(card, "Controls", at({0.5f, 0.0f}, {0, 175}, {260, 56}), "Controls",
+                build_bindings_screen(canvas.engine()), "Open");
     make_button_row(card, menu, {{"Back", "Back"}}, 200.0f);
     menu.SettingPanel = card.parent()->ref();
 }

@@ -7,7 +7,6 @@
 namespace kb::test {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
 
 struct Timed : ::testing::Test {
     Engine engine;

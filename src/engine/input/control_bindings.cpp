@@ -225,12 +225,25 @@ bool ControlBindings::held(const Input& input, DriveAction action) const {
         }
     }
     for (const std::string& p : pad_[index(action)]) {
-        const bool stick = p.back() == '+' || p.back() == '-';
-        if (pad_press(input, p) > (stick ? kStickPressed : kTriggerPressed)) {
+        if (pad_input_pressed(input, p)) {
             return true;
         }
     }
     return false;
+}
+
+bool ControlBindings::pad_input_pressed(const Input& input, const std::string& name) {
+    const bool stick = !name.empty() && (name.back() == '+' || name.back() == '-');
+    return pad_press(input, name) > (stick ? kStickPressed : kTriggerPressed);
+}
+
+std::vector<std::string> ControlBindings::pad_axis_inputs() {
+    std::vector<std::string> out(kTriggers.begin(), kTriggers.end());
+    for (std::string_view stick : kSticks) {
+        out.push_back(std::string(stick) + "-");
+        out.push_back(std::string(stick) + "+");
+    }
+    return out;
 }
 
 bool ControlBindings::pressed(const Input& input, DriveAction action) const {

@@ -70,6 +70,10 @@ class ControlBindings {
     // A pad input's name is one the pads report: a button, a trigger or a stick direction.
     static bool valid_pad_input(const std::string& input);
     static bool valid_pad_axis(const std::string& axis);
+    // The triggers and stick directions, as pad inputs are named.
+    static std::vector<std::string> pad_axis_inputs();
+    // The pad input is pressed past its press point now.
+    static bool pad_input_pressed(const Input& input, const std::string& name);
 
     bool operator==(const ControlBindings&) const = default;
 

@@ -3,7 +3,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cstddef>
-#include <cstdio>
 
 #include "engine/render/gl_shaders.h"
 
@@ -199,17 +198,11 @@ void GlSceneRenderer::set_frame_uniforms(GlProgram& program, const SceneView& vi
         const auto k = static_cast<std::size_t>(i);
         const bool used = k < view.lights.size();
         const LightItem light = used ? view.lights[k] : LightItem{};
-        // Formatted in place: GCC 12 at -O3 reports a false -Wrestrict inside std::string's
-        // operator+ for a short literal joined to a temporary.
-        auto uniform = [&](const char* name) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%s[%d]", name, i);
-            return program.location(text);
-        };
+        const std::string index = "[" + std::to_string(i) + "]";
         const Vec3 color = used ? light.color * light.intensity : Vec3(0.0f);
-        glUniform3fv(uniform("u_light_position"), 1, &light.position.x);
-        glUniform3fv(uniform("u_light_color"), 1, &color.x);
-        glUniform1f(uniform("u_light_range"), used ? light.range : 1.0f);
+        glUniform3fv(program.location(("u_light_position" + index).c_str()), 1, &light.position.x);
+        glUniform3fv(program.location(("u_light_color" + index).c_str()), 1, &color.x);
+        glUniform1f(program.location(("u_light_range" + index).c_str()), used ? light.range : 1.0f);
     }
 }
 
