@@ -7,7 +7,6 @@
 namespace kb::test {
 namespace {
 
-
 struct Timed : ::testing::Test {
     Engine engine;
     Recorder& rec = engine.create_object("Timer").add_component<Recorder>();
