@@ -39,10 +39,14 @@ void DrivePause::update() {
         return;
     }
     const GameSettings* settings = engine().system<GameSettings>();
+    // A binding acts as it goes down; a trigger as it passes its press point.
+    const bool pause_now = control_bindings(engine()).held(*input, DriveAction::Pause);
+    const bool pause_pressed = pause_now && !pause_held_;
+    pause_held_ = pause_now;
     if (settings != nullptr && settings->bindings_screen_open()) {
         return;  // the bindings screen over the pause panel takes the keys
     }
-    if (input->back_pressed() || control_bindings(engine()).pressed(*input, DriveAction::Pause)) {
+    if (input->back_pressed() || pause_pressed) {
         if (driving()) {
             gameManager->Pause();
         } else if (paused()) {

@@ -20,14 +20,12 @@ TEST(ControlBindings, ReadKeysTriggersSticksAndButtonsThroughTheBindings) {
     EXPECT_FALSE(b.held(input, DriveAction::Brake));
     EXPECT_TRUE(b.held(input, DriveAction::Left));
     EXPECT_FALSE(b.held(input, DriveAction::Right));
-    EXPECT_TRUE(b.pressed(input, DriveAction::Reverse));
+    EXPECT_TRUE(b.held(input, DriveAction::Reverse));
     EXPECT_FLOAT_EQ(b.steer(input), -0.6f);
 
     input.push_pad_axis(0, "lefttrigger", 0.8f);
     input.before_frame();
     EXPECT_TRUE(b.held(input, DriveAction::Brake));
-    EXPECT_TRUE(b.held(input, DriveAction::Reverse));
-    EXPECT_FALSE(b.pressed(input, DriveAction::Reverse));  // it went down a frame ago
 }
 
 TEST(ControlBindings, ConflictsAreRefusedAndNameTheActionThatHasTheInput) {

@@ -246,20 +246,6 @@ std::vector<std::string> ControlBindings::pad_axis_inputs() {
     return out;
 }
 
-bool ControlBindings::pressed(const Input& input, DriveAction action) const {
-    for (const std::string& k : keys_[index(action)]) {
-        if (input.key_down(k)) {
-            return true;
-        }
-    }
-    for (const std::string& p : pad_[index(action)]) {
-        if (listed(kPadButtons, p) && input.pad_button_down(p)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 float ControlBindings::steer(const Input& input) const {
     return std::clamp(input.pad_axis(steer_axis_), -1.0f, 1.0f);
 }

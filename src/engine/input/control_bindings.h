@@ -64,8 +64,7 @@ class ControlBindings {
 
     // Reading the input model through the bindings.
     bool held(const Input& input, DriveAction action) const;
-    bool pressed(const Input& input, DriveAction action) const;  // went down this frame
-    float steer(const Input& input) const;                       // the steering axis, -1..1
+    float steer(const Input& input) const;  // the steering axis, -1..1
 
     // A pad input's name is one the pads report: a button, a trigger or a stick direction.
     static bool valid_pad_input(const std::string& input);
