@@ -13,6 +13,8 @@
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/services.h"
+#include "engine/settings/game_settings.h"
+#include "engine/settings/settings_file.h"
 #include "engine/store/store.h"
 #include "scenes/scene_list.h"
 
@@ -73,6 +75,23 @@ bool read_ad_settings(const Options& options, AdSettings& ads) {
     return true;
 }
 
+// The player's settings file; a broken one is reported, kept aside and replaced.
+GameSettings read_settings() {
+    const std::filesystem::path file = default_config_dir() / "settings.json";
+    SettingsLoad loaded = load_settings_file(file);
+    if (!loaded.problem.empty()) {
+        std::string message =
+            "The settings file " + file.string() + " was refused (" + loaded.problem + ")";
+        message += loaded.kept_aside.empty() ? "; the defaults are used for this run"
+                                             : "; it is kept as " + loaded.kept_aside.string() +
+                                                   " and the defaults are used";
+        log_error(message);
+    } else if (loaded.found) {
+        log_info("Settings read from " + file.string());
+    }
+    return GameSettings(std::move(loaded.settings), file);
+}
+
 }  // namespace
 
 int run_app(const std::vector<std::string>& args) {
@@ -81,7 +100,11 @@ int run_app(const std::vector<std::string>& args) {
         std::fputs(parsed.message.c_str(), *parsed.exit_code == 0 ? stdout : stderr);
         return *parsed.exit_code;
     }
-    const Options& options = parsed.options;
+    Options options = parsed.options;
+    if (!find_asset_dir()) {
+        std::fprintf(stderr, "kerbside: cannot start: %s\n", missing_assets_message().c_str());
+        return 1;
+    }
     if (options.check_levels) {
         return run_level_check();
     }
@@ -120,6 +143,10 @@ int run_app(const std::vector<std::string>& args) {
 
     Engine engine;
     engine.set_store(store);
+    GameSettings& settings = engine.add_system<GameSettings>(read_settings());
+    if (!options.quality_given) {
+        options.quality = settings.settings().quality;  // the player's own choice, else "auto"
+    }
     install_services(engine, ServiceOptions{options.headless, options.offline, data_dir});
     configure_ads(engine, ads);
     register_scenes(engine);

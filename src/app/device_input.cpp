@@ -77,6 +77,13 @@ void DeviceInput::feed(const FrameEvents& events) {
                         input_.push_pad_added(e.controller);
                     }
                     input_.push_pad_axis(e.controller, e.axis, e.value);
+                } else if constexpr (std::is_same_v<T, ControllerDeviceEvent>) {
+                    // An unplugged pad lets go of everything it held.
+                    if (e.added && pads_.insert(e.controller).second) {
+                        input_.push_pad_added(e.controller);
+                    } else if (!e.added && pads_.erase(e.controller) > 0) {
+                        input_.push_pad_removed(e.controller);
+                    }
                 } else if constexpr (std::is_same_v<T, AccelerometerEvent>) {
                     input_.push_acceleration(e.acceleration);
                 }

@@ -5,6 +5,7 @@
 #include "app/device_input.h"
 #include "app/options.h"
 #include "app/script/script_runner.h"
+#include "app/settings_window.h"
 #include "app/window_loop.h"
 #include "engine/ads/ad_drawer.h"
 #include "engine/ads/ad_presenter.h"
@@ -18,6 +19,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_system.h"
 #include "engine/render/ui_drawer.h"
+#include "engine/settings/game_settings.h"
 #include "engine/ui/ui_system.h"
 #include "engine/window/desktop.h"
 
@@ -64,6 +66,9 @@ int run_game_window(Engine& engine, const Options& options, ScriptRunner* script
     Vec2 drawable{1280.0f, 720.0f};
 
     WindowLoopHooks hooks;
+    if (GameSettings* settings = engine.system<GameSettings>()) {
+        remember_window(hooks, *settings);
+    }
     AudioSystem* audio = engine.system<AudioSystem>();
     hooks.on_ready = [&](RenderSystem& render, OpenAlOutput& sound) {
         if (ui != nullptr) {

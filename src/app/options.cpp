@@ -48,9 +48,10 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     double fps = 0;
     auto* fps_opt = cli.add_option("--fps", fps,
                                    "Frames a second a window holds (default: the game's own, 60)");
-    cli.add_option("--quality", o.quality,
-                   "Drawing quality: low, medium, high, or auto (low on a software rasteriser)")
-        ->check(CLI::IsMember({"low", "medium", "high", "auto"}));
+    auto* quality_opt =
+        cli.add_option("--quality", o.quality,
+                       "Drawing quality: low, medium, high, or auto (low on a software rasteriser)")
+            ->check(CLI::IsMember({"low", "medium", "high", "auto"}));
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -125,6 +126,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         }
         o.levels.push_back(n);
     }
+    o.quality_given = quality_opt->count() > 0;
     o.data_dir = data_dir;
     o.screenshot = screenshot;
     o.ads_settings = ads_settings;

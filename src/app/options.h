@@ -25,6 +25,7 @@ struct Options {
     bool check_levels = false;           // check every level file and stop
     std::optional<double> fps;           // frame rate a window holds instead of the game's own
     std::string quality = "auto";        // drawing quality: low, medium, high or auto
+    bool quality_given = false;          // --quality was given: it wins over the settings file
 };
 
 struct ParseResult {

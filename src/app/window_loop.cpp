@@ -98,6 +98,9 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
     WindowSettings settings;
     settings.offscreen = options.headless;
     settings.offscreen_fallback = shooting;
+    if (hooks.configure_window) {
+        hooks.configure_window(settings);
+    }
     std::string error;
     std::unique_ptr<Window> window = Window::open(settings, &error);
     if (!window) {
@@ -271,6 +274,9 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
         } else {
             log_info("Saved screenshot " + options.screenshot.string());
         }
+    }
+    if (hooks.on_window_closing) {
+        hooks.on_window_closing(*window);
     }
     if (hooks.on_shutdown) {
         hooks.on_shutdown();

@@ -13,9 +13,15 @@ namespace kb {
 class Engine;
 class OpenAlOutput;
 class RenderSystem;
+class Window;
 struct Options;
+struct WindowSettings;
 
 struct WindowLoopHooks {
+    // Before the window opens: the player's size and full screen.
+    std::function<void(WindowSettings&)> configure_window;
+    // After the last frame, while the window is still open (to remember its size).
+    std::function<void(const Window&)> on_window_closing;
     // Called once the renderer and the sound output exist, before the first frame. Both
     // stay valid until on_shutdown is called.
     std::function<void(RenderSystem&, OpenAlOutput&)> on_ready;

@@ -2,12 +2,17 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
+#include "engine/settings/game_settings.h"
 #include "front_end/main_menu.h"
 
 namespace kb {
 
 void MenuBackKey::update() {
     const Input* input = engine().system<Input>();
+    const GameSettings* settings = engine().system<GameSettings>();
+    if (settings != nullptr && settings->bindings_screen_open()) {
+        return;  // the bindings screen over the settings panel takes the keys
+    }
     if (input != nullptr && input->back_pressed() && menu) {
         menu->Back();
     }

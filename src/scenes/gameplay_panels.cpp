@@ -10,6 +10,7 @@
 #include "level_play/game_manager.h"
 #include "level_play/parked_banner.h"
 #include "level_play/reward_counter.h"
+#include "scenes/bindings_screen.h"
 #include "scenes/driving_look.h"
 #include "scenes/level_library.h"
 #include "scenes/panel_cards.h"
@@ -54,10 +55,12 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
     manager.FailedPanel = failed.parent()->ref();
 
     GameObject& pause = make_card(canvas, "PausePanel", "Paused");
-    add_parking_aid_row(pause, 250.0f);
+    add_parking_aid_row(pause, 290.0f);
     make_button_row(pause, manager,
                     {{"Resume", "Resume"}, {"Retry", "Retry"}, {"mainMenu", "Menu"}}, 170.0f,
                     kPanelButtonColor);
+    make_button(pause, "Controls", at({0.5f, 0.0f}, {0, 190}, {260, 64}), "Controls",
+                build_bindings_screen(engine), "Open");
     manager.PausePanel = pause.parent()->ref();
 
     GameObject& rate = make_card(canvas, "RateUsPanel", "Enjoying kerbside?");

@@ -10,6 +10,7 @@
 #include "front_end/main_menu.h"
 #include "front_end/scene_link.h"
 #include "front_end/share_network.h"
+#include "scenes/bindings_screen.h"
 #include "scenes/car_models.h"
 #include "scenes/panel_cards.h"
 #include "scenes/parking_aid_row.h"
@@ -57,12 +58,14 @@ void build_main_panel(GameObject& canvas, MainMenu& menu, ShareNetwork& share, S
 }
 
 void build_settings_panel(GameObject& canvas, MainMenu& menu) {
-    GameObject& card = make_card(canvas, "SettingPanel", "Settings", {680, 480});
-    make_label(card, "VolumeLabel", at({0.5f, 0.6f}, {-200, 0}, {160, 50}), "Volume", 34);
-    Slider& slider = make_slider(card, "volumeSlider", at({0.5f, 0.6f}, {70, 0}, {340, 40}), 0.0f,
+    GameObject& card = make_card(canvas, "SettingPanel", "Settings", {680, 600});
+    make_label(card, "VolumeLabel", at({0.5f, 0.0f}, {-200, 365}, {160, 50}), "Volume", 34);
+    Slider& slider = make_slider(card, "volumeSlider", at({0.5f, 0.0f}, {70, 370}, {340, 40}), 0.0f,
                                  1.0f, 1.0f, menu, "VolumeController");
     menu.volumeSlider = ref_to(slider);
-    add_parking_aid_row(card, 185.0f);
+    make_button(card, "Controls", at({0.5f, 0.0f}, {0, 280}, {260, 56}), "Controls",
+                build_bindings_screen(canvas.engine()), "Open");
+    add_parking_aid_row(card, 190.0f);
     make_button_row(card, menu, {{"Back", "Back"}}, 200.0f);
     menu.SettingPanel = card.parent()->ref();
 }

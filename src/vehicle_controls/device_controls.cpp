@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/input/control_bindings.h"
 #include "engine/input/input.h"
+#include "engine/settings/game_settings.h"
 #include "engine/ui/ui_event.h"
 #include "vehicle_controls/car_controller.h"
 #include "vehicle_controls/general.h"
@@ -45,52 +47,55 @@ void DeviceControls::update() {
         return;
     }
     const Input& in = *input;
-    const float stick =
-        std::fabs(in.pad_axis("leftx")) > kStickDeadZone ? in.pad_axis("leftx") : 0.0f;
-    pass_on(*controls, accelerate_,
-            in.key("up") || in.key("w") || in.pad_axis("righttrigger") > kTriggerPressed,
+    const ControlBindings& bind = control_bindings(engine());
+    const float axis = bind.steer(in);
+    const float stick = std::fabs(axis) > kStickDeadZone ? axis : 0.0f;
+    pass_on(*controls, accelerate_, bind.held(in, DriveAction::Accelerate),
             &General::ToogleAccelerate);
-    pass_on(*controls, brake_,
-            in.key("down") || in.key("s") || in.pad_axis("lefttrigger") > kTriggerPressed,
-            &General::ToogleBrake);
-    const bool left = in.key("left") || in.key("a") || in.pad_button("dpleft");
-    const bool right = in.key("right") || in.key("d") || in.pad_button("dpright");
-    pass_on(*controls, left_, left || stick < -kStickArrow, &General::Toogleft);
-    pass_on(*controls, right_, right || stick > kStickArrow, &General::ToogleRight);
+    pass_on(*controls, brake_, bind.held(in, DriveAction::Brake), &General::ToogleBrake);
+    const bool left = bind.held(in, DriveAction::Left);
+    const bool right = bind.held(in, DriveAction::Right);
+    pass_on(*controls, left_, left, &General::Toogleft);
+    pass_on(*controls, right_, right, &General::ToogleRight);
 
     const CarController* car = controls->thisCarController.get();
     const ControllerType scheme = car != nullptr ? car->thisController : ControllerType::buttons;
     const float dt = engine().time().delta_time();
     if (scheme == ControllerType::steering) {
-        turn_wheel(in, left, right, dt);
+        turn_wheel(stick, left, right, dt);
     } else if (wheel_held_ && steeringWheel) {
         wheel_held_ = false;
         steeringWheel->ReleaseEvent(kResting);
     }
-    if (scheme == ControllerType::tilt) {
-        tilt(*input, stick, left, right, dt);
-    } else {
-        tilt(*input, 0.0f, false, false, dt);
-    }
+    // In the tilt scheme the steering bindings tilt too, so a desktop plays it as the others.
+    const bool tilt_scheme = scheme == ControllerType::tilt;
+    const bool tilt_right = bind.held(in, DriveAction::TiltRight) || (tilt_scheme && right);
+    const bool tilt_left = bind.held(in, DriveAction::TiltLeft) || (tilt_scheme && left);
+    const float keys = (tilt_right ? 1.0f : 0.0f) - (tilt_left ? 1.0f : 0.0f);
+    tilt(*input, keys, tilt_scheme ? stick : 0.0f, dt);
 
     // The reverse and camera buttons lie under the pause panel while the game is paused.
+    // They act as a binding goes down (a trigger as it passes its press point).
+    const bool reverse = bind.held(in, DriveAction::Reverse);
+    const bool camera = bind.held(in, DriveAction::Camera);
     if (engine().time().time_scale() > 0.0f) {
-        if (in.key_down("r") || in.pad_button_down("b")) {
+        if (reverse && !reverse_held_) {
             controls->ReverseButton();
         }
-        if (in.key_down("c") || in.pad_button_down("y")) {
+        if (camera && !camera_held_) {
             controls->ChangeCamera();
         }
     }
+    reverse_held_ = reverse;
+    camera_held_ = camera;
 }
 
-void DeviceControls::turn_wheel(const Input& input, bool left, bool right, float dt) {
+void DeviceControls::turn_wheel(float stick, bool left, bool right, float dt) {
     SteeringWheel* wheel = steeringWheel.get();
     if (wheel == nullptr) {
         return;
     }
-    const float stick = input.pad_axis("leftx");
-    const bool by_stick = std::fabs(stick) > kStickDeadZone;
+    const bool by_stick = stick != 0.0f;
     const bool by_keys = left != right;
     if (!by_stick && !by_keys) {
         if (wheel_held_) {
@@ -112,14 +117,10 @@ void DeviceControls::turn_wheel(const Input& input, bool left, bool right, float
     }
 }
 
-void DeviceControls::tilt(Input& input, float stick, bool left, bool right, float dt) {
+void DeviceControls::tilt(Input& input, float keys, float stick, float dt) {
     if (input.has_accelerometer()) {
         return;  // the device tilts for real
     }
-    // In the tilt scheme the steering keys tilt too, so a desktop plays it as the others.
-    const bool tilt_right = input.key("e") || right;
-    const bool tilt_left = input.key("q") || left;
-    const float keys = (tilt_right ? 1.0f : 0.0f) - (tilt_left ? 1.0f : 0.0f);
     const float wanted = keys != 0.0f ? keys : stick;
     if (wanted == 0.0f && !tilting_) {
         return;  // leaves whatever the accelerometer reads alone

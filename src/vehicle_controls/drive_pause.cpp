@@ -1,7 +1,9 @@
 #include "vehicle_controls/drive_pause.h"
 
 #include "engine/core/engine.h"
+#include "engine/input/control_bindings.h"
 #include "engine/input/input.h"
+#include "engine/settings/game_settings.h"
 #include "level_play/game_manager.h"
 
 namespace kb {
@@ -36,7 +38,15 @@ void DrivePause::update() {
         }
         return;
     }
-    if (input->back_pressed() || input->pad_button_down("start")) {
+    const GameSettings* settings = engine().system<GameSettings>();
+    // A binding acts as it goes down; a trigger as it passes its press point.
+    const bool pause_now = control_bindings(engine()).held(*input, DriveAction::Pause);
+    const bool pause_pressed = pause_now && !pause_held_;
+    pause_held_ = pause_now;
+    if (settings != nullptr && settings->bindings_screen_open()) {
+        return;  // the bindings screen over the pause panel takes the keys
+    }
+    if (input->back_pressed() || pause_pressed) {
         if (driving()) {
             gameManager->Pause();
         } else if (paused()) {

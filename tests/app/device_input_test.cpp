@@ -51,5 +51,33 @@ TEST(DeviceInput, FingersPadsAndFocusReachTheInputModel) {
     EXPECT_EQ(id_at({50, 60}), 1);
 }
 
+// A pad pulled out mid-drive lets go of its trigger and buttons at once; plugged back in it
+// is a pad again, and a second report of a pad already known adds nothing.
+TEST(DeviceInput, APadUnpluggedLetsGoOfEverythingItHeld) {
+    Input input;
+    DeviceInput devices(input);
+    auto feed = [&](std::vector<InputEvent> events) {
+        FrameEvents frame;
+        frame.input = std::move(events);
+        devices.feed(frame);
+        input.before_frame();
+    };
+    feed({ControllerDeviceEvent{5, true}, ControllerDeviceEvent{5, true}});
+    EXPECT_TRUE(input.pad_connected());
+    feed({ControllerAxisEvent{5, "righttrigger", 1.0f}, ControllerButtonEvent{5, "b", true}});
+    EXPECT_FLOAT_EQ(input.pad_axis("righttrigger"), 1.0f);
+    EXPECT_TRUE(input.pad_button("b"));
+
+    feed({ControllerDeviceEvent{5, false}});
+    EXPECT_FALSE(input.pad_connected());
+    EXPECT_FLOAT_EQ(input.pad_axis("righttrigger"), 0.0f);
+    EXPECT_FALSE(input.pad_button("b"));
+
+    // Unplugging a pad never seen changes nothing; plugging one in again works.
+    feed({ControllerDeviceEvent{9, false}, ControllerDeviceEvent{5, true}});
+    EXPECT_TRUE(input.pad_connected());
+    EXPECT_FLOAT_EQ(input.pad_axis("righttrigger"), 0.0f);
+}
+
 }  // namespace
 }  // namespace kb

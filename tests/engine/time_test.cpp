@@ -7,8 +7,6 @@
 namespace kb::test {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
 struct Timed : ::testing::Test {
     Engine engine;
     Recorder& rec = engine.create_object("Timer").add_component<Recorder>();

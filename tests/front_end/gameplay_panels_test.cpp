@@ -50,8 +50,9 @@ TEST_F(GameplayPanelsTest, PanelsCarryTheirButtonsAndLevel50HasNoNext) {
                                  : Ops{"Retry", "LoadLevels", "mainMenu"};
         EXPECT_EQ(bindings("CompletePanel"), complete);
         EXPECT_EQ(bindings("FailedPanel"), (Ops{"Retry", "LoadLevels", "mainMenu"}));
-        EXPECT_EQ(bindings("PausePanel"),
-                  (Ops{"ToggleSensors", "ToggleGuideLines", "Resume", "Retry", "mainMenu"}));
+        // The pause panel also switches the parking aids and opens the controls screen.
+        EXPECT_EQ(bindings("PausePanel"), (Ops{"ToggleSensors", "ToggleGuideLines", "Resume",
+                                               "Retry", "mainMenu", "Open"}));
         EXPECT_EQ(manager.CompletePanel->name(), "CompletePanel");
         EXPECT_EQ(manager.PausePanel->name(), "PausePanel");
         const std::vector<std::shared_ptr<GameObject>> made = engine.objects();

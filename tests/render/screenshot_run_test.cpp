@@ -101,6 +101,23 @@ TEST_F(ScreenshotRun, TheDrawingQualityIsChosenAndLoggedAtStart) {
     }
 }
 
+TEST_F(ScreenshotRun, TheSettingsFileChoosesTheQualityUnlessTheFlagDoes) {
+    std::filesystem::create_directories(dir / "config" / "kerbside");
+    std::FILE* f = std::fopen((dir / "config" / "kerbside" / "settings.json").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("{\"quality\": \"medium\"}", f);
+    std::fclose(f);
+    const std::string config = "XDG_CONFIG_HOME=" + (dir / "config").string();
+    const std::string shot = " --screenshot " + (dir / "settings.png").string();
+    const RunResult from_file = run("--headless --frames 2" + shot, config, "info");
+    ASSERT_EQ(from_file.code, 0) << from_file.output;
+    EXPECT_NE(from_file.output.find("Drawing quality medium\n"), std::string::npos)
+        << from_file.output;
+    const RunResult flag = run("--headless --frames 2 --quality high" + shot, config, "info");
+    ASSERT_EQ(flag.code, 0) << flag.output;
+    EXPECT_NE(flag.output.find("Drawing quality high\n"), std::string::npos) << flag.output;
+}
+
 TEST_F(ScreenshotRun, AScreenshotThatCannotBeWrittenIsRefusedBeforeDrawing) {
     struct Case {
         std::string args;

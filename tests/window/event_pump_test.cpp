@@ -98,5 +98,29 @@ TEST_F(EventPumpTest, FullScreenShortcutsAreTheWindowsAndOtherKeysTheGames) {
     EXPECT_TRUE(pump->poll().quit);
 }
 
+// A pad plugged in while the game runs is reported with the id its buttons carry, and
+// pulling it out is reported with the same id (a virtual pad stands in for a real one).
+TEST_F(EventPumpTest, APadPluggedInAndPulledOutIsReported) {
+    auto device_events = [](const FrameEvents& events) {
+        std::vector<ControllerDeviceEvent> out;
+        for (const InputEvent& e : events.input) {
+            if (const auto* d = std::get_if<ControllerDeviceEvent>(&e)) {
+                out.push_back(*d);
+            }
+        }
+        return out;
+    };
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    const std::vector<ControllerDeviceEvent> added = device_events(pump->poll());
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_TRUE(added[0].added);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+    const std::vector<ControllerDeviceEvent> removed = device_events(pump->poll());
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_FALSE(removed[0].added);
+    EXPECT_EQ(removed[0].controller, added[0].controller);
+}
+
 }  // namespace
 }  // namespace kb

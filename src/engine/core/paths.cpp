@@ -1,5 +1,8 @@
 #include "engine/core/paths.h"
 
+#include <SDL_filesystem.h>
+#include <SDL_stdinc.h>
+
 #include <cstdlib>
 
 namespace kb {
@@ -19,6 +22,26 @@ std::filesystem::path xdg_dir(const char* variable, const char* fallback) {
     return base / fallback / "kerbside";
 }
 
+// PREFIX/share/kerbside for a binary in PREFIX/bin; read once, the binary does not move.
+const std::optional<std::filesystem::path>& installed_asset_dir() {
+    static const std::optional<std::filesystem::path> dir = [] {
+        std::optional<std::filesystem::path> found;
+        if (char* base = SDL_GetBasePath()) {
+            // The base path ends in a separator: its parent path is the binary's folder.
+            const std::filesystem::path bin = std::filesystem::path(base).parent_path();
+            SDL_free(base);
+            found = bin.parent_path() / "share" / "kerbside";
+        }
+        return found;
+    }();
+    return dir;
+}
+
+bool holds_levels(const std::filesystem::path& dir) {
+    std::error_code ec;
+    return std::filesystem::is_directory(dir / "levels", ec);
+}
+
 }  // namespace
 
 std::filesystem::path default_data_dir() {
@@ -29,12 +52,52 @@ std::filesystem::path default_state_dir() {
     return xdg_dir("XDG_STATE_HOME", ".local/state");
 }
 
-std::filesystem::path asset_dir() {
+std::filesystem::path default_config_dir() {
+    return xdg_dir("XDG_CONFIG_HOME", ".config");
+}
+
+std::vector<std::filesystem::path> asset_dir_candidates() {
+    std::vector<std::filesystem::path> candidates;
+    if (installed_asset_dir()) {
+        candidates.push_back(*installed_asset_dir());
+    }
     const char* value = std::getenv("KERBSIDE_ASSETS");
     if (value != nullptr && value[0] != '\0') {
-        return value;
+        candidates.emplace_back(value);
     }
-    return KERBSIDE_ASSET_DIR;
+#ifdef KERBSIDE_ASSET_DIR
+    candidates.emplace_back(KERBSIDE_ASSET_DIR);
+#endif
+    return candidates;
+}
+
+std::optional<std::filesystem::path> find_asset_dir() {
+    for (const std::filesystem::path& dir : asset_dir_candidates()) {
+        if (holds_levels(dir)) {
+            return dir;
+        }
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path asset_dir() {
+    if (std::optional<std::filesystem::path> found = find_asset_dir()) {
+        return *found;
+    }
+    const std::vector<std::filesystem::path> candidates = asset_dir_candidates();
+    return candidates.empty() ? std::filesystem::path("assets") : candidates.back();
+}
+
+std::string missing_assets_message() {
+    std::string text = "the game's assets (a folder holding levels/) were not found; looked in";
+    const std::vector<std::filesystem::path> candidates = asset_dir_candidates();
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        text += (i == 0 ? " " : ", ") + candidates[i].string();
+    }
+    if (std::getenv("KERBSIDE_ASSETS") == nullptr) {
+        text += " (set KERBSIDE_ASSETS to the folder to use another)";
+    }
+    return text;
 }
 
 }  // namespace kb

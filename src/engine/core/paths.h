@@ -1,7 +1,11 @@
 #pragma once
 // Where the game keeps its files: saved progress and analytics in the data folder, the log
-// in the state folder, both following the XDG base directory rules.
+// in the state folder, settings in the config folder, all following the XDG base directory
+// rules; and where its shipped assets are.
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace kb {
 
@@ -9,7 +13,19 @@ namespace kb {
 std::filesystem::path default_data_dir();
 // $XDG_STATE_HOME/kerbside, or ~/.local/state/kerbside.
 std::filesystem::path default_state_dir();
-// The folder holding the game's shipped assets (levels and the like).
+// $XDG_CONFIG_HOME/kerbside, or ~/.config/kerbside.
+std::filesystem::path default_config_dir();
+
+// The folders that may hold the game's shipped assets, in the order they are tried:
+// share/kerbside beside the binary's install prefix (an installed or moved game), the folder
+// named by $KERBSIDE_ASSETS, and the source tree the binary was built from.
+std::vector<std::filesystem::path> asset_dir_candidates();
+// The first candidate that holds the levels; none when no candidate does.
+std::optional<std::filesystem::path> find_asset_dir();
+// The folder holding the game's shipped assets: the one found, else the build tree's (so
+// that a missing level names a path).
 std::filesystem::path asset_dir();
+// Why no assets folder was found, naming every place looked at.
+std::string missing_assets_message();
 
 }  // namespace kb

@@ -152,6 +152,28 @@ bool Input::pad_button_down(const std::string& name) const {
     });
 }
 
+std::vector<std::string> Input::keys_down_now() const {
+    std::vector<std::string> out;
+    for (const auto& [name, b] : keys_) {
+        if (b.went_down) {
+            out.push_back(name);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> Input::pad_buttons_down_now() const {
+    std::vector<std::string> out;
+    for (const auto& [id, pad] : pads_) {
+        for (const auto& [name, b] : pad.buttons) {
+            if (b.went_down && std::find(out.begin(), out.end(), name) == out.end()) {
+                out.push_back(name);
+            }
+        }
+    }
+    return out;
+}
+
 Touch* Input::find_touch(int id) {
     for (Touch& t : touches_) {
         if (t.id == id) {

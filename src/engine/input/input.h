@@ -68,6 +68,9 @@ class Input : public EngineSystem {
     float pad_axis(const std::string& name) const;
     bool pad_button(const std::string& name) const;
     bool pad_button_down(const std::string& name) const;  // went down this frame
+    // Every key and pad button that went down this frame (for choosing a binding).
+    std::vector<std::string> keys_down_now() const;
+    std::vector<std::string> pad_buttons_down_now() const;
 
     // --- Feeding (by a backend, between or during frames) ---
     void push_touch_down(int id, Vec2 position);

@@ -141,8 +141,15 @@ void EventPump::Impl::handle(const SDL_Event& e, FrameEvents& out) {
             break;
         }
         case SDL_CONTROLLERDEVICEADDED:
+            // `which` is the device index here; button and axis events carry the instance id.
             if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
-                controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
+                const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+                if (auto it = controllers.find(id); it != controllers.end()) {
+                    SDL_GameControllerClose(c);  // already open: SDL reports some pads twice
+                } else {
+                    controllers[id] = c;
+                    out.input.emplace_back(ControllerDeviceEvent{id, true});
+                }
             }
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
@@ -150,6 +157,7 @@ void EventPump::Impl::handle(const SDL_Event& e, FrameEvents& out) {
                 SDL_GameControllerClose(it->second);
                 controllers.erase(it);
             }
+            out.input.emplace_back(ControllerDeviceEvent{e.cdevice.which, false});
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {

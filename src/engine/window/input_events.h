@@ -55,14 +55,21 @@ struct ControllerAxisEvent {
     float value = 0.0f;  // -1..1 (triggers 0..1)
 };
 
+// A game pad plugged in (or found at start) or unplugged; `controller` is the id its button
+// and axis events carry.
+struct ControllerDeviceEvent {
+    int controller = 0;
+    bool added = true;
+};
+
 // The device's accelerometer, in units of standard gravity along the device's own axes.
 struct AccelerometerEvent {
     Vec3 acceleration{0.0f};
 };
 
-using InputEvent =
-    std::variant<KeyEvent, MouseButtonEvent, MouseMotionEvent, MouseWheelEvent, TouchEvent,
-                 ControllerButtonEvent, ControllerAxisEvent, AccelerometerEvent>;
+using InputEvent = std::variant<KeyEvent, MouseButtonEvent, MouseMotionEvent, MouseWheelEvent,
+                                TouchEvent, ControllerButtonEvent, ControllerAxisEvent,
+                                ControllerDeviceEvent, AccelerometerEvent>;
 
 struct FrameEvents {
     std::vector<InputEvent> input;

@@ -103,6 +103,9 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
     if (settings.resizable) {
         flags |= SDL_WINDOW_RESIZABLE;
     }
+    if (settings.fullscreen && !settings.offscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
     // Smooth edges with four samples a pixel where the driver offers it.
     for (int samples : {settings.multisample, 0}) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
@@ -129,6 +132,7 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
         return nullptr;
     }
     error->clear();
+    impl->fullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_GL_MakeCurrent(impl->window, impl->context);
     std::unique_ptr<Window> window(new Window(std::move(impl)));
     window->set_vsync(settings.vsync);

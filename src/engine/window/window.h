@@ -13,6 +13,8 @@ struct WindowSettings {
     int width = 1280;
     int height = 720;
     bool resizable = true;
+    // Opens on the whole desktop (not offscreen).
+    bool fullscreen = false;
     // Draw with no display, through SDL's offscreen video driver.
     bool offscreen = false;
     // With no display, fall back to drawing offscreen rather than failing.

@@ -1,0 +1,265 @@
+#include "engine/input/control_bindings.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input/input.h"
+
+namespace kb {
+
+namespace {
+
+struct ActionNames {
+    DriveAction action;
+    std::string_view name;
+    std::string_view label;
+};
+
+constexpr std::array<ActionNames, kDriveActionCount> kActions{{
+    {DriveAction::Accelerate, "accelerate", "Accelerate"},
+    {DriveAction::Brake, "brake", "Brake"},
+    {DriveAction::Left, "left", "Steer left"},
+    {DriveAction::Right, "right", "Steer right"},
+    {DriveAction::TiltLeft, "tilt_left", "Tilt left"},
+    {DriveAction::TiltRight, "tilt_right", "Tilt right"},
+    {DriveAction::Reverse, "reverse", "Reverse gear"},
+    {DriveAction::Camera, "camera", "Camera"},
+    {DriveAction::Pause, "pause", "Pause"},
+}};
+
+constexpr std::array<std::string_view, 21> kPadButtons{"a",
+                                                       "b",
+                                                       "x",
+                                                       "y",
+                                                       "back",
+                                                       "guide",
+                                                       "start",
+                                                       "leftstick",
+                                                       "rightstick",
+                                                       "leftshoulder",
+                                                       "rightshoulder",
+                                                       "dpup",
+                                                       "dpdown",
+                                                       "dpleft",
+                                                       "dpright",
+                                                       "misc1",
+                                                       "paddle1",
+                                                       "paddle2",
+                                                       "paddle3",
+                                                       "paddle4",
+                                                       "touchpad"};
+constexpr std::array<std::string_view, 4> kSticks{"leftx", "lefty", "rightx", "righty"};
+constexpr std::array<std::string_view, 2> kTriggers{"lefttrigger", "righttrigger"};
+
+template <class List>
+bool listed(const List& list, std::string_view name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+std::size_t index(DriveAction action) {
+    return static_cast<std::size_t>(action);
+}
+
+// How far a pad input is pressed, 0 to 1.
+float pad_press(const Input& input, const std::string& name) {
+    if (listed(kTriggers, name)) {
+        return input.pad_axis(name);
+    }
+    if (name.size() > 1 && (name.back() == '+' || name.back() == '-')) {
+        const float value = input.pad_axis(name.substr(0, name.size() - 1));
+        return name.back() == '+' ? std::max(value, 0.0f) : std::max(-value, 0.0f);
+    }
+    return input.pad_button(name) ? 1.0f : 0.0f;
+}
+
+// Empty when no entry of `list` is empty, repeated or taken by another action.
+template <class Owner>
+std::string check_list(DriveAction action, const std::vector<std::string>& list, const char* what,
+                       Owner owner) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].empty()) {
+            return std::string("an empty ") + what + " name";
+        }
+        if (std::find(list.begin(), list.begin() + static_cast<long>(i), list[i]) !=
+            list.begin() + static_cast<long>(i)) {
+            return std::string("the ") + what + " \"" + list[i] + "\" is listed twice";
+        }
+        const std::optional<DriveAction> other = owner(list[i]);
+        if (other && *other != action) {
+            return std::string("the ") + what + " \"" + list[i] + "\" is already bound to " +
+                   std::string(action_label(*other));
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string_view action_name(DriveAction action) {
+    return kActions[index(action)].name;
+}
+
+std::string_view action_label(DriveAction action) {
+    return kActions[index(action)].label;
+}
+
+std::optional<DriveAction> action_from_name(std::string_view name) {
+    for (const ActionNames& a : kActions) {
+        if (a.name == name) {
+            return a.action;
+        }
+    }
+    return std::nullopt;
+}
+
+const std::array<DriveAction, kDriveActionCount>& all_actions() {
+    static const std::array<DriveAction, kDriveActionCount> actions = [] {
+        std::array<DriveAction, kDriveActionCount> a{};
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            a[i] = kActions[i].action;
+        }
+        return a;
+    }();
+    return actions;
+}
+
+ControlBindings ControlBindings::defaults() {
+    ControlBindings b;
+    auto set = [&](DriveAction a, std::vector<std::string> keys, std::vector<std::string> pad) {
+        b.keys_[index(a)] = std::move(keys);
+        b.pad_[index(a)] = std::move(pad);
+    };
+    set(DriveAction::Accelerate, {"up", "w"}, {"righttrigger"});
+    set(DriveAction::Brake, {"down", "s"}, {"lefttrigger"});
+    set(DriveAction::Left, {"left", "a"}, {"dpleft", "leftx-"});
+    set(DriveAction::Right, {"right", "d"}, {"dpright", "leftx+"});
+    set(DriveAction::TiltLeft, {"q"}, {});
+    set(DriveAction::TiltRight, {"e"}, {});
+    set(DriveAction::Reverse, {"r"}, {"b"});
+    set(DriveAction::Camera, {"c"}, {"y"});
+    set(DriveAction::Pause, {"escape"}, {"start"});
+    return b;
+}
+
+const std::vector<std::string>& ControlBindings::keys(DriveAction action) const {
+    return keys_[index(action)];
+}
+
+const std::vector<std::string>& ControlBindings::pad(DriveAction action) const {
+    return pad_[index(action)];
+}
+
+std::optional<DriveAction> ControlBindings::key_owner(const std::string& key) const {
+    for (DriveAction a : all_actions()) {
+        if (listed(keys_[index(a)], key)) {
+            return a;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DriveAction> ControlBindings::pad_owner(const std::string& input) const {
+    for (DriveAction a : all_actions()) {
+        if (listed(pad_[index(a)], input)) {
+            return a;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string ControlBindings::set_keys(DriveAction action, std::vector<std::string> keys) {
+    std::string why =
+        check_list(action, keys, "key", [this](const std::string& k) { return key_owner(k); });
+    if (why.empty()) {
+        keys_[index(action)] = std::move(keys);
+    }
+    return why;
+}
+
+std::string ControlBindings::set_pad(DriveAction action, std::vector<std::string> inputs) {
+    for (const std::string& input : inputs) {
+        if (!valid_pad_input(input)) {
+            return "\"" + input +
+                   "\" is not a pad input (a button such as \"a\" or \"dpleft\", a trigger, or "
+                   "a stick direction such as \"leftx-\")";
+        }
+    }
+    std::string why = check_list(action, inputs, "pad input",
+                                 [this](const std::string& p) { return pad_owner(p); });
+    if (why.empty()) {
+        pad_[index(action)] = std::move(inputs);
+    }
+    return why;
+}
+
+std::string ControlBindings::set_steer_axis(const std::string& axis) {
+    if (!valid_pad_axis(axis)) {
+        return "\"" + axis + "\" is not a stick axis (leftx, lefty, rightx or righty)";
+    }
+    steer_axis_ = axis;
+    return {};
+}
+
+std::string ControlBindings::add_key(DriveAction action, const std::string& key) {
+    std::vector<std::string> keys = keys_[index(action)];
+    if (listed(keys, key)) {
+        return {};  // already there
+    }
+    keys.push_back(key);
+    return set_keys(action, std::move(keys));
+}
+
+std::string ControlBindings::add_pad(DriveAction action, const std::string& input) {
+    std::vector<std::string> inputs = pad_[index(action)];
+    if (listed(inputs, input)) {
+        return {};
+    }
+    inputs.push_back(input);
+    return set_pad(action, std::move(inputs));
+}
+
+bool ControlBindings::held(const Input& input, DriveAction action) const {
+    for (const std::string& k : keys_[index(action)]) {
+        if (input.key(k)) {
+            return true;
+        }
+    }
+    for (const std::string& p : pad_[index(action)]) {
+        if (pad_input_pressed(input, p)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ControlBindings::pad_input_pressed(const Input& input, const std::string& name) {
+    const bool stick = !name.empty() && (name.back() == '+' || name.back() == '-');
+    return pad_press(input, name) > (stick ? kStickPressed : kTriggerPressed);
+}
+
+std::vector<std::string> ControlBindings::pad_axis_inputs() {
+    std::vector<std::string> out(kTriggers.begin(), kTriggers.end());
+    for (std::string_view stick : kSticks) {
+        out.push_back(std::string(stick) + "-");
+        out.push_back(std::string(stick) + "+");
+    }
+    return out;
+}
+
+float ControlBindings::steer(const Input& input) const {
+    return std::clamp(input.pad_axis(steer_axis_), -1.0f, 1.0f);
+}
+
+bool ControlBindings::valid_pad_input(const std::string& input) {
+    if (listed(kPadButtons, input) || listed(kTriggers, input)) {
+        return true;
+    }
+    return input.size() > 1 && (input.back() == '+' || input.back() == '-') &&
+           listed(kSticks, std::string_view(input).substr(0, input.size() - 1));
+}
+
+bool ControlBindings::valid_pad_axis(const std::string& axis) {
+    return listed(kSticks, axis);
+}
+
+}  // namespace kb

@@ -1,0 +1,85 @@
+#pragma once
+// Which keys and game-pad inputs work each driving action. Every action has a list of keys
+// (lower-case key names, as the input model reads them) and a list of pad inputs: a button
+// name ("a", "start", "dpleft"), a trigger ("lefttrigger", "righttrigger": pressed past
+// kTriggerPressed of its travel) or a stick direction ("leftx-", "lefty+": pressed past
+// kStickPressed). The pad also names the axis that steers and tilts smoothly ("leftx").
+// A key or pad input works one action at most: a binding that would give it a second action
+// is refused with a message naming the action that has it.
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kb {
+
+class Input;
+
+enum class DriveAction {
+    Accelerate,
+    Brake,
+    Left,
+    Right,
+    TiltLeft,
+    TiltRight,
+    Reverse,
+    Camera,
+    Pause
+};
+inline constexpr std::size_t kDriveActionCount = 9;
+
+// The action's name in the settings file ("accelerate", "tilt_left", ...).
+std::string_view action_name(DriveAction action);
+// What the bindings screen shows ("Accelerate", "Tilt left", ...).
+std::string_view action_label(DriveAction action);
+std::optional<DriveAction> action_from_name(std::string_view name);
+const std::array<DriveAction, kDriveActionCount>& all_actions();
+
+class ControlBindings {
+  public:
+    static constexpr float kTriggerPressed = 0.3f;
+    static constexpr float kStickPressed = 0.5f;
+
+    // The game's own bindings: arrows or WASD, Q/E, R, C, Escape; triggers, the left stick
+    // and d-pad, B, Y, Start.
+    static ControlBindings defaults();
+
+    const std::vector<std::string>& keys(DriveAction action) const;
+    const std::vector<std::string>& pad(DriveAction action) const;
+    const std::string& steer_axis() const { return steer_axis_; }
+
+    // Replace an action's list. Empty on success, else why not (nothing is changed then).
+    std::string set_keys(DriveAction action, std::vector<std::string> keys);
+    std::string set_pad(DriveAction action, std::vector<std::string> inputs);
+    std::string set_steer_axis(const std::string& axis);
+    // Binds one more key or pad input to an action (the bindings screen's step).
+    std::string add_key(DriveAction action, const std::string& key);
+    std::string add_pad(DriveAction action, const std::string& input);
+
+    // The action that already has this key or pad input, if any.
+    std::optional<DriveAction> key_owner(const std::string& key) const;
+    std::optional<DriveAction> pad_owner(const std::string& input) const;
+
+    // Reading the input model through the bindings.
+    bool held(const Input& input, DriveAction action) const;
+    float steer(const Input& input) const;  // the steering axis, -1..1
+
+    // A pad input's name is one the pads report: a button, a trigger or a stick direction.
+    static bool valid_pad_input(const std::string& input);
+    static bool valid_pad_axis(const std::string& axis);
+    // The triggers and stick directions, as pad inputs are named.
+    static std::vector<std::string> pad_axis_inputs();
+    // The pad input is pressed past its press point now.
+    static bool pad_input_pressed(const Input& input, const std::string& name);
+
+    bool operator==(const ControlBindings&) const = default;
+
+  private:
+    std::array<std::vector<std::string>, kDriveActionCount> keys_;
+    std::array<std::vector<std::string>, kDriveActionCount> pad_;
+    std::string steer_axis_ = "leftx";
+};
+
+}  // namespace kb

@@ -1,0 +1,40 @@
+#pragma once
+// The run's settings as an engine service: read from the settings file at start, changed by
+// the bindings screen and saved back at once.
+#include <filesystem>
+#include <string>
+
+#include "engine/core/engine_system.h"
+#include "engine/settings/settings.h"
+
+namespace kb {
+
+class Engine;
+
+class GameSettings : public EngineSystem {
+  public:
+    // `file` empty: the settings are kept for the run only and never saved.
+    GameSettings(Settings settings, std::filesystem::path file)
+        : settings_(std::move(settings)), file_(std::move(file)) {}
+
+    const Settings& settings() const { return settings_; }
+    Settings& edit() { return settings_; }
+    const std::filesystem::path& file() const { return file_; }
+    // Writes the settings file; empty on success, else why not (also logged).
+    std::string save();
+
+    // While the bindings screen is open it takes every key: the back action and the pause
+    // binding leave the panels beneath it alone.
+    bool bindings_screen_open() const { return bindings_screen_open_; }
+    void set_bindings_screen_open(bool open) { bindings_screen_open_ = open; }
+
+  private:
+    Settings settings_;
+    std::filesystem::path file_;
+    bool bindings_screen_open_ = false;
+};
+
+// The bindings of the run: the engine's settings, or the defaults where there are none.
+const ControlBindings& control_bindings(const Engine& engine);
+
+}  // namespace kb
