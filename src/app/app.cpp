@@ -118,6 +118,8 @@ int run_app(const std::vector<std::string>& args) {
         return 1;
     }
 
+    // A write the disk refuses never stops the game: the change waits and is retried.
+    store->set_keep_failed_writes(true);
     Engine engine;
     engine.set_store(store);
     install_services(engine, ServiceOptions{options.headless, options.offline, data_dir});
