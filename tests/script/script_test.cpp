@@ -1,6 +1,7 @@
 // Automation scripts: words and parse errors, a run against the script check scene, waits
 // on the loop's own clock, and the exit codes of the real executable.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -180,7 +181,8 @@ TEST_F(ScriptRun, TheGameQuittingEarlyFailsTheLinesLeft) {
 
 // The real executable: exit codes and messages.
 int run_binary(const std::string& script_text, std::string& err) {
-    const auto dir = std::filesystem::temp_directory_path() / "kerbside-script-test";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("kerbside-script-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "t.script") << script_text;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
-#include <set>
+#include <sstream>
 #include <system_error>
 #include <utility>
 
@@ -109,7 +109,12 @@ void check_pages(sqlite3* conn, const fs::path& file) {
     }
     const std::string result = column_text(check.get(), 0);
     if (result != "ok") {
-        fail_damaged(file, result);
+        // The first problem is enough to say what happened, on one line.
+        std::istringstream lines(result);
+        std::string first;
+        while (std::getline(lines, first) && first.starts_with("***")) {
+        }
+        fail_damaged(file, first);
     }
 }
 

@@ -270,6 +270,23 @@ void Store::write_all(const std::vector<std::pair<std::string, int>>& values) {
     keep(values);
 }
 
+bool Store::back_up_to(const fs::path& target) const {
+    store_detail::Connection copy;
+    if (sqlite3_open_v2(target.c_str(), &copy.conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
+        return false;
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(copy.conn, "main", db_->conn, "main");
+    if (backup == nullptr) {
+        return false;
+    }
+    const int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    // The copy keeps no log of its own: it is one self-contained file.
+    return rc == SQLITE_DONE && sqlite3_exec(copy.conn, "PRAGMA journal_mode=DELETE", nullptr,
+                                             nullptr, nullptr) == SQLITE_OK;
+}
+
 void Store::set_busy_timeout_ms(int ms) {
     sqlite3_busy_timeout(db_->conn, ms);
 }

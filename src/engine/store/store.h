@@ -72,6 +72,10 @@ class Store {
     // The file as given to open(); empty for an in-memory store.
     const std::filesystem::path& file() const { return file_; }
 
+    // Copies the saved values, as they are on disk, into a new file at `target` (replacing
+    // it) with SQLite's online backup; false if the copy could not be made.
+    bool back_up_to(const std::filesystem::path& target) const;
+
     // How long a write waits for another program holding the file before giving up.
     void set_busy_timeout_ms(int ms);
 
