@@ -163,6 +163,9 @@ TEST_F(ManagerFixture, AFullDiskAtTheFinishStillOpensThePanelAndPaysOnceSpaceRet
     vfs.set_full(false);
     engine.run_frames(150, kFrame);  // the waiting changes are retried every two seconds
     EXPECT_FALSE(store().has_pending());
+    ASSERT_NE(engine.find_any("SaveNoticeText"), nullptr);
+    EXPECT_EQ(text("SaveNoticeText"), "Progress saved.");
+    engine.run_frames(200, kFrame);
     EXPECT_EQ(engine.find_any("SaveNoticeText"), nullptr) << "the notice goes once saved";
     engine.set_store(nullptr);
     auto reopened = Store::open(file);

@@ -5,6 +5,7 @@
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/store/store.h"
+#include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
 
@@ -43,7 +44,9 @@ void SaveNotice::before_frame() {
     since_retry_ += dt;
     if (since_retry_ >= kRetrySeconds) {
         since_retry_ = 0.0f;
-        engine_.store().retry_pending();
+        if (engine_.store().retry_pending()) {
+            show_message("Progress saved.", 3.0f);
+        }
     }
 }
 
