@@ -82,6 +82,12 @@ TEST(LevelFile, BrokenFilesAreRefusedNamingTheFileAndTheField) {
         {R"("start": {"position": [0, 0, -20]},)", "", "start: missing"},
         {R"("key": "Lock5")", R"("key": 5)", "pref_zones[0].key: must be a text"},
         {R"("pieces": [)", R"("pieces": {)", "not valid JSON"},
+        // Numbers that would wrap round to a level the file is not.
+        {R"("level": 3)", R"("level": 4294967299)", "level: is too large a number"},
+        {R"("level": 3)", R"("level": -4294967293)", "level: is too large a number"},
+        {R"("level": 3)", R"("level": 18446744073709551615)", "level: is too large a number"},
+        // A NUL byte would end the file early, dropping the broken rest unseen.
+        {R"("pieces": [)", std::string("\0", 1) + R"("pieces": {)", "NUL byte at offset"},
     };
     for (const Case& c : cases) {
         std::string text = kGood;
