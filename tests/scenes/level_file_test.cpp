@@ -104,6 +104,10 @@ TEST(LevelFile, BrokenFilesAreRefusedNamingTheFileAndTheField) {
         }
     }
     EXPECT_THROW(load_level_file("/nonexistent/level09.json", 9), LevelFileError);
+    // After a NUL the reader saw a whole, good layout and would have ignored the rest.
+    EXPECT_THROW(parse_level_text(std::string(kGood) + std::string("\0", 1) + R"({"level": 9)",
+                                  "level03.json", 3),
+                 LevelFileError);
 }
 
 }  // namespace
