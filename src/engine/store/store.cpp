@@ -220,15 +220,15 @@ bool Store::commit(const std::vector<std::pair<std::string, int>>& values) {
 }
 
 void Store::keep(const std::vector<std::pair<std::string, int>>& values) {
-    for (const auto& [key, value] : values) {
+    for (const auto& change : values) {
         auto it = std::find_if(pending_.begin(), pending_.end(),
-                               [&](const auto& p) { return p.first == key; });
+                               [&](const auto& p) { return p.first == change.first; });
         if (it != pending_.end()) {
-            it->second = value;
+            it->second = change.second;
         } else {
-            pending_.emplace_back(key, value);
+            pending_.push_back(change);
         }
-        values_.insert_or_assign(key, value);
+        values_.insert_or_assign(change.first, change.second);
     }
 }
 
