@@ -358,6 +358,18 @@ TEST_F(StoreTest, RefusedSavesAreLeftByteForByteWithTheirLog) {
     }
 }
 
+TEST_F(StoreTest, ASaveWhoseKeyIndexMissesRowsIsDamaged) {
+    // Found by the fuzzer: the pages are sound but two rows are missing from the key index,
+    // so a write of an existing key would add a second row the game never reads.
+    const fs::path file = path();
+    fs::copy_file(
+        fs::path(KERBSIDE_TEST_DIR) / "../fuzz/corpus/fuzz_store_open/index-missing-rows.sqlite",
+        file);
+    const std::string before = read_bytes(file);
+    EXPECT_THROW(Store::open(file), StoreDamagedError);
+    EXPECT_EQ(read_bytes(file), before);
+}
+
 TEST_F(StoreTest, ForeignDatabaseWithPendingLogIsLeftAlone) {
     // Another program's database, copied while it had changes only in its log.
     const fs::path source = path("live.db");

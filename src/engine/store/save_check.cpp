@@ -98,8 +98,10 @@ void check_shape(sqlite3* conn, const fs::path& file) {
     }
 }
 
+// The full check: besides the pages, every value must be found through the key index too,
+// or a write could update a row the game never reads.
 void check_pages(sqlite3* conn, const fs::path& file) {
-    Query check(conn, "PRAGMA quick_check");
+    Query check(conn, "PRAGMA integrity_check");
     if (!check.ok()) {
         fail_damaged(file, sqlite3_errmsg(conn));
     }
