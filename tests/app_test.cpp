@@ -1,5 +1,6 @@
 // The command line: flags, errors and a headless run of the real executable.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -71,7 +72,8 @@ TEST(CommandLine, BadFlagsGiveOneLineAndExitCode2) {
 }
 
 TEST(CommandLine, HeadlessRunOfTheGameExitsCleanly) {
-    const auto dir = std::filesystem::temp_directory_path() / "kerbside-app-test";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("kerbside-app-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     const std::string command = std::string(KERBSIDE_BINARY) +
                                 " --headless --frames 600 --data-dir " + dir.string() +

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/autopilot/autopilot_app.h"
 #include "app/game_window.h"
@@ -15,7 +16,10 @@
 #include "engine/services.h"
 #include "engine/settings/game_settings.h"
 #include "engine/settings/settings_file.h"
+#include "engine/store/data_folder_lock.h"
+#include "engine/store/progress_file.h"
 #include "engine/store/store.h"
+#include "engine/ui/save_notice.h"
 #include "scenes/scene_list.h"
 
 namespace kb {
@@ -128,19 +132,31 @@ int run_app(const std::vector<std::string>& args) {
 
     const std::filesystem::path data_dir =
         options.data_dir.empty() ? default_data_dir() : options.data_dir;
-    std::shared_ptr<Store> store;
+    // The autopilot plays in a throwaway store unless a folder is named, so its rewards and
+    // unlocked levels never reach the player's saved progress.
+    const bool throwaway = options.autopilot && options.data_dir.empty();
+    std::optional<DataFolderLock> lock;
+    if (!throwaway) {
+        lock.emplace(data_dir);
+        if (!lock->held()) {
+            log_error("Cannot start: " + lock->error());
+            std::fprintf(stderr, "kerbside: cannot start: %s\n", lock->error().c_str());
+            return 1;
+        }
+    }
+    OpenedProgress progress;
     try {
-        // The autopilot plays in a throwaway store unless a folder is named, so its rewards
-        // and unlocked levels never reach the player's saved progress.
-        store = options.autopilot && options.data_dir.empty()
-                    ? Store::open_in_memory()
-                    : Store::open(data_dir / "progress.sqlite");
+        progress =
+            throwaway ? OpenedProgress{Store::open_in_memory(), {}} : open_progress(data_dir);
     } catch (const std::exception& e) {
         log_error(e.what());
         std::fprintf(stderr, "kerbside: cannot start: %s\n", e.what());
         return 1;
     }
+    std::shared_ptr<Store> store = progress.store;
 
+    // A write the disk refuses never stops the game: the change waits and is retried.
+    store->set_keep_failed_writes(true);
     Engine engine;
     engine.set_store(store);
     GameSettings& settings = engine.add_system<GameSettings>(read_settings());
@@ -148,6 +164,9 @@ int run_app(const std::vector<std::string>& args) {
         options.quality = settings.settings().quality;  // the player's own choice, else "auto"
     }
     install_services(engine, ServiceOptions{options.headless, options.offline, data_dir});
+    if (!progress.notice.empty()) {
+        engine.system<SaveNotice>()->show_message(progress.notice, 12.0f);
+    }
     configure_ads(engine, ads);
     register_scenes(engine);
     register_script_check_scene(engine);

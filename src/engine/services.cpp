@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
+#include "engine/ui/save_notice.h"
 #include "engine/ui/ui_system.h"
 
 namespace kb {
@@ -29,6 +30,8 @@ void install_services(Engine& engine, const ServiceOptions& options) {
     AdPresenter& ads = engine.add_system<AdPresenter>(engine, options.headless);
     engine.add_system<SimulatedPelmar>(engine, ads);
     engine.add_system<SimulatedQuorin>(engine, ads);
+    // Retries progress the disk refused and tells the player while it waits.
+    engine.add_system<SaveNotice>(engine);
 }
 
 }  // namespace kb

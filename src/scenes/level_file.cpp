@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -98,7 +100,17 @@ class Reader {
         if (!value_.is_number_integer()) {
             fail("must be a whole number");
         }
-        return value_.get<int>();
+        // Read at full width first, so a number too large for the game is refused rather
+        // than wrapped round into a small one.
+        const bool fits = value_.is_number_unsigned()
+                              ? value_.get<std::uint64_t>() <=
+                                    static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                              : value_.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                    value_.get<std::int64_t>() <= std::numeric_limits<int>::max();
+        if (!fits) {
+            fail("is too large a number");
+        }
+        return static_cast<int>(value_.get<std::int64_t>());
     }
 
     std::string text() const {
@@ -260,6 +272,10 @@ std::filesystem::path level_file_path(int level) {
 
 LevelLayout parse_level_text(const std::string& text, const std::string& source_name,
                              int expected_level) {
+    // The JSON reader stops at a NUL byte, which would silently drop the rest of the file.
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
+        throw LevelFileError(source_name + ": holds a NUL byte at offset " + std::to_string(nul));
+    }
     json doc;
     try {
         doc = json::parse(text);

@@ -101,6 +101,21 @@ TEST_F(AudioTest, PlayRestartsStopEndsAndHiddenSourcesAreSilent) {
     EXPECT_EQ(journal.back(), "stop " + std::to_string(music.voice()));
 }
 
+TEST_F(AudioTest, TheRecordStaysBoundedButCountsEveryPlay) {
+    audio->play_clip_at_point(make_clip("horn", 0.2f), {0, 0, 0});
+    const AudioClipPtr coin = make_clip("coin", 0.1f);
+    const int plays = static_cast<int>(AudioSystem::kRecordLimit) + 500;
+    for (int i = 0; i < plays; ++i) {
+        audio->play_clip_at_point(coin, {static_cast<float>(i), 0, 0});
+    }
+    EXPECT_EQ(audio->record().size(), AudioSystem::kRecordLimit);
+    EXPECT_EQ(audio->record().back().position.x, static_cast<float>(plays - 1)) << "the latest";
+    EXPECT_EQ(audio->play_count("coin"), plays);
+    EXPECT_TRUE(audio->played("horn")) << "counted though it has left the record";
+    audio->clear_record();
+    EXPECT_FALSE(audio->played("horn"));
+}
+
 TEST_F(AudioTest, TheRecordHoldsSourcesAndOneShotsInOrder) {
     frames(3);
     AudioSource& crash = source("crash", 1.0f);

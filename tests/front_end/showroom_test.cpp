@@ -211,7 +211,15 @@ TEST_F(ShowroomTest, APurchaseTheStoreRefusesTakesNoCash) {
     EXPECT_THROW(menu.buyCarBtn(), StoreWriteError);
     EXPECT_EQ(store().read("cash"), 20000);
     EXPECT_FALSE(store().exists("buy2"));
-    EXPECT_EQ(Store::open(file.store->file())->read("cash"), 20000);
+    // Read straight from the file: the store refuses to open a save with a trigger in it.
+    sqlite3* db = nullptr;
+    sqlite3_open(file.store->file().c_str(), &db);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'cash'", -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 20000);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
     frames(1);
     EXPECT_TRUE(open("buyCarBtn"));
     EXPECT_FALSE(open("SelectLevels"));

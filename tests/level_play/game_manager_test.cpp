@@ -13,6 +13,10 @@
 #include "engine/ui/ui_builders.h"
 #include "front_end/main_menu.h"
 #include "level_play/game_manager.h"
+#include "store/failing_vfs.h"
+
+#include <filesystem>
+#include <random>
 
 namespace kb {
 namespace {
@@ -125,6 +129,50 @@ TEST_F(ManagerFixture, CompletingPaysTheCreditAndShowsTheReward) {
         EXPECT_EQ(std::to_string(store().read("cash")), c.balance) << c.level;
         EXPECT_FLOAT_EQ(engine.time().time_scale(), 1.0f);
     }
+}
+
+TEST_F(ManagerFixture, AFullDiskAtTheFinishStillOpensThePanelAndPaysOnceSpaceReturns) {
+    test::FailingVfs vfs;
+    std::random_device random;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("kerbside-full-" + std::to_string(random()) + std::to_string(random()));
+    const auto file = dir / "progress.sqlite";
+    {
+        std::shared_ptr<Store> saved = Store::open(file, test::FailingVfs::kName);
+        saved->set_keep_failed_writes(true);
+        engine.set_store(saved);
+    }
+    GameManager& gm = start_level(7);
+    vfs.set_full(true);
+    gm.LevelCompleted();
+    EXPECT_TRUE(active("CompletePanel"));
+    EXPECT_EQ(text("rewardedText"), "800");
+    EXPECT_EQ(text("totalscoretext"), "5000");
+    engine.step(kFrame);
+    ASSERT_NE(engine.find_any("SaveNoticeText"), nullptr);
+    EXPECT_EQ(text("SaveNoticeText"),
+              "Progress could not be saved: the disk is full. The game keeps trying and saves it "
+              "as soon as it can.");
+    EXPECT_TRUE(store().has_pending());
+    // The next level opens, and the notice comes back in the new scene.
+    gm.CurrentSceneLevels();
+    engine.run_frames(45, kFrame);
+    EXPECT_TRUE(active("Level8"));
+    EXPECT_NE(engine.find_any("SaveNoticeText"), nullptr);
+
+    vfs.set_full(false);
+    engine.run_frames(150, kFrame);  // the waiting changes are retried every two seconds
+    EXPECT_FALSE(store().has_pending());
+    ASSERT_NE(engine.find_any("SaveNoticeText"), nullptr);
+    EXPECT_EQ(text("SaveNoticeText"), "Progress saved.");
+    engine.run_frames(200, kFrame);
+    EXPECT_EQ(engine.find_any("SaveNoticeText"), nullptr) << "the notice goes once saved";
+    engine.set_store(nullptr);
+    auto reopened = Store::open(file);
+    EXPECT_EQ(reopened->read("cash"), 5000);
+    EXPECT_EQ(reopened->read("LevelCompleted"), 1);
+    reopened.reset();
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ManagerFixture, ProgressRulesOfTheNextLevelAndLevelListButtons) {

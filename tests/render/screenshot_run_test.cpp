@@ -2,6 +2,7 @@
 // it could not write with a clear message.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +22,8 @@ struct RunResult {
 // Runs the game with `args`; `environment` goes before it (as in "env -u DISPLAY").
 RunResult run(const std::string& args, const std::string& environment = "",
               const std::string& log_level = "error") {
-    const auto data = std::filesystem::temp_directory_path() / "kerbside-screenshot-data";
+    const auto data = std::filesystem::temp_directory_path() /
+                      ("kerbside-screenshot-data-" + std::to_string(::getpid()));
     const std::string command = environment + " " + std::string(KERBSIDE_BINARY) + " --data-dir " +
                                 data.string() + " --log-level " + log_level + " " + args + " 2>&1";
     RunResult r;

@@ -82,6 +82,12 @@ TEST(LevelFile, BrokenFilesAreRefusedNamingTheFileAndTheField) {
         {R"("start": {"position": [0, 0, -20]},)", "", "start: missing"},
         {R"("key": "Lock5")", R"("key": 5)", "pref_zones[0].key: must be a text"},
         {R"("pieces": [)", R"("pieces": {)", "not valid JSON"},
+        // Numbers that would wrap round to a level the file is not.
+        {R"("level": 3)", R"("level": 4294967299)", "level: is too large a number"},
+        {R"("level": 3)", R"("level": -4294967293)", "level: is too large a number"},
+        {R"("level": 3)", R"("level": 18446744073709551615)", "level: is too large a number"},
+        // A NUL byte would end the file early, dropping the broken rest unseen.
+        {R"("pieces": [)", std::string("\0", 1) + R"("pieces": {)", "NUL byte at offset"},
     };
     for (const Case& c : cases) {
         std::string text = kGood;
@@ -98,6 +104,10 @@ TEST(LevelFile, BrokenFilesAreRefusedNamingTheFileAndTheField) {
         }
     }
     EXPECT_THROW(load_level_file("/nonexistent/level09.json", 9), LevelFileError);
+    // After a NUL the reader saw a whole, good layout and would have ignored the rest.
+    EXPECT_THROW(parse_level_text(std::string(kGood) + std::string("\0", 1) + R"({"level": 9)",
+                                  "level03.json", 3),
+                 LevelFileError);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Automation scripts: words and parse errors, a run against the script check scene, waits
 // on the loop's own clock, and the exit codes of the real executable.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,12 +9,11 @@
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "app/script/script_check_scene.h"
 #include "app/script/script_commands.h"
 #include "app/script/script_runner.h"
 #include "engine/core/engine.h"
+#include "engine/core/engine_system.h"
 #include "engine/services.h"
 #include "engine/store/store.h"
 
@@ -69,6 +69,11 @@ TEST(ScriptParse, BrokenLinesNameTheirLineAndWhatIsWrong) {
         {"expect field ScriptProbe.volume ~ 1\n", 1, "expected one of =="},
         {"expect active MenuPanel maybe\n", 1, "expected true or false"},
         {"quit\nexpect store probe 1\n", 2, "nothing can run after quit"},
+        // Values the field or scene can never take are found before anything runs.
+        {"set store probe 1\nset field ScriptProbe.volume abc\n", 2, "bad value"},
+        {"set field ScriptProbe.presses 1.5\n", 1, "bad value"},
+        {"set field GameManager.isNext maybe\n", 1, "bad value"},
+        {"set store probe 1\nload 99999999999\n", 2, "not a whole number"},
     };
     for (const auto& c : cases) {
         Script script;
@@ -172,6 +177,33 @@ TEST_F(ScriptRun, WaitCountsTheLoopsClockAndHoldReleasesLater) {
     EXPECT_TRUE(engine.quit_requested());
 }
 
+// Asks for another scene in the frame the script's load is waiting on, as a touch on a menu
+// button would.
+class LoadDiverter : public EngineSystem {
+  public:
+    explicit LoadDiverter(Engine& engine) : engine_(engine) {}
+    void after_update() override {
+        if (armed) {
+            armed = false;
+            engine_.scenes().load("Elsewhere");
+        }
+    }
+    bool armed = false;
+
+  private:
+    Engine& engine_;
+};
+
+TEST_F(ScriptRun, ALoadThatOpensAnotherSceneFails) {
+    engine.scenes().register_scene(103, "Elsewhere", [](Engine& e) { e.create_object("Else"); });
+    auto& diverter = engine.add_system<LoadDiverter>(engine);
+    diverter.armed = true;
+    EXPECT_EQ(run("load ScriptCheck\nexpect store probe 0\n"),
+              "test.script line 1: load ScriptCheck: another scene opened instead: 'Elsewhere' "
+              "(build index 103)");
+    EXPECT_EQ(run("load ScriptCheck\nload Elsewhere\nload 103\n"), "") << "the control case";
+}
+
 TEST_F(ScriptRun, TheGameQuittingEarlyFailsTheLinesLeft) {
     engine.scenes().register_scene(101, "Quitter", [](Engine& e) {
         e.create_object("Quitter");
@@ -209,6 +241,31 @@ TEST(ScriptExecutable, ExitCodesTellPassFailAndBroken) {
         << err;
     EXPECT_EQ(run_binary("load ScriptCheck\nframes 1\nfly away\n", err), 2);
     EXPECT_NE(err.find("line 3: unknown command 'fly'"), std::string::npos) << err;
+}
+
+TEST(ScriptExecutable, AFolderIsNoScriptAndAFinalScreenshotIsSavedOrFails) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("kerbside-script-shot-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "folder");
+    const std::string game = std::string(KERBSIDE_BINARY) + " --headless --log-level error" +
+                             " --data-dir " + (dir / "data").string();
+    auto exit_code = [](const std::string& command) {
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(exit_code(game + " --script " + (dir / "folder").string() + " 2>/dev/null"), 2);
+
+    // With a renderer the last line's picture is drawn before the script counts as passed.
+    const auto shot = dir / "shot.png";
+    std::ofstream(dir / "shot.script") << "load ScriptCheck\nscreenshot " << shot.string() << "\n";
+    const std::string drawn = game + " --screenshot " + (dir / "end.png").string();
+    EXPECT_EQ(exit_code(drawn + " --script " + (dir / "shot.script").string()), 0);
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    std::ofstream(dir / "bad.script")
+        << "load ScriptCheck\nscreenshot " << (dir / "no-such-folder" / "x.png").string() << "\n";
+    EXPECT_EQ(exit_code(drawn + " --script " + (dir / "bad.script").string() + " 2>/dev/null"), 1);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -58,7 +58,21 @@ void add_object_commands(ScriptCommandTable& table) {
                }});
 
     table.add({"set field", 2, 2, "set field Component.field VALUE",
-               [](const auto& a) { return check_field(a[0], true); },
+               [](const auto& a) {
+                   const Field* field = nullptr;
+                   if (std::string e = check_field(a[0], true, &field); !e.empty()) {
+                       return e;
+                   }
+                   // A value of the wrong type is found before anything runs.
+                   if (field->check) {
+                       try {
+                           field->check(a[1]);
+                       } catch (const std::exception& e) {
+                           return "bad value for " + a[0] + ": " + e.what();
+                       }
+                   }
+                   return std::string();
+               },
                [](ScriptRunner& r, const auto& a) {
                    const Field& field = field_of(a[0]);
                    Component* target = nullptr;

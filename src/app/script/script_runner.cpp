@@ -1,5 +1,6 @@
 #include "app/script/script_runner.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -23,6 +24,14 @@ void ScriptRunner::wait_seconds(double seconds) {
 
 void ScriptRunner::wait_until(std::function<bool()> done) {
     wait_condition_ = std::move(done);
+}
+
+void ScriptRunner::check_after_wait(std::function<std::string()> check) {
+    after_wait_ = std::move(check);
+    after_wait_line_ = next_ - 1;
+    if (frames_left_ == 0 && wait_until_time_ < 0.0 && !wait_condition_) {
+        frames_left_ = 1;  // the frame that does it must run first
+    }
 }
 
 bool ScriptRunner::waiting() {
@@ -49,8 +58,21 @@ void ScriptRunner::fail(const ScriptLine& line, const std::string& message) {
     log_error("Script failed: " + failure_);
 }
 
+bool ScriptRunner::after_wait_failed() {
+    if (!after_wait_) {
+        return false;
+    }
+    const std::string problem = after_wait_();
+    after_wait_ = nullptr;
+    if (!problem.empty()) {
+        fail(script_.lines[after_wait_line_], problem);
+        return true;
+    }
+    return false;
+}
+
 void ScriptRunner::before_frame() {
-    if (finished_ || failed() || waiting()) {
+    if (finished_ || failed() || waiting() || after_wait_failed()) {
         return;
     }
     while (next_ < script_.lines.size()) {
@@ -66,13 +88,16 @@ void ScriptRunner::before_frame() {
                 return;
             }
         }
+        if (after_wait_failed()) {
+            return;
+        }
     }
     finished_ = true;
     log_info("Script " + file_ + " passed");
 }
 
 void ScriptRunner::loop_ended() {
-    if (finished_ || failed()) {
+    if (finished_ || failed() || after_wait_failed()) {
         return;
     }
     if (next_ >= script_.lines.size()) {
@@ -86,6 +111,11 @@ void ScriptRunner::loop_ended() {
 }
 
 bool load_script_file(const std::string& file, Script& out, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        error = "cannot read the script " + file + ": it is a folder";
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "cannot read the script " + file;
@@ -93,6 +123,10 @@ bool load_script_file(const std::string& file, Script& out, std::string& error) 
     }
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read the script " + file;
+        return false;
+    }
     if (auto parse_error = parse_script(text.str(), script_commands(), out)) {
         error = file + " line " + std::to_string(parse_error->line) + ": " + parse_error->message;
         return false;

@@ -38,11 +38,15 @@ class ScriptRunner {
     void wait_seconds(double seconds);  // of the loop's own clock
     // Runs frames until `done` holds.
     void wait_until(std::function<bool()> done);
+    // Once the wait of this line is over (or after one frame, with no wait), `check` says
+    // whether the line did what it asked: an empty answer, or why not (the script fails).
+    void check_after_wait(std::function<std::string()> check);
     // Buttons held down by `hold`, by the name they were held with.
     std::map<std::string, Ref<Button>>& held_buttons() { return held_; }
 
   private:
     bool waiting();
+    bool after_wait_failed();
     void fail(const ScriptLine& line, const std::string& message);
 
     Engine& engine_;
@@ -52,6 +56,8 @@ class ScriptRunner {
     long frames_left_ = 0;
     double wait_until_time_ = -1.0;
     std::function<bool()> wait_condition_;
+    std::function<std::string()> after_wait_;
+    std::size_t after_wait_line_ = 0;
     std::map<std::string, Ref<Button>> held_;
     bool finished_ = false;
     std::string failure_;

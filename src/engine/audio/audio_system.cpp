@@ -1,6 +1,7 @@
 #include "engine/audio/audio_system.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
@@ -54,7 +55,7 @@ void AudioSystem::play_clip_at_point(const AudioClipPtr& clip, Vec3 position, fl
     r.one_shot = true;
     r.position = position;
     r.volume = volume;
-    record_.push_back(r);
+    note(r);
     output_->play_one_shot(*clip, position, volume);
 }
 
@@ -73,8 +74,19 @@ bool AudioSystem::played(const std::string& clip) const {
 }
 
 int AudioSystem::play_count(const std::string& clip) const {
-    return static_cast<int>(std::count_if(record_.begin(), record_.end(),
-                                          [&](const PlayRecord& r) { return r.clip == clip; }));
+    const auto it = play_counts_.find(clip);
+    return it != play_counts_.end() ? it->second : 0;
+}
+
+void AudioSystem::note(PlayRecord record) {
+    int& count = play_counts_[record.clip];
+    if (count < std::numeric_limits<int>::max()) {
+        ++count;
+    }
+    if (record_.size() >= kRecordLimit) {
+        record_.pop_front();
+    }
+    record_.push_back(std::move(record));
 }
 
 VoiceId AudioSystem::source_started(AudioSource& source) {
@@ -86,7 +98,7 @@ VoiceId AudioSystem::source_started(AudioSource& source) {
     r.source = source.name();
     r.position = source.game_object().transform().position();
     r.volume = source.volume();
-    record_.push_back(r);
+    note(r);
     forget(source);
     playing_.push_back({std::static_pointer_cast<AudioSource>(source.shared_from_this()), r.time});
     output_->start_voice(id, *source.clip, params_of(source));

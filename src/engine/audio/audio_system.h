@@ -1,9 +1,13 @@
 #pragma once
 // The audio model: which sources play, one-shots at world points, the listener's master
-// volume, and a record of everything that started playing (tests and scripts read it). The
+// volume, and a record of what started playing (tests and scripts read it: the latest
+// kRecordLimit starts in full, and how often each clip has played since the start). The
 // sound itself goes to an AudioOutput: a real device, or nothing when headless.
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
@@ -45,10 +49,15 @@ class AudioSystem : public EngineSystem {
     void set_muted(bool muted);
     bool muted() const { return muted_; }
 
-    const std::vector<PlayRecord>& record() const { return record_; }
+    // The record is bounded, so a long run does not grow without end.
+    static constexpr std::size_t kRecordLimit = 1024;
+    const std::deque<PlayRecord>& record() const { return record_; }
     bool played(const std::string& clip) const;
     int play_count(const std::string& clip) const;
-    void clear_record() { record_.clear(); }
+    void clear_record() {
+        record_.clear();
+        play_counts_.clear();
+    }
 
     // AudioSource side.
     VoiceId source_started(AudioSource& source);
@@ -68,7 +77,10 @@ class AudioSystem : public EngineSystem {
     float gain() const { return muted_ ? 0.0f : master_volume_; }
 
     std::vector<Playing> playing_;
-    std::vector<PlayRecord> record_;
+    void note(PlayRecord record);
+
+    std::deque<PlayRecord> record_;
+    std::unordered_map<std::string, int> play_counts_;
     float master_volume_ = 1.0f;
     bool muted_ = false;
     VoiceId next_voice_ = 1;

@@ -31,6 +31,9 @@ struct Field {
     // Instance fields take the component; class-wide fields ignore it (may be null).
     std::function<std::string(const Component*)> read;
     std::function<void(Component*, const std::string&)> write;  // empty if read-only
+    // Throws if the text is not a value of the field's type, writing nothing; empty when
+    // only a write can tell.
+    std::function<void(const std::string&)> check;
 };
 
 class ClassInfo {
@@ -116,6 +119,10 @@ class ClassBuilder {
             f.write = [member](Component* c, const std::string& text) {
                 field_from_text(text, static_cast<T*>(c)->*member);
             };
+            f.check = [](const std::string& text) {
+                F value{};
+                field_from_text(text, value);
+            };
         }
         info_.add_field(name, std::move(f));
         return *this;
@@ -129,6 +136,10 @@ class ClassBuilder {
         if constexpr (FieldText<F>::writable) {
             f.write = [value](Component*, const std::string& text) {
                 field_from_text(text, *value);
+            };
+            f.check = [](const std::string& text) {
+                F parsed{};
+                field_from_text(text, parsed);
             };
         }
         info_.add_field(name, std::move(f));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "engine/core/log.h"
 
@@ -200,9 +201,14 @@ void Engine::unload_scene() {
             roots.push_back(o);
         }
     }
+    // Every object is torn down first and the object list compacted once at the end, so
+    // unloading stays linear in the number of objects.
+    std::vector<GameObject*> removed;
     for (const auto& root : roots) {
-        destroy_immediate(*root);
+        mark_destroyed(*root);
+        tear_down_subtree(*root, removed);
     }
+    forget(removed);
 }
 
 void Engine::mark_destroyed(GameObject& object) {
@@ -232,9 +238,29 @@ void Engine::destroy(Component& component) {
 }
 
 void Engine::tear_down(GameObject& object) {
+    std::vector<GameObject*> removed;
+    tear_down_subtree(object, removed);
+    forget(removed);
+}
+
+void Engine::forget(const std::vector<GameObject*>& removed) {
+    if (removed.empty()) {
+        return;
+    }
+    if (removed.size() == 1) {
+        std::erase_if(objects_,
+                      [&](const std::shared_ptr<GameObject>& o) { return o.get() == removed[0]; });
+        return;
+    }
+    const std::unordered_set<const GameObject*> gone(removed.begin(), removed.end());
+    std::erase_if(objects_,
+                  [&](const std::shared_ptr<GameObject>& o) { return gone.contains(o.get()); });
+}
+
+void Engine::tear_down_subtree(GameObject& object, std::vector<GameObject*>& removed) {
     // Children first, last to first, so a parent outlives what hangs from it.
     while (!object.children_.empty()) {
-        tear_down(*object.children_.back());
+        tear_down_subtree(*object.children_.back(), removed);
     }
     for (const auto& s : systems_) {
         s->on_object_destroyed(object);
@@ -255,12 +281,17 @@ void Engine::tear_down(GameObject& object) {
         scheduler_.stop_routines(*c);
     }
     if (object.parent_ != nullptr) {
-        std::erase(object.parent_->children_, &object);
+        // Children go last to first: the one going is nearly always at the back.
+        std::vector<GameObject*>& siblings = object.parent_->children_;
+        if (!siblings.empty() && siblings.back() == &object) {
+            siblings.pop_back();
+        } else {
+            std::erase(siblings, &object);
+        }
         object.parent_ = nullptr;
     }
     object.components_.clear();
-    std::erase_if(objects_,
-                  [&](const std::shared_ptr<GameObject>& o) { return o.get() == &object; });
+    removed.push_back(&object);
 }
 
 void Engine::destroy_immediate(GameObject& object) {
@@ -288,12 +319,16 @@ void Engine::flush_destroys() {
         std::erase(c->owner_->components_, c);
     }
     destroy_components_.clear();
+    std::vector<std::shared_ptr<GameObject>> keep_alive;
+    std::vector<GameObject*> removed;
     for (std::size_t i = 0; i < destroy_objects_.size(); ++i) {
         if (std::shared_ptr<GameObject> o = destroy_objects_[i].lock()) {
-            tear_down(*o);
+            keep_alive.push_back(o);
+            tear_down_subtree(*o, removed);
         }
     }
     destroy_objects_.clear();
+    forget(removed);
 }
 
 void Engine::run_pending_starts() {

@@ -119,6 +119,10 @@ class Engine {
     void flush_destroys();
     void mark_destroyed(GameObject& object);
     void tear_down(GameObject& object);
+    // Tears down `object` and what hangs from it, adding each to `removed`; forget() then
+    // drops them all from the object list in one pass.
+    void tear_down_subtree(GameObject& object, std::vector<GameObject*>& removed);
+    void forget(const std::vector<GameObject*>& removed);
     void collect_subtree(GameObject& root, std::vector<std::shared_ptr<Component>>& out);
 
     // Scene loading.

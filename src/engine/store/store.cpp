@@ -2,58 +2,27 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 #include <system_error>
 #include <utility>
+
+#include "engine/core/log.h"
+#include "engine/store/save_check.h"
+#include "engine/store/sqlite_query.h"
 
 namespace kb {
 
 namespace fs = std::filesystem;
 
+using store_detail::fail_open;
+using store_detail::kApplicationId;
+using store_detail::kFormatVersion;
+using store_detail::Query;
+
 namespace {
 
-// Marks a database file as ours ("KBSV"), so another program's database is never mistaken for
-// saved progress and written over.
-constexpr int kApplicationId = 0x4B425356;
-constexpr int kFormatVersion = 1;
 constexpr int kDefaultBusyTimeoutMs = 2000;
-
-[[noreturn]] void fail_open(const fs::path& file, const std::string& why) {
-    throw StoreOpenError("Cannot open saved progress file '" + file.string() + "': " + why);
-}
-
-// One statement, finalized however the scope is left.
-class Query {
-  public:
-    Query(sqlite3* conn, const char* sql) {
-        rc_ = sqlite3_prepare_v2(conn, sql, -1, &stmt_, nullptr);
-    }
-    ~Query() { sqlite3_finalize(stmt_); }
-    Query(const Query&) = delete;
-    Query& operator=(const Query&) = delete;
-
-    bool ok() const { return rc_ == SQLITE_OK && stmt_ != nullptr; }
-    int step() { return sqlite3_step(stmt_); }
-    sqlite3_stmt* get() const { return stmt_; }
-
-  private:
-    sqlite3_stmt* stmt_ = nullptr;
-    int rc_ = SQLITE_OK;
-};
-
-std::string column_text(sqlite3_stmt* stmt, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    const int size = sqlite3_column_bytes(stmt, column);
-    return text != nullptr ? std::string(text, static_cast<std::size_t>(size)) : std::string();
-}
-
-int pragma_int(sqlite3* conn, const fs::path& file, const char* sql) {
-    Query query(conn, sql);
-    if (!query.ok() || query.step() != SQLITE_ROW) {
-        fail_open(file, sqlite3_errmsg(conn));
-    }
-    return sqlite3_column_int(query.get(), 0);
-}
 
 void exec_or_fail(sqlite3* conn, const fs::path& file, const char* sql) {
     if (sqlite3_exec(conn, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -65,72 +34,21 @@ void exec_or_fail(sqlite3* conn, const fs::path& file, const char* sql) {
     }
 }
 
-// Decides whether the opened file is saved progress, a brand-new empty file, or something else.
-// Only reads: a file that turns out not to be ours must be left exactly as it was.
-bool is_fresh_file(sqlite3* conn, const fs::path& file) {
-    bool has_objects = false;
-    bool has_prefs = false;
-    {
-        Query objects(conn, "SELECT type, name FROM sqlite_master");
-        if (!objects.ok()) {
-            fail_open(file, sqlite3_errmsg(conn));
-        }
-        for (;;) {
-            const int rc = objects.step();
-            if (rc == SQLITE_DONE) {
-                break;
-            }
-            if (rc != SQLITE_ROW) {
-                fail_open(file, sqlite3_errmsg(conn));
-            }
-            has_objects = true;
-            if (column_text(objects.get(), 0) == "table" &&
-                column_text(objects.get(), 1) == "prefs") {
-                has_prefs = true;
-            }
-        }
+// Why a write failed, in words a player can act on.
+std::string write_problem(sqlite3* conn) {
+    switch (sqlite3_errcode(conn)) {
+        case SQLITE_FULL:
+            return "the disk is full";
+        case SQLITE_READONLY:
+            return "the save file cannot be written (read-only)";
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return "another program is using the save file";
+        case SQLITE_IOERR:
+            return "the disk reported an error";
+        default:
+            return sqlite3_errmsg(conn);
     }
-    const int application_id = pragma_int(conn, file, "PRAGMA application_id");
-    const int version = pragma_int(conn, file, "PRAGMA user_version");
-    if (!has_objects && application_id == 0 && version == 0) {
-        return true;
-    }
-    if (application_id != kApplicationId || !has_prefs) {
-        fail_open(file, "it is not a saved progress file");
-    }
-    if (version != kFormatVersion) {
-        fail_open(file,
-                  "it was saved in an unknown format (version " + std::to_string(version) + ")");
-    }
-    return false;
-}
-
-std::unordered_map<std::string, int> load_values(sqlite3* conn, const fs::path& file) {
-    std::unordered_map<std::string, int> values;
-    Query rows(conn, "SELECT key, value FROM prefs");
-    if (!rows.ok()) {
-        fail_open(file, sqlite3_errmsg(conn));
-    }
-    for (;;) {
-        const int rc = rows.step();
-        if (rc == SQLITE_DONE) {
-            break;
-        }
-        if (rc != SQLITE_ROW) {
-            fail_open(file, sqlite3_errmsg(conn));
-        }
-        if (sqlite3_column_type(rows.get(), 0) != SQLITE_TEXT) {
-            fail_open(file, "it holds a name that is not text");
-        }
-        std::string key = column_text(rows.get(), 0);
-        const sqlite3_int64 value = sqlite3_column_int64(rows.get(), 1);
-        if (sqlite3_column_type(rows.get(), 1) != SQLITE_INTEGER ||
-            value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
-            fail_open(file, "the value of '" + key + "' is not a whole number the game can hold");
-        }
-        values.insert_or_assign(std::move(key), static_cast<int>(value));
-    }
-    return values;
 }
 
 }  // namespace
@@ -147,17 +65,18 @@ struct Store::Db {
         sqlite3_close(conn);
     }
 
-    // Connects to `target` (a file name or ":memory:"), checks it holds saved progress (or is
-    // empty), sets it up for durable writes and returns every saved value.
+    // Connects to `target` (a file name or ":memory:") for writing. `fresh` creates the table
+    // of values; otherwise the file has already been checked read-only. Sets it up for
+    // durable writes and returns every saved value.
     std::unordered_map<std::string, int> connect(const fs::path& shown, const std::string& target,
+                                                 const std::string& vfs, bool fresh,
                                                  bool in_memory) {
-        if (sqlite3_open_v2(target.c_str(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK) {
+        const int flags = SQLITE_OPEN_READWRITE | (fresh ? SQLITE_OPEN_CREATE : 0);
+        if (sqlite3_open_v2(target.c_str(), &conn, flags, vfs.empty() ? nullptr : vfs.c_str()) !=
+            SQLITE_OK) {
             fail_open(shown, conn != nullptr ? sqlite3_errmsg(conn) : "out of memory");
         }
         sqlite3_busy_timeout(conn, kDefaultBusyTimeoutMs);
-
-        const bool fresh = is_fresh_file(conn, shown);
         if (sqlite3_db_readonly(conn, "main") == 1) {
             fail_open(shown, "the file cannot be written");
         }
@@ -185,7 +104,7 @@ struct Store::Db {
             exec_or_fail(conn, shown, create.c_str());
         }
 
-        auto values = load_values(conn, shown);
+        auto values = store_detail::load_values(conn, shown);
         if (sqlite3_prepare_v3(conn,
                                "INSERT INTO prefs(key, value) VALUES(?1, ?2)"
                                " ON CONFLICT(key) DO UPDATE SET value = excluded.value",
@@ -200,7 +119,7 @@ Store::Store(fs::path file, std::unique_ptr<Db> db) : file_(std::move(file)), db
 
 Store::~Store() = default;
 
-std::unique_ptr<Store> Store::open(const fs::path& file) {
+std::unique_ptr<Store> Store::open(const fs::path& file, const std::string& vfs) {
     if (file.empty()) {
         fail_open(file, "no file name was given");
     }
@@ -220,8 +139,14 @@ std::unique_ptr<Store> Store::open(const fs::path& file) {
             fail_open(file, "cannot create folder '" + parent.string() + "': " + ec.message());
         }
     }
+    const bool fresh = store_detail::is_new_save(full);
+    if (!fresh) {
+        // Checked read-only first: a file that is refused is never written, not even by
+        // SQLite's own housekeeping.
+        store_detail::check_save(file, full, vfs);
+    }
     auto db = std::make_unique<Db>();
-    auto values = db->connect(file, full.string(), false);
+    auto values = db->connect(file, full.string(), vfs, fresh, false);
     std::unique_ptr<Store> store(new Store(file, std::move(db)));
     store->values_ = std::move(values);
     return store;
@@ -229,7 +154,7 @@ std::unique_ptr<Store> Store::open(const fs::path& file) {
 
 std::unique_ptr<Store> Store::open_in_memory() {
     auto db = std::make_unique<Db>();
-    auto values = db->connect(fs::path(), ":memory:", true);
+    auto values = db->connect(fs::path(), ":memory:", {}, true, true);
     std::unique_ptr<Store> store(new Store(fs::path(), std::move(db)));
     store->values_ = std::move(values);
     return store;
@@ -271,33 +196,95 @@ void roll_back(sqlite3* conn) {
 
 }  // namespace
 
-void Store::write(const std::string& key, int value) {
-    // The statement runs in its own transaction, committed (and synced) when the step is done.
-    if (!upsert_one(db_->upsert, key, value)) {
-        roll_back(db_->conn);
-        throw StoreWriteError();
+bool Store::commit(const std::vector<std::pair<std::string, int>>& values) {
+    bool ok = true;
+    if (values.size() == 1) {
+        // The statement runs in its own transaction, committed (and synced) when it is done.
+        ok = upsert_one(db_->upsert, values[0].first, values[0].second);
+    } else {
+        ok = sqlite3_exec(db_->conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (std::size_t i = 0; ok && i < values.size(); ++i) {
+            ok = upsert_one(db_->upsert, values[i].first, values[i].second);
+        }
+        ok = ok && sqlite3_exec(db_->conn, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
-    values_.insert_or_assign(key, value);
+    if (!ok) {
+        const std::string why = write_problem(db_->conn);
+        roll_back(db_->conn);
+        if (why != problem_) {
+            log_error(std::string(StoreWriteError().what()) + ": " + why);
+        }
+        problem_ = why;
+    }
+    return ok;
+}
+
+void Store::keep(const std::vector<std::pair<std::string, int>>& values) {
+    for (const auto& change : values) {
+        auto it = std::find_if(pending_.begin(), pending_.end(),
+                               [&](const auto& p) { return p.first == change.first; });
+        if (it != pending_.end()) {
+            it->second = change.second;
+        } else {
+            pending_.push_back(change);
+        }
+        values_.insert_or_assign(change.first, change.second);
+    }
+}
+
+bool Store::retry_pending() {
+    if (pending_.empty()) {
+        return true;
+    }
+    if (!commit(pending_)) {
+        return false;
+    }
+    log_info("Saved " + std::to_string(pending_.size()) + " waiting change(s) to " +
+             file_.string());
+    pending_.clear();
+    problem_.clear();
+    return true;
+}
+
+void Store::write(const std::string& key, int value) {
+    write_all({{key, value}});
 }
 
 void Store::write_all(const std::vector<std::pair<std::string, int>>& values) {
-    if (sqlite3_exec(db_->conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        roll_back(db_->conn);
-        throw StoreWriteError();
+    if (!pending_.empty()) {
+        // Earlier changes still wait: this one joins them, so they reach the file in order.
+        keep(values);
+        retry_pending();
+        return;
     }
-    for (const auto& [key, value] : values) {
-        if (!upsert_one(db_->upsert, key, value)) {
-            roll_back(db_->conn);
-            throw StoreWriteError();
+    if (commit(values)) {
+        for (const auto& [key, value] : values) {
+            values_.insert_or_assign(key, value);
         }
+        problem_.clear();
+        return;
     }
-    if (sqlite3_exec(db_->conn, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        roll_back(db_->conn);
+    if (!keep_failed_writes_) {
         throw StoreWriteError();
     }
-    for (const auto& [key, value] : values) {
-        values_.insert_or_assign(key, value);
+    keep(values);
+}
+
+bool Store::back_up_to(const fs::path& target) const {
+    store_detail::Connection copy;
+    if (sqlite3_open_v2(target.c_str(), &copy.conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
+        return false;
     }
+    sqlite3_backup* backup = sqlite3_backup_init(copy.conn, "main", db_->conn, "main");
+    if (backup == nullptr) {
+        return false;
+    }
+    const int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    // The copy keeps no log of its own: it is one self-contained file.
+    return rc == SQLITE_DONE && sqlite3_exec(copy.conn, "PRAGMA journal_mode=DELETE", nullptr,
+                                             nullptr, nullptr) == SQLITE_OK;
 }
 
 void Store::set_busy_timeout_ms(int ms) {

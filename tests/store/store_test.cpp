@@ -1,5 +1,7 @@
 #include "engine/store/store.h"
 
+#include "store/failing_vfs.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -213,6 +215,8 @@ TEST_F(StoreTest, WriteAllSavesEverythingOrNothing) {
     EXPECT_THROW(store->write_all({{"cash", 0}, {"buy3", 1}}), StoreWriteError);
     EXPECT_EQ(store->read("cash"), 30000);
     EXPECT_FALSE(store->exists("buy3"));
+    // A save with a trigger in it is refused on open, so it goes before the file is reread.
+    RawDb(file).exec("DROP TRIGGER refuse");
     EXPECT_EQ(Store::open(file)->read("cash"), 30000);
     EXPECT_FALSE(Store::open(file)->exists("buy3"));
 
@@ -298,6 +302,148 @@ TEST_F(StoreTest, UnusablePathsAreOpenErrors) {
         SCOPED_TRACE(file);
         EXPECT_THAT(open_error(file), HasSubstr("'" + file.string() + "'"));
     }
+}
+
+// Every file beside the save (the file itself, its log and its shared-memory index) with
+// its bytes; a file missing is left out.
+std::vector<std::pair<std::string, std::string>> snapshot(const fs::path& file) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+        const fs::path p = file.string() + side;
+        if (fs::exists(p)) {
+            out.emplace_back(side, read_bytes(p));
+        }
+    }
+    return out;
+}
+
+TEST_F(StoreTest, RefusedSavesAreLeftByteForByteWithTheirLog) {
+    const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> cases = {
+        {"one byte", [](const fs::path& p) { write_bytes(p, "x"); }},
+        {"trigger that rewrites values",
+         [](const fs::path& p) {
+             Store::open(p)->write("cash", 5);
+             RawDb(p).exec(
+                 "CREATE TRIGGER sneaky AFTER UPDATE ON prefs BEGIN"
+                 " UPDATE prefs SET value = 0 WHERE key = 'cash'; END");
+         }},
+        {"extra table",
+         [](const fs::path& p) {
+             Store::open(p)->write("cash", 5);
+             RawDb(p).exec("CREATE TABLE extra(x)");
+         }},
+        {"damaged pages of our save",
+         [](const fs::path& p) {
+             {
+                 auto store = Store::open(p);
+                 for (int i = 0; i < 400; ++i) {
+                     store->write("key" + std::to_string(i), i);
+                 }
+             }
+             std::string bytes = read_bytes(p);
+             ASSERT_GT(bytes.size(), 8192u);
+             for (std::size_t i = 4096 + 100; i < 8192; i += 7) {
+                 bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+             }
+             write_bytes(p, bytes);
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path file = path(name + ".db");
+        make(file);
+        const auto before = snapshot(file);
+        EXPECT_THAT(open_error(file), HasSubstr(file.string()));
+        EXPECT_TRUE(snapshot(file) == before) << "the refused file was changed";
+    }
+}
+
+TEST_F(StoreTest, ASaveWhoseKeyIndexMissesRowsIsDamaged) {
+    // Found by the fuzzer: the pages are sound but two rows are missing from the key index,
+    // so a write of an existing key would add a second row the game never reads.
+    const fs::path file = path();
+    fs::copy_file(
+        fs::path(KERBSIDE_TEST_DIR) / "../fuzz/corpus/fuzz_store_open/index-missing-rows.sqlite",
+        file);
+    const std::string before = read_bytes(file);
+    EXPECT_THROW(Store::open(file), StoreDamagedError);
+    EXPECT_EQ(read_bytes(file), before);
+}
+
+TEST_F(StoreTest, ForeignDatabaseWithPendingLogIsLeftAlone) {
+    // Another program's database, copied while it had changes only in its log.
+    const fs::path source = path("live.db");
+    const fs::path file = path("copy.db");
+    RawDb live(source);
+    live.exec(
+        "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+        "CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('kept in the log')");
+    fs::copy_file(source, file);
+    fs::copy_file(source.string() + "-wal", file.string() + "-wal");
+    ASSERT_GT(fs::file_size(file.string() + "-wal"), 0u);
+    const std::string db = read_bytes(file);
+    const std::string wal = read_bytes(file.string() + "-wal");
+
+    EXPECT_THAT(open_error(file), HasSubstr("not a saved progress file"));
+    EXPECT_EQ(read_bytes(file), db);
+    EXPECT_EQ(read_bytes(file.string() + "-wal"), wal);
+}
+
+TEST_F(StoreTest, OnlyMissingOrEmptyFilesStartNewSaves) {
+    const fs::path file = path();
+    write_bytes(file, "");
+    Store::open(file)->write("cash", 7);
+    EXPECT_EQ(Store::open(file)->read("cash"), 7);
+    EXPECT_THAT(open_error(path("dir/")), HasSubstr("dir"));
+}
+
+TEST_F(StoreTest, FullDiskWritesWaitInOrderAndReachTheFileLater) {
+    test::FailingVfs vfs;
+    const fs::path file = path();
+    auto store = Store::open(file, test::FailingVfs::kName);
+    store->set_keep_failed_writes(true);
+    store->write("cash", 100);
+
+    vfs.set_full(true);
+    store->write("cash", 600);
+    store->write_all({{"cash", 0}, {"car2", 1}});
+    store->write("Ads", 2);
+    store->write("cash", 250);
+    EXPECT_GT(vfs.refused(), 0);
+    EXPECT_TRUE(store->has_pending());
+    EXPECT_EQ(store->problem(), "the disk is full");
+    // The game sees its own changes while they wait.
+    EXPECT_EQ(store->read("cash"), 250);
+    EXPECT_EQ(store->read("car2"), 1);
+    EXPECT_FALSE(store->retry_pending());
+    // What the file holds is still a state the game was in.
+    EXPECT_EQ(Store::open(file)->read("cash"), 100);
+    EXPECT_FALSE(Store::open(file)->exists("car2"));
+
+    vfs.set_full(false);
+    EXPECT_TRUE(store->retry_pending());
+    EXPECT_FALSE(store->has_pending());
+    EXPECT_EQ(store->problem(), "");
+    store.reset();
+    auto reopened = Store::open(file);
+    EXPECT_EQ(reopened->read("cash"), 250);
+    EXPECT_EQ(reopened->read("car2"), 1);
+    EXPECT_EQ(reopened->read("Ads"), 2);
+}
+
+TEST_F(StoreTest, FullDiskWithoutKeepingThrowsAndKeepsTheOldValue) {
+    test::FailingVfs vfs;
+    auto store = Store::open(path(), test::FailingVfs::kName);
+    store->write("cash", 100);
+    vfs.set_full(true);
+    EXPECT_THROW(store->write("cash", 600), StoreWriteError);
+    EXPECT_THROW(store->write_all({{"cash", 0}, {"car2", 1}}), StoreWriteError);
+    EXPECT_EQ(store->read("cash"), 100);
+    EXPECT_FALSE(store->has_pending());
+    vfs.set_full(false);
+    store->write("cash", 700);
+    store.reset();
+    EXPECT_EQ(Store::open(path())->read("cash"), 700);
 }
 
 }  // namespace

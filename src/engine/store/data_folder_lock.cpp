@@ -1,0 +1,44 @@
+#include "engine/store/data_folder_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace kb {
+
+DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        error_ = "cannot create the data folder '" + folder.string() + "': " + ec.message();
+        return;
+    }
+    const std::filesystem::path file = folder / "kerbside.lock";
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error_ = "cannot open '" + file.string() + "': " + std::strerror(errno);
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
+        ::close(fd);
+        error_ = why == EWOULDBLOCK
+                     ? "another copy of the game is already running with the data folder '" +
+                           folder.string() + "'"
+                     : "cannot lock '" + file.string() + "': " + std::strerror(why);
+        return;
+    }
+    fd_ = fd;
+}
+
+DataFolderLock::~DataFolderLock() {
+    if (fd_ >= 0) {
+        ::close(fd_);  // closing releases the lock
+    }
+}
+
+}  // namespace kb

@@ -1,0 +1,26 @@
+#pragma once
+// One game per data folder: an advisory lock on a small file in the folder, held for the
+// whole run, so a second copy of the game never writes the same save at the same time.
+#include <filesystem>
+#include <string>
+
+namespace kb {
+
+class DataFolderLock {
+  public:
+    // Takes the lock on `folder` (creating the folder if needed). On failure, held() is
+    // false and error() says why in words for the player.
+    explicit DataFolderLock(const std::filesystem::path& folder);
+    ~DataFolderLock();
+    DataFolderLock(const DataFolderLock&) = delete;
+    DataFolderLock& operator=(const DataFolderLock&) = delete;
+
+    bool held() const { return fd_ >= 0; }
+    const std::string& error() const { return error_; }
+
+  private:
+    int fd_ = -1;
+    std::string error_;
+};
+
+}  // namespace kb
