@@ -36,6 +36,14 @@ class AdsPelmarQuorin : public Component {
 
     // The registered ad manager; absent until one wakes, and again once it is destroyed.
     static Ref<AdsPelmarQuorin> instance;
+    // Runs `request` on the registered ad manager; with none (a scene built without one) the
+    // caller simply shows no ads.
+    template <class F>
+    static void ask(F&& request) {
+        if (AdsPelmarQuorin* ads = instance.get()) {
+            request(*ads);
+        }
+    }
     static void set_OutputMessage(const std::string& text) { outputMessage = text; }
 
     void awake() override;

@@ -22,15 +22,6 @@ constexpr int kGameplayScene = 2;
 constexpr int kFirstLevel = 1;
 constexpr int kLastLevel = 50;
 
-// Asks the registered ad manager for something; with none (a scene built without one) the
-// menu simply shows no ads.
-template <class F>
-void ask_ads(F&& request) {
-    if (AdsPelmarQuorin* ads = AdsPelmarQuorin::instance.get()) {
-        request(*ads);
-    }
-}
-
 }  // namespace
 
 void MainMenu::awake() {
@@ -39,7 +30,7 @@ void MainMenu::awake() {
 }
 
 void MainMenu::start() {
-    ask_ads([](AdsPelmarQuorin& a) { a.ShowBanerTop(); });
+    AdsPelmarQuorin::ask([](AdsPelmarQuorin& a) { a.ShowBanerTop(); });
     isLoading = true;
     set_open(MenuPanel, true);
     for (const auto* panel : {&ExitPanel, &SettingPanel, &CarsSelection, &LevelsSelection}) {
@@ -69,7 +60,7 @@ void MainMenu::Play() {
 
 void MainMenu::Setting() {
     set_open(SettingPanel, true);
-    ask_ads([](AdsPelmarQuorin& a) {
+    AdsPelmarQuorin::ask([](AdsPelmarQuorin& a) {
         a.ShowLargePelmarBanner();
         a.PelmarInterstitial_QuorinSimpleVideo();
     });
@@ -78,7 +69,7 @@ void MainMenu::Setting() {
 
 void MainMenu::exitBtn() {
     set_open(ExitPanel, true);
-    ask_ads([](AdsPelmarQuorin& a) {
+    AdsPelmarQuorin::ask([](AdsPelmarQuorin& a) {
         a.ShowLargePelmarBanner();
         a.QuorinSimpleVideo_PelmarInterstitial();
     });
@@ -95,7 +86,7 @@ void MainMenu::yes() {
 }
 
 void MainMenu::no() {
-    ask_ads([](AdsPelmarQuorin& a) { a.HideLargePelmarBanner(); });
+    AdsPelmarQuorin::ask([](AdsPelmarQuorin& a) { a.HideLargePelmarBanner(); });
     set_open(ExitPanel, false);
     keep_a_panel_open();
     play_click();
@@ -111,11 +102,11 @@ void MainMenu::Back() {
         set_open(CarsSelection, true);
         set_open(selectCar, true);
     } else if (is_open(SettingPanel)) {
-        ask_ads([](AdsPelmarQuorin& a) { a.HideLargePelmarBanner(); });
+        AdsPelmarQuorin::ask([](AdsPelmarQuorin& a) { a.HideLargePelmarBanner(); });
         set_open(SettingPanel, false);
         set_open(MenuPanel, true);
     } else if (is_open(ExitPanel)) {
-        ask_ads([](AdsPelmarQuorin& a) { a.HideLargePelmarBanner(); });
+        AdsPelmarQuorin::ask([](AdsPelmarQuorin& a) { a.HideLargePelmarBanner(); });
         set_open(ExitPanel, false);
         set_open(MenuPanel, true);
     } else if (is_open(MenuPanel)) {
@@ -189,7 +180,7 @@ void MainMenu::Levels(int levelsCounter) {
     }
     CurrentLevel = levelsCounter;
     invoke("NextLevel", 1.0f);
-    ask_ads([](AdsPelmarQuorin& a) { a.HideBaner(); });
+    AdsPelmarQuorin::ask([](AdsPelmarQuorin& a) { a.HideBaner(); });
 }
 
 void MainMenu::NextLevel() {

@@ -26,23 +26,15 @@ void set_active(const Ref<GameObject>& object, bool active) {
     }
 }
 
-// Asks the registered ad manager for something; a scene without one simply shows no ads.
-template <class F>
-void ask_ads(F&& request) {
-    if (AdsPelmarQuorin* ads = AdsPelmarQuorin::instance.get()) {
-        request(*ads);
-    }
-}
-
 void show_ads() {
-    ask_ads([](AdsPelmarQuorin& a) {
+    AdsPelmarQuorin::ask([](AdsPelmarQuorin& a) {
         a.ShowLargePelmarBanner();
         a.PelmarInterstitial_QuorinSimpleVideo();
     });
 }
 
 void hide_large_banner() {
-    ask_ads([](AdsPelmarQuorin& a) { a.HideLargePelmarBanner(); });
+    AdsPelmarQuorin::ask([](AdsPelmarQuorin& a) { a.HideLargePelmarBanner(); });
 }
 
 }  // namespace
@@ -128,7 +120,7 @@ void GameManager::Retry() {
 }
 
 void GameManager::mainMenu() {
-    ask_ads([](AdsPelmarQuorin& a) {
+    AdsPelmarQuorin::ask([](AdsPelmarQuorin& a) {
         a.HideLargePelmarBanner();
         a.HideBaner();
     });

@@ -16,6 +16,7 @@
 
 #include "engine/store/data_folder_lock.h"
 #include "engine/store/store.h"
+#include "store/file_bytes.h"
 
 namespace kb {
 namespace {
@@ -23,15 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-std::string read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
+using test::read_bytes;
+using test::write_bytes;
 
 class ProgressFileTest : public ::testing::Test {
   protected:

@@ -1,6 +1,7 @@
 #include "engine/store/store.h"
 
 #include "store/failing_vfs.h"
+#include "store/file_bytes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,15 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-std::string read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
+using test::read_bytes;
+using test::write_bytes;
 
 // The message of the StoreOpenError that opening `p` raises; empty if it opened.
 std::string open_error(const fs::path& p) {

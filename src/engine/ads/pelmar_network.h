@@ -43,21 +43,32 @@ struct PelmarTestUnits {
     std::string app = "pelmar-test-app";
 };
 
-// What every Pelmar ad object has: its ad-unit id (the sender of its events).
+// What every Pelmar ad object has: its ad-unit id (the sender of its events), and the events
+// a banner and an interstitial both raise.
 class PelmarAd {
   public:
     virtual ~PelmarAd() = default;
     virtual const std::string& ad_unit_id() const = 0;
-};
 
-class PelmarBannerView : public PelmarAd {
-  public:
     AdEvent<const PelmarAd&> on_loaded;
     AdEvent<const PelmarAd&, const PelmarLoadFailure&> on_failed_to_load;
     AdEvent<const PelmarAd&> on_opening;
     AdEvent<const PelmarAd&> on_closed;
     AdEvent<const PelmarAd&> on_leaving_application;
 
+  protected:
+    // A destroyed ad raises nothing more.
+    void clear_events() {
+        on_loaded.clear();
+        on_failed_to_load.clear();
+        on_opening.clear();
+        on_closed.clear();
+        on_leaving_application.clear();
+    }
+};
+
+class PelmarBannerView : public PelmarAd {
+  public:
     // Loads (or reloads) the banner; it becomes visible when the load completes.
     virtual void load_ad(const PelmarAdRequest& request) = 0;
     virtual void show() = 0;
@@ -68,12 +79,6 @@ class PelmarBannerView : public PelmarAd {
 
 class PelmarInterstitial : public PelmarAd {
   public:
-    AdEvent<const PelmarAd&> on_loaded;
-    AdEvent<const PelmarAd&, const PelmarLoadFailure&> on_failed_to_load;
-    AdEvent<const PelmarAd&> on_opening;
-    AdEvent<const PelmarAd&> on_closed;
-    AdEvent<const PelmarAd&> on_leaving_application;
-
     virtual void load_ad(const PelmarAdRequest& request) = 0;
     virtual bool is_loaded() const = 0;
     // Shows it over the game when loaded; an interstitial is shown once.

@@ -63,11 +63,7 @@ class SimBannerView : public PelmarBannerView, public std::enable_shared_from_th
     }
     void destroy() override {
         slot_.reset();  // off the screen for good
-        on_loaded.clear();
-        on_failed_to_load.clear();
-        on_opening.clear();
-        on_closed.clear();
-        on_leaving_application.clear();
+        clear_events();
     }
 
   private:
@@ -139,11 +135,7 @@ class SimInterstitial : public PelmarInterstitial,
         // stops reporting.
         destroyed_ = true;
         loaded_ = false;
-        on_loaded.clear();
-        on_failed_to_load.clear();
-        on_opening.clear();
-        on_closed.clear();
-        on_leaving_application.clear();
+        clear_events();
     }
 
   private:
