@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "advertising/ads_pelmar_quorin.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/settings/game_settings.h"
@@ -32,6 +33,15 @@ void BindingsScreen::set_open(bool open) {
     if (panel) {
         panel->set_active(open);
     }
+    // The pause panel and the menu's settings show the large banner; it would cover the rows
+    // at the bottom left, so it is hidden while the screen is up and back once it closes.
+    AdsPelmarQuorin::ask([open](AdsPelmarQuorin& ads) {
+        if (open) {
+            ads.HideLargePelmarBanner();
+        } else {
+            ads.ShowLargePelmarBanner();
+        }
+    });
     if (GameSettings* settings = engine().system<GameSettings>()) {
         settings->set_bindings_screen_open(open);
     }
