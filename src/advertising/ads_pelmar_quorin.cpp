@@ -5,6 +5,7 @@
 
 #include "advertising/video_result.h"
 #include "engine/app_services/app_services.h"
+#include "engine/core/decimal_text.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/store/store.h"
@@ -473,9 +474,7 @@ void AdsPelmarQuorin::show_result(Engine& engine, QuorinShowResult result) {
 }
 
 std::string AdsPelmarQuorin::amount_text(double amount) {
-    char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, amount);
-    return std::string(buffer, written.ptr);
+    return shortest_decimal(amount);
 }
 
 void AdsPelmarQuorin::pay_reward_event(Engine& engine, const PelmarReward& reward) {

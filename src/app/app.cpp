@@ -16,6 +16,7 @@
 #include "engine/services.h"
 #include "engine/settings/game_settings.h"
 #include "engine/settings/settings_file.h"
+#include "engine/store/browser_save_sync.h"
 #include "engine/store/data_folder_lock.h"
 #include "engine/store/progress_file.h"
 #include "engine/store/store.h"
@@ -164,6 +165,9 @@ int run_app(const std::vector<std::string>& args) {
         options.quality = settings.settings().quality;  // the player's own choice, else "auto"
     }
     install_services(engine, ServiceOptions{options.headless, options.offline, data_dir});
+#ifdef __EMSCRIPTEN__
+    engine.add_system<BrowserSaveSync>(engine);
+#endif
     if (!progress.notice.empty()) {
         engine.system<SaveNotice>()->show_message(progress.notice, 12.0f);
     }

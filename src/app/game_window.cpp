@@ -148,12 +148,13 @@ int run_game_window(Engine& engine, const Options& options, ScriptRunner* script
             return policy;
         };
     }
-    const int code = run_window_loop(engine, options, hooks);
     if (script != nullptr) {
-        script->loop_ended();
-        return code != 0 ? code : script->exit_code();
+        hooks.exit_code = [script](int code) {
+            script->loop_ended();
+            return code != 0 ? code : script->exit_code();
+        };
     }
-    return code;
+    return run_window_loop(engine, options, hooks);
 }
 
 }  // namespace kb

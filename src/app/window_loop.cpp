@@ -1,5 +1,9 @@
 #include "app/window_loop.h"
 
+#ifdef __EMSCRIPTEN__
+#include <SDL.h>
+#include <emscripten/emscripten.h>
+#endif
 #include <time.h>
 #include <unistd.h>
 
@@ -30,8 +34,12 @@ constexpr float kFixedFrame = 1.0f / 60.0f;
 // A real frame longer than this (a stall, a breakpoint) counts as this long.
 constexpr float kLongestFrame = 0.25f;
 
-// Milliseconds since this process started, from the kernel's record of its start.
+// Milliseconds since this process started, from the kernel's record of its start (in the
+// browser, since the page began to load).
 double ms_since_process_start() {
+#ifdef __EMSCRIPTEN__
+    return emscripten_get_now();  // the page's clock, which starts as the page opens
+#endif
     std::ifstream stat("/proc/self/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     // Field 22 (start time in clock ticks after boot) comes after the name in parentheses.
@@ -77,211 +85,333 @@ bool screenshot_path_usable(const std::filesystem::path& file, std::string& why)
     return true;
 }
 
-}  // namespace
+// The loop's state between frames: the desktop runs frame() in a loop of its own, the
+// browser calls it once per display refresh.
+class WindowLoop {
+  public:
+    WindowLoop(Engine& engine, const Options& options, const WindowLoopHooks& hooks)
+        : engine_(engine), options_(options), hooks_(hooks) {}
+    WindowLoop(const WindowLoop&) = delete;
+    WindowLoop& operator=(const WindowLoop&) = delete;
+    ~WindowLoop() {
+        if (render_ != nullptr) {
+            // The renderer lives in the engine, the context in the window: GPU resources go
+            // first.
+            render_->shutdown();
+        }
+    }
 
-int run_window_loop(Engine& engine, const Options& options, const WindowLoopHooks& hooks) {
-    const bool shooting = !options.screenshot.empty();
-    const bool fixed_clock = options.headless;
-    if (shooting) {
+    // Opens the window, the renderer and the sound; an exit code if that failed.
+    std::optional<int> open();
+    // Runs one frame; false when the loop is over and finish() is due.
+    bool frame();
+    // After the last frame: the screenshot, the hooks; returns the exit code.
+    int finish();
+
+#ifdef __EMSCRIPTEN__
+    // The browser's tab was hidden or shown again.
+    void set_hidden(bool hidden);
+#endif
+
+  private:
+    Engine& engine_;
+    const Options& options_;
+    const WindowLoopHooks& hooks_;
+    bool shooting_ = false;
+    bool fixed_clock_ = false;
+    std::unique_ptr<Window> window_;
+    RenderSystem* render_ = nullptr;
+    std::optional<ResolutionGovernor> governor_;
+    std::unique_ptr<OpenAlOutput> sound_;
+    std::unique_ptr<EventPump> pump_;
+    FrameLimiter limiter_;
+    FramePolicy policy_;
+    double requested_fps_ = 0.0;
+    std::chrono::steady_clock::time_point last_;
+    long frame_ = 0;
+    double clock_ = 0.0;  // seconds of the loop's own clock
+    bool first_frame_drawn_ = false;
+    bool was_minimised_ = false;
+};
+
+std::optional<int> WindowLoop::open() {
+    shooting_ = !options_.screenshot.empty();
+    fixed_clock_ = options_.headless;
+    if (shooting_) {
         std::string why;
-        if (!screenshot_path_usable(options.screenshot, why)) {
+        if (!screenshot_path_usable(options_.screenshot, why)) {
             std::fprintf(stderr, "kerbside: cannot write the screenshot %s: %s\n",
-                         options.screenshot.c_str(), why.c_str());
+                         options_.screenshot.c_str(), why.c_str());
             return 2;
         }
     }
-    if (options.headless) {
+    if (options_.headless) {
         // No window at all: the offscreen driver draws with no display.
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
 
     WindowSettings settings;
-    settings.offscreen = options.headless;
-    settings.offscreen_fallback = shooting;
-    if (hooks.configure_window) {
-        hooks.configure_window(settings);
+    settings.offscreen = options_.headless;
+    settings.offscreen_fallback = shooting_;
+    if (hooks_.configure_window) {
+        hooks_.configure_window(settings);
     }
     std::string error;
-    std::unique_ptr<Window> window = Window::open(settings, &error);
-    if (!window) {
+    window_ = Window::open(settings, &error);
+    if (!window_) {
         std::fprintf(stderr, "kerbside: %s%s\n", error.c_str(),
-                     shooting ? "" : " (run with --headless to play with no window)");
+                     shooting_ ? "" : " (run with --headless to play with no window)");
         return 1;
     }
-    RenderSystem& render = engine.add_system<RenderSystem>(engine);
-    // The renderer lives in the engine, the context in the window: GPU resources go first.
-    struct ShutdownRenderer {
-        RenderSystem& render;
-        ~ShutdownRenderer() { render.shutdown(); }
-    } shutdown_renderer{render};
-    if (!render.init(&error)) {
+    render_ = &engine_.add_system<RenderSystem>(engine_);
+    if (!render_->init(&error)) {
         std::fprintf(stderr, "kerbside: cannot draw: %s\n", error.c_str());
         return 1;
     }
-    log_info("Drawing with OpenGL " + render.gl_description() + " (" + window->video_driver() +
+    RenderSystem& render = *render_;
+    log_info("Drawing with OpenGL " + render.gl_description() + " (" + window_->video_driver() +
              ")");
-    const QualityLevel quality = choose_quality(options.quality, render.gl_renderer());
+    const QualityLevel quality = choose_quality(options_.quality, render.gl_renderer());
     render.set_quality(quality_settings(quality));
     // On a machine that needed the low setting, the 3D view's resolution follows the frame
     // rate (not for pictures on the fixed clock, which must come out the same every time).
-    std::optional<ResolutionGovernor> governor;
-    if (options.quality == "auto" && quality == QualityLevel::Low && !fixed_clock && !shooting) {
-        governor.emplace(0.5f, render.quality().scene_scale);
+    if (options_.quality == "auto" && quality == QualityLevel::Low && !fixed_clock_ && !shooting_) {
+        governor_.emplace(0.5f, render.quality().scene_scale);
     }
     log_info(std::string("Drawing quality ") + quality_name(quality) +
-             (options.quality == "auto"
+             (options_.quality == "auto"
                   ? (is_software_renderer(render.gl_renderer()) ? " (auto: a software rasteriser)"
                                                                 : " (auto: a graphics card)")
                   : ""));
-    render.set_keep_last_frame(shooting);
+    render.set_keep_last_frame(shooting_);
 
-    std::unique_ptr<OpenAlOutput> sound =
-        options.headless ? OpenAlOutput::silent() : OpenAlOutput::open();
-    if (sound->has_device()) {
+    sound_ = options_.headless ? OpenAlOutput::silent() : OpenAlOutput::open();
+    if (sound_->has_device()) {
         for (const NamedSound& s : make_game_sounds()) {
-            sound->add_buffer(s.name, s.sound);
+            sound_->add_buffer(s.name, s.sound);
         }
     }
-    if (hooks.on_ready) {
-        hooks.on_ready(render, *sound);
+    if (hooks_.on_ready) {
+        hooks_.on_ready(render, *sound_);
     }
 
-    EventPump pump(*window);
-    if (hooks.on_devices) {
-        hooks.on_devices(pump.has_accelerometer());
+    pump_ = std::make_unique<EventPump>(*window_);
+    if (hooks_.on_devices) {
+        hooks_.on_devices(pump_->has_accelerometer());
     }
-    FrameLimiter limiter;
-    FramePolicy policy;
-    const double requested_fps = options.fps.value_or(0.0);
-    window->set_vsync(policy.vsync);
-    limiter.set_target_fps(pacing_rate(policy, requested_fps, window->refresh_rate()));
+    requested_fps_ = options_.fps.value_or(0.0);
+    window_->set_vsync(policy_.vsync);
+    limiter_.set_target_fps(pacing_rate(policy_, requested_fps_, window_->refresh_rate()));
+    last_ = std::chrono::steady_clock::now();
+    return std::nullopt;
+}
 
+bool WindowLoop::frame() {
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    long frame = 0;
-    double clock = 0.0;  // seconds of the loop's own clock
-    bool first_frame_drawn = false;
-    bool was_minimised = false;
-    while (!engine.quit_requested()) {
-        if (options.frames && frame >= *options.frames) {
-            break;
+    RenderSystem& render = *render_;
+    if (engine_.quit_requested()) {
+        return false;
+    }
+    if (options_.frames && frame_ >= *options_.frames) {
+        return false;
+    }
+    if (options_.seconds && clock_ >= *options_.seconds) {
+        return false;
+    }
+    if (shooting_ && !options_.frames && !options_.seconds && !hooks_.before_frame && frame_ >= 1) {
+        return false;  // a screenshot with no length given is of the first frame
+    }
+    FrameEvents events = pump_->poll();
+    if (events.quit) {
+        engine_.request_quit();
+        return false;
+    }
+    if (events.toggle_fullscreen) {
+        window_->toggle_fullscreen();
+    }
+    if (events.toggle_contacts) {
+        render.set_show_contacts(!render.show_contacts());
+    }
+    if (hooks_.frame_policy) {
+        const FramePolicy wanted = hooks_.frame_policy();
+        if (!(wanted == policy_)) {
+            policy_ = wanted;
+            window_->set_vsync(policy_.vsync);
+            limiter_.set_target_fps(pacing_rate(policy_, requested_fps_, window_->refresh_rate()));
         }
-        if (options.seconds && clock >= *options.seconds) {
-            break;
-        }
-        if (shooting && !options.frames && !options.seconds && !hooks.before_frame && frame >= 1) {
-            break;  // a screenshot with no length given is of the first frame
-        }
-        FrameEvents events = pump.poll();
-        if (events.quit) {
-            engine.request_quit();
-            break;
-        }
-        if (events.toggle_fullscreen) {
-            window->toggle_fullscreen();
-        }
-        if (events.toggle_contacts) {
-            render.set_show_contacts(!render.show_contacts());
-        }
-        if (hooks.frame_policy) {
-            const FramePolicy wanted = hooks.frame_policy();
-            if (!(wanted == policy)) {
-                policy = wanted;
-                window->set_vsync(policy.vsync);
-                limiter.set_target_fps(pacing_rate(policy, requested_fps, window->refresh_rate()));
+    }
+#ifndef __EMSCRIPTEN__
+    if (!fixed_clock_ && !window_->offscreen() && window_->minimised()) {
+        // Nothing to see: the game waits for the window to come back, costing nothing.
+        sound_->set_paused(true);
+        while (window_->minimised() && !engine_.quit_requested()) {
+            if (pump_->wait(250).quit) {
+                engine_.request_quit();
             }
         }
-        if (!fixed_clock && !window->offscreen() && window->minimised()) {
-            // Nothing to see: the game waits for the window to come back, costing nothing.
-            sound->set_paused(true);
-            while (window->minimised() && !engine.quit_requested()) {
-                if (pump.wait(250).quit) {
-                    engine.request_quit();
-                }
-            }
-            sound->set_paused(false);
-            was_minimised = true;
-            limiter.reset();
-            last = Clock::now();
-            continue;
-        }
-        if (was_minimised) {
-            events.focus_lost = true;
-            was_minimised = false;
-        }
-        if (hooks.on_input) {
-            hooks.on_input(events);
-        }
-        if (hooks.before_frame && !hooks.before_frame()) {
-            break;
-        }
+        sound_->set_paused(false);
+        was_minimised_ = true;
+        limiter_.reset();
+        last_ = Clock::now();
+        return true;
+    }
+#endif
+    if (was_minimised_) {
+        events.focus_lost = true;
+        was_minimised_ = false;
+    }
+    if (hooks_.on_input) {
+        hooks_.on_input(events);
+    }
+    if (hooks_.before_frame && !hooks_.before_frame()) {
+        return false;
+    }
 
-        float dt = kFixedFrame;
-        if (!fixed_clock) {
-            const auto now = Clock::now();
-            dt = std::min(std::chrono::duration<float>(now - last).count(), kLongestFrame);
-            last = now;
+    float dt = kFixedFrame;
+    if (!fixed_clock_) {
+        const auto now = Clock::now();
+        dt = std::min(std::chrono::duration<float>(now - last_).count(), kLongestFrame);
+        last_ = now;
+    }
+    const PixelSize drawable = window_->drawable_size();
+    render.set_viewport_size(drawable.width, drawable.height);
+    if (hooks_.on_resize) {
+        hooks_.on_resize(drawable.width, drawable.height);
+    }
+    engine_.step(dt);
+    if (!first_frame_drawn_) {
+        render.finish();
+        first_frame_drawn_ = true;
+        const double ms = ms_since_process_start();
+        if (ms >= 0) {
+            log_info("First frame drawn " + std::to_string(static_cast<long>(ms)) +
+                     " ms after the start");
         }
-        const PixelSize drawable = window->drawable_size();
-        render.set_viewport_size(drawable.width, drawable.height);
-        if (hooks.on_resize) {
-            hooks.on_resize(drawable.width, drawable.height);
-        }
-        engine.step(dt);
-        if (!first_frame_drawn) {
-            render.finish();
-            first_frame_drawn = true;
-            const double ms = ms_since_process_start();
-            if (ms >= 0) {
-                log_info("First frame drawn " + std::to_string(static_cast<long>(ms)) +
-                         " ms after the start");
-            }
-        }
-        if (Camera* camera = Camera::current(engine)) {
-            sound->set_listener_pose(camera->transform().position(),
-                                     camera->transform().rotation());
-        }
-        sound->update();
-        window->swap();
-        render.limit_frames_in_flight();
-        ++frame;
-        clock += dt;
-        if (!fixed_clock) {
-            const auto slept = limiter.wait();
-            if (governor && limiter.target_fps() > 0) {
-                const double slot = 1.0 / limiter.target_fps();
-                const float scale = governor->frame_done(
-                    static_cast<float>(1.0 - std::chrono::duration<double>(slept).count() / slot));
-                if (scale != render.quality().scene_scale) {
-                    render.set_scene_scale(scale);
-                    log_info("3D view at " +
-                             std::to_string(static_cast<int>(scale * 100.0f + 0.5f)) +
-                             " % of the window's resolution to hold the frame rate");
-                }
+    }
+    if (Camera* camera = Camera::current(engine_)) {
+        sound_->set_listener_pose(camera->transform().position(), camera->transform().rotation());
+    }
+    sound_->update();
+    window_->swap();
+    render.limit_frames_in_flight();
+    ++frame_;
+    clock_ += dt;
+#ifndef __EMSCRIPTEN__
+    // The browser paces frames by the display itself.
+    if (!fixed_clock_) {
+        const auto slept = limiter_.wait();
+        if (governor_ && limiter_.target_fps() > 0) {
+            const double slot = 1.0 / limiter_.target_fps();
+            const float scale = governor_->frame_done(
+                static_cast<float>(1.0 - std::chrono::duration<double>(slept).count() / slot));
+            if (scale != render.quality().scene_scale) {
+                render.set_scene_scale(scale);
+                log_info("3D view at " + std::to_string(static_cast<int>(scale * 100.0f + 0.5f)) +
+                         " % of the window's resolution to hold the frame rate");
             }
         }
     }
-    log_info("Stopped after " + std::to_string(frame) + " frames");
+#endif
+    return true;
+}
 
+#ifdef __EMSCRIPTEN__
+void WindowLoop::set_hidden(bool hidden) {
+    if (sound_) {
+        sound_->set_paused(hidden);
+    }
+    if (hidden) {
+        was_minimised_ = true;  // the next frame pauses the game, as when focus is lost
+    } else {
+        last_ = std::chrono::steady_clock::now();
+    }
+}
+#endif
+
+int WindowLoop::finish() {
+    log_info("Stopped after " + std::to_string(frame_) + " frames");
     int code = 0;
-    if (shooting) {
-        if (!render.last_frame()) {
+    if (shooting_) {
+        std::string error;
+        if (!render_->last_frame()) {
             std::fprintf(stderr, "kerbside: no frame was drawn, so there is no screenshot\n");
             code = 1;
-        } else if (!render.last_frame()->write_png(options.screenshot, &error)) {
+        } else if (!render_->last_frame()->write_png(options_.screenshot, &error)) {
             std::fprintf(stderr, "kerbside: %s\n", error.c_str());
             code = 1;
         } else {
-            log_info("Saved screenshot " + options.screenshot.string());
+            log_info("Saved screenshot " + options_.screenshot.string());
         }
     }
-    if (hooks.on_window_closing) {
-        hooks.on_window_closing(*window);
+    if (hooks_.on_window_closing) {
+        hooks_.on_window_closing(*window_);
     }
-    if (hooks.on_shutdown) {
-        hooks.on_shutdown();
+    if (hooks_.on_shutdown) {
+        hooks_.on_shutdown();
     }
-    return code;
+    return hooks_.exit_code ? hooks_.exit_code(code) : code;
 }
+
+}  // namespace
+
+#ifndef __EMSCRIPTEN__
+
+int run_window_loop(Engine& engine, const Options& options, const WindowLoopHooks& hooks) {
+    WindowLoop loop(engine, options, hooks);
+    if (const std::optional<int> failed = loop.open()) {
+        return *failed;
+    }
+    while (loop.frame()) {
+    }
+    return loop.finish();
+}
+
+#else
+
+namespace {
+
+WindowLoop* running_loop = nullptr;
+
+void browser_frame(void* arg) {
+    auto* loop = static_cast<WindowLoop*>(arg);
+    if (loop->frame()) {
+        return;
+    }
+    emscripten_cancel_main_loop();
+    const int code = loop->finish();
+    running_loop = nullptr;
+    // The page's test reads this line.
+    std::printf("kerbside: finished with exit code %d\n", code);
+    std::fflush(stdout);
+    emscripten_force_exit(code);
+}
+
+// Called by SDL as the tab is hidden or shown, before any frame (none runs while hidden).
+int watch_visibility(void*, SDL_Event* event) {
+    if (running_loop != nullptr && event->type == SDL_WINDOWEVENT &&
+        (event->window.event == SDL_WINDOWEVENT_HIDDEN ||
+         event->window.event == SDL_WINDOWEVENT_SHOWN)) {
+        running_loop->set_hidden(event->window.event == SDL_WINDOWEVENT_HIDDEN);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int run_window_loop(Engine& engine, const Options& options, const WindowLoopHooks& hooks) {
+    // The loop, the engine and everything of the caller's stay where they are on the stack:
+    // the browser's main loop never returns here, and calls browser_frame once per refresh.
+    WindowLoop loop(engine, options, hooks);
+    if (const std::optional<int> failed = loop.open()) {
+        std::printf("kerbside: finished with exit code %d\n", *failed);
+        return *failed;
+    }
+    running_loop = &loop;
+    SDL_AddEventWatch(watch_visibility, nullptr);
+    emscripten_set_main_loop_arg(browser_frame, &loop, 0, 1);
+    return 0;  // never reached
+}
+
+#endif
 
 }  // namespace kb

@@ -37,10 +37,15 @@ struct WindowLoopHooks {
     std::function<void(int width, int height)> on_resize;
     // The frame-rate policy, read every frame (default: vsync off, 60 frames a second).
     std::function<FramePolicy()> frame_policy;
+    // Turns the loop's own exit code into the run's, once the loop is over (the result of an
+    // automation script).
+    std::function<int(int loop_code)> exit_code;
 };
 
 // Runs until the game quits, the window closes or --frames/--seconds are reached. Returns
-// the process's exit code.
+// the process's exit code. In the browser it hands the loop to the page's display refresh
+// and never returns: when the loop ends it prints "kerbside: finished with exit code N" and
+// ends the program.
 int run_window_loop(Engine& engine, const Options& options, const WindowLoopHooks& hooks = {});
 
 }  // namespace kb

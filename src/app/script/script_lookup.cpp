@@ -8,6 +8,7 @@
 #include "app/script/script_commands.h"
 #include "app/script/script_runner.h"
 #include "engine/core/class_info.h"
+#include "engine/core/decimal_text.h"
 #include "engine/core/engine.h"
 
 namespace kb {
@@ -86,8 +87,8 @@ std::optional<double> parse_number(const std::string& word) {
         ++begin;
     }
     double value = 0.0;
-    auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (word.empty() || ec != std::errc() || ptr != end || !std::isfinite(value)) {
+    const char* ptr = read_decimal(begin, end, value);
+    if (word.empty() || ptr == begin || ptr != end || !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;

@@ -1,5 +1,8 @@
 #include "engine/app_services/reachability.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <sys/socket.h>
@@ -21,6 +24,11 @@ const char* reachability_name(Reachability r) {
 }
 
 std::vector<NetworkInterface> read_network_interfaces() {
+#ifdef __EMSCRIPTEN__
+    // A page sees no interfaces, only whether the browser is online.
+    const bool online = EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0;
+    return {NetworkInterface{"browser", online, false, online}};
+#endif
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
         return {};

@@ -2,7 +2,14 @@
 
 #include <al.h>
 #include <alc.h>
+#if __has_include(<alext.h>)
 #include <alext.h>
+#else
+// The browser's OpenAL has no extension header, nor the device pause it declares: pausing
+// there silences the listener instead.
+using LPALCDEVICEPAUSESOFT = void (*)(ALCdevice*);
+using LPALCDEVICERESUMESOFT = void (*)(ALCdevice*);
+#endif
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "engine/core/decimal_text.h"
+
 namespace kb {
 
 const Operation* ClassInfo::find_operation(const std::string& op) const {
@@ -79,14 +81,15 @@ int parse_int_text(const std::string& text) {
 }
 
 float parse_float_text(const std::string& text) {
-    float v = 0;
+    double read = 0;
     const char* begin = text.data();
     const char* end = begin + text.size();
     if (!text.empty() && text[0] == '+') {
         ++begin;
     }
-    auto [ptr, ec] = std::from_chars(begin, end, v);
-    if (ec != std::errc() || ptr != end || text.empty() || !std::isfinite(v)) {
+    const char* ptr = read_decimal(begin, end, read);
+    const float v = static_cast<float>(read);
+    if (ptr == begin || ptr != end || text.empty() || !std::isfinite(v)) {
         throw std::invalid_argument("not a number: \"" + text + "\"");
     }
     return v;

@@ -215,6 +215,8 @@ bool Store::commit(const std::vector<std::pair<std::string, int>>& values) {
             log_error(std::string(StoreWriteError().what()) + ": " + why);
         }
         problem_ = why;
+    } else if (on_saved_) {
+        on_saved_();
     }
     return ok;
 }

@@ -3,6 +3,7 @@
 // database file. Every value is read from memory; every write reaches the file before it
 // returns, so a crash or power cut never loses progress the player has already seen saved.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -79,6 +80,10 @@ class Store {
     // How long a write waits for another program holding the file before giving up.
     void set_busy_timeout_ms(int ms);
 
+    // Called each time changes have reached the file (the browser build copies the file on
+    // to the browser's lasting storage from here).
+    void set_on_saved(std::function<void()> on_saved) { on_saved_ = std::move(on_saved); }
+
   private:
     struct Db;
 
@@ -94,6 +99,7 @@ class Store {
     std::vector<std::pair<std::string, int>> pending_;
     std::string problem_;
     bool keep_failed_writes_ = false;
+    std::function<void()> on_saved_;
 };
 
 }  // namespace kb

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
+
+#include "engine/window/device_motion.h"
 
 namespace kb {
 
@@ -12,6 +15,7 @@ struct EventPump::Impl {
     const Window& window;
     std::map<SDL_JoystickID, SDL_GameController*> controllers;
     std::vector<SDL_Sensor*> sensors;
+    DeviceMotion motion;  // the browser's accelerometer (nothing on a desktop)
 
     explicit Impl(const Window& w) : window(w) {
         for (int i = 0; i < SDL_NumSensors(); ++i) {
@@ -199,6 +203,9 @@ FrameEvents EventPump::poll() {
     while (SDL_PollEvent(&e) != 0) {
         impl_->handle(e, out);
     }
+    if (const std::optional<Vec3> reading = impl_->motion.take()) {
+        out.input.emplace_back(AccelerometerEvent{*reading});
+    }
     return out;
 }
 
@@ -215,7 +222,7 @@ FrameEvents EventPump::wait(int timeout_ms) {
 }
 
 bool EventPump::has_accelerometer() const {
-    return !impl_->sensors.empty();
+    return !impl_->sensors.empty() || impl_->motion.available();
 }
 
 }  // namespace kb

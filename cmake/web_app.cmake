@@ -1,0 +1,23 @@
+# The browser build of the game: kerbside.html, .js, .wasm and .data (the levels and the
+# typeface, preloaded into the in-memory file system) from the page in tools/web.
+set(KERBSIDE_WEB_DIR ${CMAKE_SOURCE_DIR}/tools/web)
+set(KERBSIDE_WEB_SHELL ${KERBSIDE_WEB_DIR}/shell.html CACHE FILEPATH "The page the game runs in")
+set(KERBSIDE_FONT_DIR /usr/share/fonts/truetype/dejavu)
+# stb's functions themselves: Debian's libstb is a desktop library.
+target_sources(kerbside PRIVATE ${CMAKE_SOURCE_DIR}/src/engine/render/stb_implementations_web.c)
+set_target_properties(kerbside PROPERTIES SUFFIX ".html")
+set(KERBSIDE_WEB_LINK
+  -sUSE_WEBGL2=1 -sFULL_ES3=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sSTACK_SIZE=1MB
+  -sEXIT_RUNTIME=1 -sMINIFY_HTML=0 -fexceptions
+  -sEXPORTED_RUNTIME_METHODS=FS,ENV,addRunDependency,removeRunDependency
+  -sEXPORTED_FUNCTIONS=_main,_htons,_ntohs
+  -lidbfs.js -lopenal
+  --shell-file ${KERBSIDE_WEB_SHELL}
+  --pre-js ${CMAKE_SOURCE_DIR}/src/engine/store/save_folders_web.js
+  --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets
+  --preload-file ${KERBSIDE_FONT_DIR}/DejaVuSans.ttf@${KERBSIDE_FONT_DIR}/DejaVuSans.ttf
+  --preload-file ${KERBSIDE_FONT_DIR}/DejaVuSans-Bold.ttf@${KERBSIDE_FONT_DIR}/DejaVuSans-Bold.ttf)
+target_link_options(kerbside PRIVATE ${KERBSIDE_WEB_LINK})
+set_property(TARGET kerbside APPEND PROPERTY LINK_DEPENDS
+  ${KERBSIDE_WEB_SHELL} ${CMAKE_SOURCE_DIR}/src/engine/store/save_folders_web.js)

@@ -1,0 +1,65 @@
+# The libraries of the browser build, under the names the desktop build finds them by.
+# SDL2, Bullet and SQLite come from KERBSIDE_WEB_DEPS (built once from Debian's source
+# packages by tools/web/build_deps.sh); OpenAL, WebGL 2 and IndexedDB are emscripten's own;
+# the header-only libraries are Debian's, seen through a folder of links because the
+# emscripten sysroot leaves /usr/include out.
+set(KERBSIDE_WEB_DEPS "" CACHE PATH "Prefix of SDL2, Bullet and SQLite built for the browser")
+if(NOT EXISTS "${KERBSIDE_WEB_DEPS}/lib/libSDL2.a")
+  message(FATAL_ERROR "No browser build of SDL2 in '${KERBSIDE_WEB_DEPS}': run tools/dev web")
+endif()
+
+set(KERBSIDE_HOST_INCLUDE ${CMAKE_BINARY_DIR}/host-include)
+file(MAKE_DIRECTORY ${KERBSIDE_HOST_INCLUDE})
+foreach(dir nlohmann glm CLI)
+  if(NOT EXISTS /usr/include/${dir})
+    message(FATAL_ERROR "/usr/include/${dir} is missing: install the desktop build's packages")
+  endif()
+  file(CREATE_LINK /usr/include/${dir} ${KERBSIDE_HOST_INCLUDE}/${dir} SYMBOLIC)
+endforeach()
+file(MAKE_DIRECTORY ${KERBSIDE_HOST_INCLUDE}/stb)
+foreach(header stb_image.h stb_image_write.h stb_truetype.h)
+  file(CREATE_LINK /usr/include/stb/${header} ${KERBSIDE_HOST_INCLUDE}/stb/${header} SYMBOLIC)
+endforeach()
+
+function(kerbside_web_target name)
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
+  if(ARGN)
+    set_target_properties(${name} PROPERTIES ${ARGN})
+  endif()
+endfunction()
+
+kerbside_web_target(SQLite::SQLite3
+  INTERFACE_INCLUDE_DIRECTORIES "${KERBSIDE_WEB_DEPS}/include"
+  INTERFACE_LINK_LIBRARIES "${KERBSIDE_WEB_DEPS}/lib/libsqlite3.a")
+kerbside_web_target(SDL2::SDL2
+  INTERFACE_INCLUDE_DIRECTORIES "${KERBSIDE_WEB_DEPS}/include/SDL2"
+  INTERFACE_LINK_LIBRARIES "${KERBSIDE_WEB_DEPS}/lib/libSDL2.a")
+set(KERBSIDE_BULLET_LIBS)
+foreach(lib BulletDynamics BulletCollision LinearMath)
+  list(APPEND KERBSIDE_BULLET_LIBS "${KERBSIDE_WEB_DEPS}/lib/lib${lib}.a")
+endforeach()
+kerbside_web_target(PkgConfig::BULLET
+  INTERFACE_INCLUDE_DIRECTORIES "${KERBSIDE_WEB_DEPS}/include/bullet")
+set_property(TARGET PkgConfig::BULLET PROPERTY INTERFACE_LINK_LIBRARIES ${KERBSIDE_BULLET_LIBS})
+# Header-only. Include folders of imported targets are system folders, so the warnings of
+# these headers stay theirs.
+kerbside_web_target(CLI11::CLI11)
+set_property(TARGET CLI11::CLI11 PROPERTY INTERFACE_INCLUDE_DIRECTORIES ${KERBSIDE_HOST_INCLUDE})
+kerbside_web_target(nlohmann_json::nlohmann_json)
+kerbside_web_target(glm::glm)
+kerbside_web_target(Threads::Threads)
+kerbside_web_target(PkgConfig::EPOXY)
+kerbside_web_target(PkgConfig::STB)
+set_property(TARGET PkgConfig::STB PROPERTY INTERFACE_INCLUDE_DIRECTORIES ${KERBSIDE_HOST_INCLUDE}/stb)
+set(OPENAL_INCLUDE_DIR "${EMSCRIPTEN_SYSROOT}/include/AL")
+set(OPENAL_LIBRARY "-lopenal")
+
+set(KERBSIDE_ASSET_DIR "/assets")
+set(KERBSIDE_BENCH OFF)
+# Clang 14 takes a routine that starts itself again after its last wait (a blinking light)
+# for endless recursion, and warns that its experimental coroutine names will go; the
+# desktop compilers see neither.
+add_compile_options(-Wno-infinite-recursion -Wno-deprecated-experimental-coroutine)
+# The game throws and catches: emscripten leaves exceptions out unless asked.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)

@@ -1,0 +1,68 @@
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include "engine/window/device_motion.h"
+
+namespace kb {
+
+namespace {
+
+// Degrees the picture is turned from the phone's upright position.
+EM_JS(int, screen_angle, (), {
+    if (screen.orientation&& typeof screen.orientation.angle == = "number") {
+        return screen.orientation.angle;
+    }
+    return typeof window.orientation == = "number" ? window.orientation : 0;
+});
+
+// Some phones' browsers report gravity pointing down rather than up.
+EM_JS(int, reports_inverted_gravity, (), {
+    return / iPhone | iPad | iPod /.test(navigator.userAgent) ||
+                   (navigator.platform == = "MacIntel" && navigator.maxTouchPoints > 1)
+               ? 1
+               : 0;
+});
+
+EM_JS(int, has_device_motion, (), {
+    return typeof DeviceMotionEvent !=
+           = "undefined" && ("ontouchstart" in window || navigator.maxTouchPoints > 0) ? 1 : 0;
+});
+
+}  // namespace
+
+struct DeviceMotionCallback {
+    static EM_BOOL on_motion(int, const EmscriptenDeviceMotionEvent* e, void* data) {
+        auto* motion = static_cast<DeviceMotion*>(data);
+        if ((e->supportedFields &
+             EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY) == 0) {
+            return EM_FALSE;
+        }
+        const Vec3 reading(static_cast<float>(e->accelerationIncludingGravityX),
+                           static_cast<float>(e->accelerationIncludingGravityY),
+                           static_cast<float>(e->accelerationIncludingGravityZ));
+        motion->latest_ =
+            DeviceMotion::to_screen(reading, screen_angle(), motion->gravity_inverted_);
+        motion->fresh_ = true;
+        return EM_FALSE;
+    }
+};
+
+DeviceMotion::DeviceMotion()
+    : available_(has_device_motion() != 0), gravity_inverted_(reports_inverted_gravity() != 0) {
+    emscripten_set_devicemotion_callback(this, EM_FALSE, &DeviceMotionCallback::on_motion);
+}
+
+DeviceMotion::~DeviceMotion() {
+    emscripten_set_devicemotion_callback(nullptr, EM_FALSE, nullptr);
+}
+
+std::optional<Vec3> DeviceMotion::take() {
+    if (!fresh_) {
+        return std::nullopt;
+    }
+    fresh_ = false;
+    available_ = true;  // it reports after all (a tablet with no touch screen, say)
+    return latest_;
+}
+
+}  // namespace kb
