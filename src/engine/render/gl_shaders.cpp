@@ -69,8 +69,11 @@ layout(location = 0) out vec4 frag_color;
 
 float sun_visibility() {
 #if SHADOWS
-    // Outside the map its border counts as lit.
     vec3 p = v_shadow - vec3(0.0, 0.0, 0.0008);
+    // Outside the map (across its sides, or beyond its far depth) nothing is in shadow. The
+    // map clamps to its edge texels, so this is decided here, the same on every context.
+    float outside = 1.0 - step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0) *
+                              step(p.z, 1.0);
 #if SHADOW_TAPS == 1
     // One lookup, filtered 2 x 2 by the hardware comparison.
     float visible = texture(u_shadow_map, p);
@@ -84,7 +87,7 @@ float sun_visibility() {
     sum += texture(u_shadow_map, vec3(p.xy + vec2(h, h), p.z));
     float visible = sum * 0.25;
 #endif
-    return mix(1.0, visible, v_surface.z);
+    return mix(1.0, max(visible, outside), v_surface.z);
 #else
     return 1.0;
 #endif
