@@ -2,9 +2,10 @@
 
 namespace kb::test {
 
-OffscreenView::OffscreenView(Engine& engine, int width, int height)
+OffscreenView::OffscreenView(Engine& engine, int width, int height, GlFlavour gl)
     : engine_(engine), width_(width), height_(height) {
     WindowSettings settings;
+    settings.gl = gl;
     settings.width = width;
     settings.height = height;
     settings.offscreen = true;

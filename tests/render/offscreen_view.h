@@ -12,7 +12,9 @@ namespace kb::test {
 
 class OffscreenView {
   public:
-    OffscreenView(Engine& engine, int width, int height);
+    OffscreenView(Engine& engine, int width, int height, GlFlavour gl = GlFlavour::Default);
+    // Whether the context is OpenGL ES.
+    bool gles() const { return window_ && window_->gles(); }
     ~OffscreenView();
     bool ok() const { return render_ != nullptr; }
     const std::string& error() const { return error_; }

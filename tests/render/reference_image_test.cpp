@@ -2,8 +2,10 @@
 // the reference images in tests/reference/.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
@@ -137,35 +139,71 @@ void PrintTo(const ReferenceCase& c, std::ostream* out) {
     *out << c.name << " " << c.width << "x" << c.height << " " << quality_name(c.quality);
 }
 
-class ReferenceImages : public ::testing::TestWithParam<ReferenceCase> {};
-
-TEST_P(ReferenceImages, MatchTheReference) {
-    const ReferenceCase& rc = GetParam();
+PixelImage draw_case(const ReferenceCase& rc, GlFlavour gl) {
     Engine engine;
     build_render_test_scene(engine);
-    test::OffscreenView view(engine, rc.width, rc.height);
-    ASSERT_TRUE(view.ok()) << view.error();
+    test::OffscreenView view(engine, rc.width, rc.height, gl);
+    EXPECT_TRUE(view.ok()) << view.error();
+    if (!view.ok()) {
+        return {};
+    }
+    if (gl == GlFlavour::Es) {
+        // A silent fall back onto desktop GL would test nothing here.
+        EXPECT_TRUE(view.gles());
+        EXPECT_NE(view.render().gl_description().find("OpenGL ES"), std::string::npos)
+            << view.render().gl_description();
+    }
     view.render().set_quality(quality_settings(rc.quality));
     if (rc.set_up) {
         rc.set_up(engine, view.render());
     }
-    const PixelImage frame = view.draw(2);
-    EXPECT_TRUE(test::matches_reference(frame, rc.name));
+    return view.draw(2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scenes, ReferenceImages,
-    ::testing::Values(ReferenceCase{"behind_view", 480, 270, nullptr},
-                      ReferenceCase{"high_view", 480, 270, high_camera},
-                      ReferenceCase{"dusk_lights", 480, 270, dusk},
-                      ReferenceCase{"canvas_layer", 640, 360, canvas_layer},
-                      ReferenceCase{"ui_layer", 640, 360, ui_layer},
-                      // The same scenes at the cheaper drawing qualities.
-                      ReferenceCase{"behind_view_medium", 480, 270, nullptr, QualityLevel::Medium},
-                      ReferenceCase{"behind_view_low", 480, 270, nullptr, QualityLevel::Low},
-                      ReferenceCase{"dusk_lights_low", 480, 270, dusk, QualityLevel::Low},
-                      ReferenceCase{"ui_layer_low", 640, 360, ui_layer, QualityLevel::Low}),
-    [](const ::testing::TestParamInfo<ReferenceCase>& p) { return std::string(p.param.name); });
+const ReferenceCase kReferenceCases[] = {
+    {"behind_view", 480, 270, nullptr},
+    {"high_view", 480, 270, high_camera},
+    {"dusk_lights", 480, 270, dusk},
+    {"canvas_layer", 640, 360, canvas_layer},
+    {"ui_layer", 640, 360, ui_layer},
+    // The same scenes at the cheaper drawing qualities.
+    {"behind_view_medium", 480, 270, nullptr, QualityLevel::Medium},
+    {"behind_view_low", 480, 270, nullptr, QualityLevel::Low},
+    {"dusk_lights_low", 480, 270, dusk, QualityLevel::Low},
+    {"ui_layer_low", 640, 360, ui_layer, QualityLevel::Low},
+};
+
+std::string case_name(const ::testing::TestParamInfo<ReferenceCase>& p) {
+    return p.param.name;
+}
+
+class ReferenceImages : public ::testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(ReferenceImages, MatchTheReference) {
+    const PixelImage frame = draw_case(GetParam(), GlFlavour::Default);
+    EXPECT_TRUE(test::matches_reference(frame, GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ReferenceImages, ::testing::ValuesIn(kReferenceCases), case_name);
+
+// The same frames through an OpenGL ES 3.0 context, the path of the browser and phone
+// builds: the same shaders and the same pictures.
+class ReferenceImagesOnGles : public ::testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(ReferenceImagesOnGles, MatchTheReference) {
+    const char* update = std::getenv("KERBSIDE_UPDATE_REFERENCES");
+    if (update != nullptr && std::string(update) == "1") {
+        GTEST_SKIP() << "the references are written from the desktop context";
+    }
+    const PixelImage frame = draw_case(GetParam(), GlFlavour::Es);
+    // Differing frames go to a folder of their own, beside the desktop ones.
+    EXPECT_TRUE(test::matches_reference(frame, GetParam().name,
+                                        std::filesystem::path(KERBSIDE_TEST_DIR) / "reference",
+                                        std::filesystem::path(KERBSIDE_TEST_OUTPUT_DIR) / "gles"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ScenesOnGles, ReferenceImagesOnGles, ::testing::ValuesIn(kReferenceCases),
+                         case_name);
 
 TEST(ReferenceCompare, ToleratesNoiseButNotAChangeAndShowsWhereItDiffers) {
     const auto dir = std::filesystem::temp_directory_path() / "kerbside-reference-test";

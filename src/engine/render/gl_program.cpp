@@ -3,13 +3,17 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
 
+#include "engine/render/gl_shaders.h"
+
 namespace kb {
 
 namespace {
 
-GLuint compile(GLenum type, const char* source, const char* name, std::string* error) {
+GLuint compile(GLenum type, const char* source, const std::string& defines, const char* name,
+               std::string* error) {
     GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[3] = {shaders::prelude(gl_context_is_es()), defines.c_str(), source};
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -38,12 +42,12 @@ GlProgram::~GlProgram() {
 }
 
 bool GlProgram::build(const char* name, const char* vertex_source, const char* fragment_source,
-                      std::string* error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vertex_source, name, error);
+                      std::string* error, const std::string& defines) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex_source, defines, name, error);
     if (vs == 0) {
         return false;
     }
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_source, name, error);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_source, defines, name, error);
     if (fs == 0) {
         glDeleteShader(vs);
         return false;

@@ -1,6 +1,6 @@
 #pragma once
 // A linked GLSL program with its uniform locations looked up once. Backend-only header.
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include <string>
 #include <unordered_map>
@@ -16,9 +16,11 @@ class GlProgram {
     GlProgram& operator=(const GlProgram&) = delete;
     ~GlProgram();
 
-    // Compiles and links; false with the compiler's log in `error`.
+    // Compiles and links the two shader bodies, each after the prelude of the current
+    // context's shading language and then `defines` (lines of #define, may be empty); false
+    // with the compiler's log in `error`.
     bool build(const char* name, const char* vertex_source, const char* fragment_source,
-               std::string* error);
+               std::string* error, const std::string& defines = {});
     void use() const { glUseProgram(id_); }
     GLuint id() const { return id_; }
 

@@ -38,15 +38,13 @@ GlProgram* GlSceneRenderer::scene_program(bool textured, bool shadows, int light
     if (it != scene_programs_.end()) {
         return it->second.get();
     }
-    const std::string header =
-        "#version 330 core\n#define TEXTURED " + std::to_string(textured ? 1 : 0) +
-        "\n#define SHADOWS " + std::to_string(shadows ? 1 : 0) + "\n#define LIGHTS " +
-        std::to_string(lights) + "\n#define SHADOW_TAPS " + std::to_string(taps) + "\n";
-    const std::string vertex = header + shaders::kSceneVertex;
-    const std::string fragment = header + shaders::kSceneFragment;
+    const std::string defines = "#define TEXTURED " + std::to_string(textured ? 1 : 0) +
+                                "\n#define SHADOWS " + std::to_string(shadows ? 1 : 0) +
+                                "\n#define LIGHTS " + std::to_string(lights) +
+                                "\n#define SHADOW_TAPS " + std::to_string(taps) + "\n";
     auto program = std::make_unique<GlProgram>();
     std::string error;
-    if (!program->build("scene", vertex.c_str(), fragment.c_str(), &error)) {
+    if (!program->build("scene", shaders::kSceneVertex, shaders::kSceneFragment, &error, defines)) {
         program_error_ = error;
         program.reset();
     } else {

@@ -3,7 +3,7 @@
 // per pixel, copied onto the window's framebuffer (resolving the samples, or scaling up
 // with smoothing) before the interface is drawn over it at full resolution. Backend-only
 // header.
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 namespace kb {
 

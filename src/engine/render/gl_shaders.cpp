@@ -2,6 +2,10 @@
 
 namespace kb::shaders {
 
+// Every body below follows the prelude of the context's shading language (GLSL 3.30 core or
+// GLSL ES 3.00), so it keeps to what both accept: explicit float literals, no implicit
+// conversions, declared outputs.
+//
 // The scene shaders are compiled in variants: the program text follows a header that
 // defines TEXTURED (0 or 1), SHADOWS (0 or 1), SHADOW_TAPS (1 or 4) and LIGHTS (the number of
 // point-light slots).
@@ -61,12 +65,15 @@ uniform float u_light_range[LIGHTS];
 uniform vec3 u_camera_position;
 uniform vec3 u_fog_color;
 uniform vec2 u_fog_range;
-out vec4 frag_color;
+layout(location = 0) out vec4 frag_color;
 
 float sun_visibility() {
 #if SHADOWS
-    // Outside the map its border counts as lit.
     vec3 p = v_shadow - vec3(0.0, 0.0, 0.0008);
+    // Outside the map (across its sides, or beyond its far depth) nothing is in shadow. The
+    // map clamps to its edge texels, so this is decided here, the same on every context.
+    float outside = 1.0 - step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0) *
+                              step(p.z, 1.0);
 #if SHADOW_TAPS == 1
     // One lookup, filtered 2 x 2 by the hardware comparison.
     float visible = texture(u_shadow_map, p);
@@ -80,7 +87,7 @@ float sun_visibility() {
     sum += texture(u_shadow_map, vec3(p.xy + vec2(h, h), p.z));
     float visible = sum * 0.25;
 #endif
-    return mix(1.0, visible, v_surface.z);
+    return mix(1.0, max(visible, outside), v_surface.z);
 #else
     return 1.0;
 #endif
@@ -121,17 +128,17 @@ void main() {
 }
 )";
 
-const char* const kShadowVertex = R"(#version 330 core
+const char* const kShadowVertex = R"(
 layout(location = 0) in vec3 a_position;  // world
 uniform mat4 u_light_view_projection;
 void main() { gl_Position = u_light_view_projection * vec4(a_position, 1.0); }
 )";
 
-const char* const kShadowFragment = R"(#version 330 core
+const char* const kShadowFragment = R"(
 void main() {}
 )";
 
-const char* const kSkyVertex = R"(#version 330 core
+const char* const kSkyVertex = R"(
 out vec2 v_ndc;
 void main() {
     // One triangle that covers the screen.
@@ -142,7 +149,7 @@ void main() {
 }
 )";
 
-const char* const kSkyFragment = R"(#version 330 core
+const char* const kSkyFragment = R"(
 in vec2 v_ndc;
 uniform mat4 u_inverse_view_projection;
 uniform vec3 u_camera_position;
@@ -150,7 +157,7 @@ uniform vec3 u_horizon;
 uniform vec3 u_zenith;
 uniform vec3 u_sun_direction;
 uniform vec3 u_sun_color;
-out vec4 frag_color;
+layout(location = 0) out vec4 frag_color;
 void main() {
     vec4 far_point = u_inverse_view_projection * vec4(v_ndc, 1.0, 1.0);
     vec3 dir = normalize(far_point.xyz / far_point.w - u_camera_position);
@@ -164,7 +171,7 @@ void main() {
 }
 )";
 
-const char* const kCanvasVertex = R"(#version 330 core
+const char* const kCanvasVertex = R"(
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
@@ -184,14 +191,14 @@ void main() {
 }
 )";
 
-const char* const kCanvasFragment = R"(#version 330 core
+const char* const kCanvasFragment = R"(
 in vec2 v_uv;
 in vec4 v_color;
 in vec2 v_local;
 flat in vec3 v_shape;  // half width, half height, corner radius (pixels)
 uniform sampler2D u_texture;
 uniform int u_fill;  // 0 colour, 1 image, 2 glyph coverage
-out vec4 frag_color;
+layout(location = 0) out vec4 frag_color;
 void main() {
     vec4 c = v_color;
     if (u_fill == 1) c *= texture(u_texture, v_uv);
@@ -205,5 +212,18 @@ void main() {
     frag_color = c;
 }
 )";
+
+const char* prelude(bool es) {
+    if (es) {
+        // GLSL ES has no default precision for floats in fragment shaders, nor for shadow
+        // samplers in any stage; high precision everywhere keeps the two paths alike.
+        return "#version 300 es\n"
+               "precision highp float;\n"
+               "precision highp int;\n"
+               "precision highp sampler2D;\n"
+               "precision highp sampler2DShadow;\n";
+    }
+    return "#version 330 core\n";
+}
 
 }  // namespace kb::shaders

@@ -1,5 +1,6 @@
 #pragma once
-// GLSL sources of the renderer (OpenGL 3.3 core).
+// GLSL sources of the renderer, written once for OpenGL 3.3 core and OpenGL ES 3.0: each body
+// is compiled after the prelude of the context's language.
 
 namespace kb::shaders {
 
@@ -11,5 +12,9 @@ extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kCanvasVertex;
 extern const char* const kCanvasFragment;
+
+// The lines every shader starts with: the language version and, for GLSL ES 3.00 (`es`), the
+// default precisions it needs.
+const char* prelude(bool es);
 
 }  // namespace kb::shaders

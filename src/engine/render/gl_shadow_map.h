@@ -1,7 +1,7 @@
 #pragma once
 // The sun's depth map: a square depth texture rendered from the sun over the part of the
 // world near the camera, sampled with hardware comparison. Backend-only header.
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include "engine/core/math.h"
 

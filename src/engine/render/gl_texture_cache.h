@@ -1,7 +1,7 @@
 #pragma once
 // Images uploaded as textures on first use and released when the image is gone, and the
 // glyph atlas kept in step with its revision. Backend-only header.
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include <memory>
 #include <unordered_map>

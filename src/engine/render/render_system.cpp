@@ -1,6 +1,6 @@
 #include "engine/render/render_system.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include <algorithm>
 
@@ -41,9 +41,11 @@ bool RenderSystem::init(std::string* error) {
     if (!backend_) {
         backend_ = std::make_unique<Backend>();
     }
-    if (epoxy_gl_version() < 33) {
+    const bool es = gl_context_is_es();
+    if (gl_context_version() < (es ? 30 : 33)) {
         if (error != nullptr) {
-            *error = "OpenGL 3.3 is needed, this context has " + gl_description();
+            *error = std::string(es ? "OpenGL ES 3.0" : "OpenGL 3.3") +
+                     " is needed, this context has " + gl_description();
         }
         return false;
     }
@@ -137,6 +139,9 @@ void RenderSystem::finish() {
 }
 
 void RenderSystem::limit_frames_in_flight() {
+#if defined(__EMSCRIPTEN__)
+    // The browser paces frames itself, and WebGL refuses a client wait that would block.
+#else
     if (!backend_ || !backend_->ready) {
         return;
     }
@@ -147,6 +152,7 @@ void RenderSystem::limit_frames_in_flight() {
         glDeleteSync(backend_->frame_fence);
     }
     backend_->frame_fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+#endif
 }
 
 void RenderSystem::render() {

@@ -2,7 +2,8 @@
 // The renderer as an engine system: at the end of every frame it draws the scene's active
 // objects from the current camera (sky, sun with shadows, ambient and point lights), then
 // the 2D canvas that overlays fill (the UI and the like), and keeps screenshot requests.
-// Needs an OpenGL 3.3 context made current by the window; this header uses no GL types.
+// Needs an OpenGL 3.3 core or OpenGL ES 3.0 context made current by the window; this header
+// uses no GL types.
 #include <filesystem>
 #include <functional>
 #include <memory>

@@ -12,6 +12,7 @@ struct Window::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     std::string driver;
+    bool gles = false;
     bool vsync = false;
     bool fullscreen = false;
 
@@ -79,6 +80,27 @@ bool init_video(const WindowSettings& settings, std::string* error) {
     return true;
 }
 
+bool wants_gles(GlFlavour flavour) {
+#if defined(__EMSCRIPTEN__)
+    (void)flavour;
+    return true;  // WebGL 2 is OpenGL ES 3.0
+#else
+    if (flavour != GlFlavour::Default) {
+        return flavour == GlFlavour::Es;
+    }
+    const char* choice = std::getenv("KERBSIDE_GL");
+    if (choice == nullptr || *choice == '\0' || std::string(choice) == "desktop") {
+        return false;
+    }
+    if (std::string(choice) == "es") {
+        return true;
+    }
+    log_error(std::string("KERBSIDE_GL=") + choice +
+              " is neither \"es\" nor \"desktop\"; using desktop OpenGL");
+    return false;
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string* error) {
@@ -91,9 +113,12 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
     }
     auto impl = std::make_unique<Impl>();
     impl->driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    impl->gles = wants_gles(settings.gl);
+    const char* context_name = impl->gles ? "OpenGL ES 3.0" : "OpenGL 3.3";
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, impl->gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        impl->gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -121,7 +146,7 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
         if (impl->context != nullptr) {
             break;
         }
-        *error = std::string("cannot get an OpenGL 3.3 context: ") + SDL_GetError();
+        *error = std::string("cannot get an ") + context_name + " context: " + SDL_GetError();
         SDL_DestroyWindow(impl->window);
         impl->window = nullptr;
         if (samples == 0) {
@@ -166,6 +191,10 @@ bool Window::minimised() const {
 
 const std::string& Window::video_driver() const {
     return impl_->driver;
+}
+
+bool Window::gles() const {
+    return impl_->gles;
 }
 
 void Window::set_vsync(bool on) {

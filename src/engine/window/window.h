@@ -1,12 +1,20 @@
 #pragma once
-// The game window with its OpenGL 3.3 core context (SDL2). HiDPI-aware: drawing uses the
-// drawable size, which can be larger than the window's size in screen units. An offscreen
-// window draws the same pixels with no display (for screenshots and tests). This header
-// uses no SDL types.
+// The game window with its OpenGL context (SDL2): 3.3 core on the desktop, or OpenGL ES 3.0
+// (always in the browser; on the desktop when asked, to try the phone and browser path).
+// HiDPI-aware: drawing uses the drawable size, which can be larger than the window's size in screen
+// units. An offscreen window draws the same pixels with no display (for screenshots and tests).
+// This header uses no SDL types.
 #include <memory>
 #include <string>
 
 namespace kb {
+
+// Which OpenGL the window's context speaks.
+enum class GlFlavour {
+    Default,  // KERBSIDE_GL=es in the environment asks for ES; otherwise desktop (ES in a browser)
+    Desktop,  // OpenGL 3.3 core (ES in a browser, which has nothing else)
+    Es,       // OpenGL ES 3.0
+};
 
 struct WindowSettings {
     std::string title = "kerbside";
@@ -23,6 +31,7 @@ struct WindowSettings {
     // Samples per pixel of the window itself (0: none); fewer are used if the driver has
     // not. The renderer smooths the 3D view in a target of its own, so the game asks for none.
     int multisample = 0;
+    GlFlavour gl = GlFlavour::Default;
 };
 
 struct PixelSize {
@@ -43,6 +52,8 @@ class Window {
     bool offscreen() const;
     bool minimised() const;
     const std::string& video_driver() const;
+    // Whether the context is OpenGL ES 3.0 rather than desktop 3.3 core.
+    bool gles() const;
 
     void set_vsync(bool on);
     bool vsync() const;
