@@ -30,7 +30,9 @@ const HELP = `usage: node --experimental-websocket tools/web/browser_test.mjs --
   --sensor X,Y,Z            accelerometer reading (m/s^2) to feed the page
   --throttle KBPS           limit download speed (to watch the loading bar)
   --chromium PATH           browser to run (default /usr/bin/chromium)
-  --page NAME               page file in DIR (default kerbside.html)`;
+  --page NAME               page file in DIR (default kerbside.html)
+  --port P                  serve on this loopback port (default: any free one; with --profile,
+                            the port that profile used before, so its saved games are seen)`;
 
 const FINISHED = /kerbside: finished with exit code (-?\d+)\s*$/;
 const PAGE_ERROR = /^kerbside: page error: /;
@@ -76,6 +78,11 @@ function parseArgs(argv) {
       case '--throttle': o.throttle = Number(v()); break;
       case '--chromium': o.chromium = v(); break;
       case '--page': o.page = v(); break;
+      case '--port': {
+        o.port = Number(v());
+        if (!Number.isInteger(o.port) || o.port < 0 || o.port > 65535) throw new Error('--port wants a port number');
+        break;
+      }
       case '-h': case '--help': process.stdout.write(HELP + '\n'); process.exit(0); break;
       default: throw new Error(`unknown option ${a}`);
     }
@@ -188,16 +195,23 @@ async function run(o) {
   let server = null, chrome = null, cdp = null, tempProfile = null;
   let stderrBuf = '';
   let exitCode = 1;
-  let cleaned = false;
+  let cleaning = null;
+  let stoppedBySignal = false;
 
-  const cleanup = async () => {
-    if (cleaned) return;
-    cleaned = true;
+  // Runs once; every caller waits for the same finished clean-up.
+  const cleanup = () => (cleaning ??= cleanupOnce());
+  const cleanupOnce = async () => {
     if (cdp) cdp.close();
     if (chrome && chrome.exitCode === null && chrome.signalCode === null) {
       killBrowser(chrome, 'SIGTERM');
       const ended = await Promise.race([new Promise((r) => chrome.once('exit', () => r(true))), sleep(3000).then(() => false)]);
       if (!ended) killBrowser(chrome, 'SIGKILL');
+    }
+    // Its helper processes (renderer, GPU) share its process group; wait for them too.
+    if (chrome && chrome.pid) {
+      const deadline = Date.now() + 3000;
+      while (groupAlive(chrome.pid) && Date.now() < deadline) await sleep(100);
+      if (groupAlive(chrome.pid)) killBrowser(chrome, 'SIGKILL');
     }
     if (server) await server.close();
     if (tempProfile) {
@@ -209,6 +223,7 @@ async function run(o) {
   };
   const onSignal = (sig) => {
     say(`stopped by ${sig}`);
+    stoppedBySignal = true;
     cleanup().finally(() => process.exit(130));
   };
   process.once('SIGINT', onSignal);
@@ -219,10 +234,6 @@ async function run(o) {
   });
 
   try {
-    server = await startServer({ dir: o.dir, host: '127.0.0.1', port: 0, scriptsDir: o.scriptsDir });
-    say(`serving ${path.resolve(o.dir)} on http://127.0.0.1:${server.port}/` +
-        (o.scriptsDir ? ` (scripts from ${path.resolve(o.scriptsDir)})` : ''));
-
     let profileDir;
     if (o.profile) {
       profileDir = path.resolve(o.profile);
@@ -232,6 +243,26 @@ async function run(o) {
       tempProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'kerbside-chromium-'));
       profileDir = tempProfile;
     }
+
+    // Saved games live in the page origin's IndexedDB, and the origin includes the port:
+    // a reused profile must see the same port again, so it is kept in the profile folder.
+    const portFile = path.join(profileDir, 'kerbside-test-port');
+    let port = o.port ?? 0;
+    if (o.port === undefined && o.profile) {
+      try { port = Number(fs.readFileSync(portFile, 'utf8').trim()) || 0; } catch { port = 0; }
+    }
+    try {
+      server = await startServer({ dir: o.dir, host: '127.0.0.1', port, scriptsDir: o.scriptsDir, tryNext: false });
+    } catch (err) {
+      if (err.code === 'EADDRINUSE') {
+        throw new Error(`port ${port} is busy; this profile's saves belong to http://127.0.0.1:${port}, ` +
+                        'so free that port or pass --port');
+      }
+      throw err;
+    }
+    if (o.profile) fs.writeFileSync(portFile, `${server.port}\n`);
+    say(`serving ${path.resolve(o.dir)} on http://127.0.0.1:${server.port}/` +
+        (o.scriptsDir ? ` (scripts from ${path.resolve(o.scriptsDir)})` : ''));
 
     const flags = [
       '--headless=new', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
@@ -247,8 +278,8 @@ async function run(o) {
     chrome.stderr.on('data', (d) => { stderrBuf += d.toString(); if (stderrBuf.length > 65536) stderrBuf = stderrBuf.slice(-32768); });
     const spawnError = new Promise((_, reject) => chrome.once('error', (e) => reject(new Error(`cannot start ${o.chromium}: ${e.message}`))));
 
-    const port = await Promise.race([devToolsPort(profileDir, () => stderrBuf, chrome, Date.now() + 30000), spawnError]);
-    const wsUrl = await pageTarget(port);
+    const devPort = await Promise.race([devToolsPort(profileDir, () => stderrBuf, chrome, Date.now() + 30000), spawnError]);
+    const wsUrl = await pageTarget(devPort);
     cdp = new Cdp(wsUrl);
     await cdp.opened;
 
@@ -259,7 +290,11 @@ async function run(o) {
   } finally {
     await cleanup();
   }
-  return exitCode;
+  return stoppedBySignal ? 130 : exitCode;
+}
+
+function groupAlive(pid) {
+  try { process.kill(-pid, 0); return true; } catch (err) { return err.code === 'EPERM'; }
 }
 
 function killBrowser(child, signal) {
