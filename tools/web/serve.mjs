@@ -110,12 +110,9 @@ export async function startServer({ dir, host = '127.0.0.1', port = 8080, script
       res.setHeader('Allow', 'GET, HEAD');
       return send(res, 405, 'Method not allowed\n');
     }
-    let urlPath;
-    try {
-      urlPath = new URL(req.url, 'http://localhost').pathname;
-    } catch {
-      return send(res, 400, 'Bad request\n');
-    }
+    // The path as sent, not tidied by a URL parser, so a ".." is seen and refused.
+    let urlPath = String(req.url || '').split(/[?#]/)[0];
+    if (!urlPath.startsWith('/')) return send(res, 400, 'Bad request\n');
     if (urlPath === '/') {
       const index = INDEX_FILES.find((f) => fs.existsSync(path.join(root, f)));
       if (index) urlPath = '/' + index;
