@@ -28,6 +28,7 @@ const HELP = `usage: node --experimental-websocket tools/web/browser_test.mjs --
   --profile DIR             browser profile to use and keep (default: a temporary one)
   --close-after-line TEXT   SIGKILL the browser right after a console line containing TEXT
   --sensor X,Y,Z            accelerometer reading (m/s^2) to feed the page
+  --tap-at S:X,Y            a touch tap at page pixel X,Y, S seconds after navigation (repeatable)
   --throttle KBPS           limit download speed (to watch the loading bar)
   --chromium PATH           browser to run (default /usr/bin/chromium)
   --page NAME               page file in DIR (default kerbside.html)
@@ -43,7 +44,7 @@ const FPS = /\bfps\b/i;
 function say(text) { process.stdout.write(`browser_test: ${text}\n`); }
 
 function parseArgs(argv) {
-  const o = { timeout: 120, size: '1280x720', screenshotsAt: [], touch: false,
+  const o = { timeout: 120, size: '1280x720', screenshotsAt: [], tapsAt: [], touch: false,
               chromium: '/usr/bin/chromium', page: 'kerbside.html', args: '' };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
@@ -65,6 +66,13 @@ function parseArgs(argv) {
         const m = /^(\d+(?:\.\d+)?):(.+)$/.exec(s);
         if (!m) throw new Error(`--screenshot-at wants SECONDS:FILE, got ${s}`);
         o.screenshotsAt.push({ seconds: Number(m[1]), file: m[2] });
+        break;
+      }
+      case '--tap-at': {
+        const s = v();
+        const m = /^(\d+(?:\.\d+)?):(\d+(?:\.\d+)?),(\d+(?:\.\d+)?)$/.exec(s);
+        if (!m) throw new Error(`--tap-at wants SECONDS:X,Y, got ${s}`);
+        o.tapsAt.push({ seconds: Number(m[1]), x: Number(m[2]), y: Number(m[3]) });
         break;
       }
       case '--profile': o.profile = v(); break;
@@ -391,6 +399,13 @@ async function drive(o, cdp, server, chrome) {
       shots.push(screenshot(cdp, s.file, `at ${s.seconds} s`));
     }, s.seconds * 1000));
   }
+  for (const t of o.tapsAt) {
+    timers.push(setTimeout(() => {
+      if (settled) return;
+      tap(cdp, t.x, t.y, o.touch).then(() => say(`tapped at ${t.x},${t.y} (${t.seconds} s)`),
+                                       (err) => say(`tap at ${t.x},${t.y} failed: ${err.message}`));
+    }, t.seconds * 1000));
+  }
   timers.push(setTimeout(() => end(1, `timed out after ${o.timeout} s without "kerbside: finished with exit code N"`),
                          o.timeout * 1000));
 
@@ -409,6 +424,19 @@ async function drive(o, cdp, server, chrome) {
   // A process exit status keeps only 8 bits: never let a failure wrap round to 0.
   if (code !== (code & 255)) code = code === 0 ? 0 : ((code & 255) || 1);
   return code;
+}
+
+// A tap as a touch screen sends it, or a mouse click when touch is not emulated.
+async function tap(cdp, x, y, touch) {
+  if (touch) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 1 }] });
+    await sleep(60);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  } else {
+    await cdp.send('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button: 'left', clickCount: 1 });
+    await sleep(60);
+    await cdp.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', clickCount: 1 });
+  }
 }
 
 async function screenshot(cdp, file, when) {

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the stand-in into a temporary folder and runs the browser test driver on it:
 # a passing script, a failing one, a timeout, refused and missing scripts, an abort,
-# the tilt override, and a save that survives a killed browser and a restart.
+# the first tap asking for full screen, the tilt override, and a save that survives a killed browser and a restart.
 #   tools/web/standin/check.sh        (from the repository root; needs emcc and chromium)
 set -u
 export NODE_PATH=/usr/share/nodejs
@@ -43,6 +43,8 @@ expect "missing script"   1 "could not be loaded" --script tests/scripts/none.sc
 expect "abort"            1 "page reported an error" --script tests/scripts/abort.script
 expect "no script"        0 "started with 0 argument(s)"
 expect "tilt"             0 "Device motion: 1.50 -2.00 9.50" --script tests/scripts/pass.script --sensor 1.5,-2,9.5
+expect "first tap: full screen" 1 "full screen on" --script tests/scripts/hang.script --timeout 4 --touch \
+  --size 720x1280 --tap-at 1.5:360,640
 expect "display driver"   0 "SDL_VIDEODRIVER=emscripten" --script tests/scripts/pass.script
 expect "save, killed"     0 "Saved run count 1" --script tests/scripts/save.script --profile "$work/profile" \
   --close-after-line "Saved run count"
