@@ -13,6 +13,7 @@ trap 'rm -rf "$work"' EXIT INT TERM
 mkdir -p "$work/build" "$work/scripts"
 emcc -O2 "$here/standin.c" -o "$work/build/kerbside.html" --shell-file "$web/shell.html" \
   -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMINIFY_HTML=0 -lidbfs.js || exit 1
+mkdir -p "$work/build/sub" && cp "$work/build"/kerbside.* "$work/build/sub/"
 for word in pass fail hang save abort; do echo "$word" > "$work/scripts/$word.script"; done
 
 failures=0
@@ -37,6 +38,8 @@ expect "arguments reach the game" 0 "argument 3: --level" --script tests/scripts
 expect "failing script"   3 "finished with exit code 3" --script tests/scripts/fail.script
 expect "timeout"          1 "timed out after 4 s" --script tests/scripts/hang.script --timeout 4
 expect "path with .."     1 "not allowed" --script ../x
+expect "escaped .. from a sub-folder page" 1 "not allowed" --page sub/kerbside.html --script "%2e%2e/kerbside.html"
+expect "escaped slash"    1 "not allowed" --script "tests%2f..%2fx"
 expect "absolute path"    1 "not allowed" --script /etc/passwd
 expect "other origin"     1 "not allowed" --script http://example.invalid/x.script
 expect "missing script"   1 "could not be loaded" --script tests/scripts/none.script
