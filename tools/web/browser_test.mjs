@@ -1,0 +1,480 @@
+#!/usr/bin/env node
+// Runs the browser build of kerbside in headless Chromium and reports how it ended.
+//
+//   node --experimental-websocket tools/web/browser_test.mjs --dir build-web \
+//        --script tests/scripts/web_level1.script [options]
+//
+// Serves DIR on a free loopback port, opens the page with ?script=..., relays every
+// console message as "[page] ...", waits for "kerbside: finished with exit code N"
+// and exits with N. Exits 1 on a timeout, an abort, an uncaught exception, a page
+// error or a browser crash. Chromium and the server are always stopped on exit.
+
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { startServer } from './serve.mjs';
+
+const HELP = `usage: node --experimental-websocket tools/web/browser_test.mjs --dir DIR [options]
+  --dir DIR                 build folder with kerbside.html/.js/.wasm/.data (required)
+  --script PATH             script path relative to the page (e.g. tests/scripts/web_level1.script)
+  --scripts-dir DIR         folder served under /tests/scripts/ (default: tests/scripts if it exists)
+  --args "A B"              extra game arguments, passed as &args=
+  --timeout SECONDS         give up after this long (default 120)
+  --size WxH                window and viewport size (default 1280x720)
+  --touch                   emulate a touch screen phone (touch events, mobile viewport)
+  --screenshot FILE         PNG of the page when the run ends
+  --screenshot-at S:FILE    PNG S seconds after navigation (repeatable)
+  --profile DIR             browser profile to use and keep (default: a temporary one)
+  --close-after-line TEXT   SIGKILL the browser right after a console line containing TEXT
+  --sensor X,Y,Z            accelerometer reading (m/s^2) to feed the page
+  --tap-at S:X,Y            a touch tap at page pixel X,Y, S seconds after navigation (repeatable)
+  --throttle KBPS           limit download speed (to watch the loading bar)
+  --chromium PATH           browser to run (default /usr/bin/chromium)
+  --page NAME               page file in DIR (default kerbside.html)
+  --port P                  serve on this loopback port (default: any free one; with --profile,
+                            the port that profile used before, so its saved games are seen)`;
+
+const FINISHED = /kerbside: finished with exit code (-?\d+)\s*$/;
+const PAGE_ERROR = /^kerbside: page error: /;
+const ABORTED = /^(Aborted\(|RuntimeError: |exception thrown: )/;
+const FIRST_FRAME = /First frame drawn/;
+const FPS = /\bfps\b/i;
+
+function say(text) { process.stdout.write(`browser_test: ${text}\n`); }
+
+function parseArgs(argv) {
+  const o = { timeout: 120, size: '1280x720', screenshotsAt: [], tapsAt: [], touch: false,
+              chromium: '/usr/bin/chromium', page: 'kerbside.html', args: '' };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    const v = () => {
+      if (i + 1 >= argv.length) throw new Error(`${a} needs a value`);
+      return argv[++i];
+    };
+    switch (a) {
+      case '--dir': o.dir = v(); break;
+      case '--script': o.script = v(); break;
+      case '--scripts-dir': o.scriptsDir = v(); break;
+      case '--args': o.args = v(); break;
+      case '--timeout': o.timeout = Number(v()); break;
+      case '--size': o.size = v(); break;
+      case '--touch': o.touch = true; break;
+      case '--screenshot': o.screenshot = v(); break;
+      case '--screenshot-at': {
+        const s = v();
+        const m = /^(\d+(?:\.\d+)?):(.+)$/.exec(s);
+        if (!m) throw new Error(`--screenshot-at wants SECONDS:FILE, got ${s}`);
+        o.screenshotsAt.push({ seconds: Number(m[1]), file: m[2] });
+        break;
+      }
+      case '--tap-at': {
+        const s = v();
+        const m = /^(\d+(?:\.\d+)?):(\d+(?:\.\d+)?),(\d+(?:\.\d+)?)$/.exec(s);
+        if (!m) throw new Error(`--tap-at wants SECONDS:X,Y, got ${s}`);
+        o.tapsAt.push({ seconds: Number(m[1]), x: Number(m[2]), y: Number(m[3]) });
+        break;
+      }
+      case '--profile': o.profile = v(); break;
+      case '--close-after-line': o.closeAfterLine = v(); break;
+      case '--sensor': {
+        const parts = v().split(',').map(Number);
+        if (parts.length !== 3 || parts.some((n) => !Number.isFinite(n))) throw new Error('--sensor wants X,Y,Z');
+        o.sensor = { x: parts[0], y: parts[1], z: parts[2] };
+        break;
+      }
+      case '--throttle': o.throttle = Number(v()); break;
+      case '--chromium': o.chromium = v(); break;
+      case '--page': o.page = v(); break;
+      case '--port': {
+        o.port = Number(v());
+        if (!Number.isInteger(o.port) || o.port < 0 || o.port > 65535) throw new Error('--port wants a port number');
+        break;
+      }
+      case '-h': case '--help': process.stdout.write(HELP + '\n'); process.exit(0); break;
+      default: throw new Error(`unknown option ${a}`);
+    }
+  }
+  if (!o.dir) throw new Error('--dir is required');
+  if (!Number.isFinite(o.timeout) || o.timeout <= 0) throw new Error('--timeout wants a positive number of seconds');
+  const m = /^(\d+)x(\d+)$/.exec(o.size);
+  if (!m) throw new Error(`--size wants WxH, got ${o.size}`);
+  o.width = Number(m[1]);
+  o.height = Number(m[2]);
+  if (o.scriptsDir === undefined && fs.existsSync('tests/scripts')) o.scriptsDir = 'tests/scripts';
+  return o;
+}
+
+// A small DevTools protocol client over Node's own WebSocket.
+class Cdp {
+  constructor(url) {
+    this.nextId = 1;
+    this.pending = new Map();
+    this.listeners = new Map();
+    this.ws = new WebSocket(url);
+    this.opened = new Promise((resolve, reject) => {
+      this.ws.addEventListener('open', () => resolve());
+      this.ws.addEventListener('error', (e) => reject(new Error(`DevTools connection failed: ${e.message || 'error'}`)));
+    });
+    this.ws.addEventListener('message', (ev) => this.onMessage(ev.data));
+    this.ws.addEventListener('close', () => {
+      for (const { reject } of this.pending.values()) reject(new Error('DevTools connection closed'));
+      this.pending.clear();
+      this.emit('closed', {});
+    });
+  }
+  onMessage(data) {
+    let msg;
+    try { msg = JSON.parse(typeof data === 'string' ? data : Buffer.from(data).toString('utf8')); } catch { return; }
+    if (msg.id !== undefined) {
+      const p = this.pending.get(msg.id);
+      if (!p) return;
+      this.pending.delete(msg.id);
+      if (msg.error) p.reject(new Error(`${p.method}: ${msg.error.message}`));
+      else p.resolve(msg.result);
+    } else if (msg.method) {
+      this.emit(msg.method, msg.params || {});
+    }
+  }
+  on(method, fn) {
+    if (!this.listeners.has(method)) this.listeners.set(method, []);
+    this.listeners.get(method).push(fn);
+  }
+  emit(method, params) {
+    for (const fn of this.listeners.get(method) || []) fn(params);
+  }
+  send(method, params = {}) {
+    const id = this.nextId++;
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject, method });
+      try {
+        this.ws.send(JSON.stringify({ id, method, params }));
+      } catch (err) {
+        this.pending.delete(id);
+        reject(err);
+      }
+    });
+  }
+  close() { try { this.ws.close(); } catch { /* already closed */ } }
+}
+
+function sleep(ms) { return new Promise((r) => setTimeout(r, ms)); }
+
+// Waits for Chromium to write its DevTools port, from the profile file or stderr.
+async function devToolsPort(profileDir, stderrText, child, deadlineMs) {
+  const file = path.join(profileDir, 'DevToolsActivePort');
+  while (Date.now() < deadlineMs) {
+    if (child.exitCode !== null || child.signalCode !== null) {
+      throw new Error(`Chromium exited early (${child.exitCode ?? child.signalCode}):\n${stderrText()}`);
+    }
+    try {
+      const first = fs.readFileSync(file, 'utf8').split('\n')[0].trim();
+      if (/^\d+$/.test(first)) return Number(first);
+    } catch { /* not written yet */ }
+    const m = /DevTools listening on ws:\/\/[^:]+:(\d+)\//.exec(stderrText());
+    if (m) return Number(m[1]);
+    await sleep(50);
+  }
+  throw new Error(`Chromium did not open its DevTools port in time:\n${stderrText()}`);
+}
+
+async function pageTarget(port) {
+  for (let i = 0; i < 100; i++) {
+    try {
+      const list = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
+      const page = list.find((t) => t.type === 'page' && t.webSocketDebuggerUrl);
+      if (page) return page.webSocketDebuggerUrl;
+      const created = await (await fetch(`http://127.0.0.1:${port}/json/new?about:blank`, { method: 'PUT' })).json();
+      if (created.webSocketDebuggerUrl) return created.webSocketDebuggerUrl;
+    } catch { /* browser still starting */ }
+    await sleep(100);
+  }
+  throw new Error('no page target in Chromium');
+}
+
+function formatRemote(arg) {
+  if (arg.type === 'string') return arg.value;
+  if (arg.value !== undefined) return String(arg.value);
+  if (arg.unserializableValue !== undefined) return arg.unserializableValue;
+  return arg.description ?? `[${arg.type}]`;
+}
+
+async function run(o) {
+  let server = null, chrome = null, cdp = null, tempProfile = null;
+  let stderrBuf = '';
+  let exitCode = 1;
+  let cleaning = null;
+  let stoppedBySignal = false;
+
+  // Runs once; every caller waits for the same finished clean-up.
+  const cleanup = () => (cleaning ??= cleanupOnce());
+  const cleanupOnce = async () => {
+    if (cdp) cdp.close();
+    if (chrome && chrome.exitCode === null && chrome.signalCode === null) {
+      killBrowser(chrome, 'SIGTERM');
+      const ended = await Promise.race([new Promise((r) => chrome.once('exit', () => r(true))), sleep(3000).then(() => false)]);
+      if (!ended) killBrowser(chrome, 'SIGKILL');
+    }
+    // Its helper processes (renderer, GPU) share its process group; wait for them too.
+    if (chrome && chrome.pid) {
+      const deadline = Date.now() + 3000;
+      while (groupAlive(chrome.pid) && Date.now() < deadline) await sleep(100);
+      if (groupAlive(chrome.pid)) killBrowser(chrome, 'SIGKILL');
+    }
+    if (server) await server.close();
+    if (tempProfile) {
+      // Chromium's children may still be writing for a moment after it exits.
+      for (let i = 0; i < 10; i++) {
+        try { fs.rmSync(tempProfile, { recursive: true, force: true }); break; } catch { await sleep(200); }
+      }
+    }
+  };
+  const onSignal = (sig) => {
+    say(`stopped by ${sig}`);
+    stoppedBySignal = true;
+    cleanup().finally(() => process.exit(130));
+  };
+  process.once('SIGINT', onSignal);
+  process.once('SIGTERM', onSignal);
+  // Last resort if the driver itself dies: the browser runs in its own process group.
+  process.once('exit', () => {
+    if (chrome && chrome.exitCode === null && chrome.signalCode === null) killBrowser(chrome, 'SIGKILL');
+  });
+
+  try {
+    let profileDir;
+    if (o.profile) {
+      profileDir = path.resolve(o.profile);
+      fs.mkdirSync(profileDir, { recursive: true });
+      fs.rmSync(path.join(profileDir, 'DevToolsActivePort'), { force: true });
+    } else {
+      tempProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'kerbside-chromium-'));
+      profileDir = tempProfile;
+    }
+
+    // Saved games live in the page origin's IndexedDB, and the origin includes the port:
+    // a reused profile must see the same port again, so it is kept in the profile folder.
+    const portFile = path.join(profileDir, 'kerbside-test-port');
+    let port = o.port ?? 0;
+    if (o.port === undefined && o.profile) {
+      try { port = Number(fs.readFileSync(portFile, 'utf8').trim()) || 0; } catch { port = 0; }
+    }
+    try {
+      server = await startServer({ dir: o.dir, host: '127.0.0.1', port, scriptsDir: o.scriptsDir, tryNext: false });
+    } catch (err) {
+      if (err.code === 'EADDRINUSE') {
+        throw new Error(`port ${port} is busy; this profile's saves belong to http://127.0.0.1:${port}, ` +
+                        'so free that port or pass --port');
+      }
+      throw err;
+    }
+    if (o.profile) fs.writeFileSync(portFile, `${server.port}\n`);
+    say(`serving ${path.resolve(o.dir)} on http://127.0.0.1:${server.port}/` +
+        (o.scriptsDir ? ` (scripts from ${path.resolve(o.scriptsDir)})` : ''));
+
+    const flags = [
+      '--headless=new', '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
+      '--autoplay-policy=no-user-gesture-required', '--remote-debugging-port=0',
+      `--user-data-dir=${profileDir}`, `--window-size=${o.width},${o.height}`,
+      '--no-first-run', '--no-default-browser-check', '--disable-background-timer-throttling',
+      '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',
+      'about:blank',
+    ];
+    // Chromium refuses to start its sandbox as root (containers, CI).
+    if (typeof process.getuid === 'function' && process.getuid() === 0) flags.unshift('--no-sandbox');
+    chrome = spawn(o.chromium, flags, { stdio: ['ignore', 'ignore', 'pipe'], detached: true });
+    chrome.stderr.on('data', (d) => { stderrBuf += d.toString(); if (stderrBuf.length > 65536) stderrBuf = stderrBuf.slice(-32768); });
+    const spawnError = new Promise((_, reject) => chrome.once('error', (e) => reject(new Error(`cannot start ${o.chromium}: ${e.message}`))));
+
+    const devPort = await Promise.race([devToolsPort(profileDir, () => stderrBuf, chrome, Date.now() + 30000), spawnError]);
+    const wsUrl = await pageTarget(devPort);
+    cdp = new Cdp(wsUrl);
+    await cdp.opened;
+
+    exitCode = await drive(o, cdp, server, chrome);
+  } catch (err) {
+    say(`error: ${err.message}`);
+    exitCode = 1;
+  } finally {
+    await cleanup();
+  }
+  return stoppedBySignal ? 130 : exitCode;
+}
+
+function groupAlive(pid) {
+  try { process.kill(-pid, 0); return true; } catch (err) { return err.code === 'EPERM'; }
+}
+
+function killBrowser(child, signal) {
+  try { process.kill(-child.pid, signal); } catch { try { child.kill(signal); } catch { /* gone */ } }
+}
+
+async function drive(o, cdp, server, chrome) {
+  let navStart = 0;
+  let firstLineAt = null, firstFrameAt = null;
+  const fpsLines = [];
+  let settle;
+  const outcome = new Promise((resolve) => { settle = resolve; });
+  let settled = false;
+  const end = (code, message) => {
+    if (settled) return;
+    settled = true;
+    settle({ code, message });
+  };
+  const seconds = (t) => ((t - navStart) / 1000).toFixed(2);
+
+  const onLine = (text, kind = '') => {
+    const now = Date.now();
+    for (const line of String(text).split('\n')) {
+      process.stdout.write(`[page] ${kind}${line}\n`);
+      if (!navStart) continue;
+      if (firstLineAt === null) firstLineAt = now;
+      if (firstFrameAt === null && FIRST_FRAME.test(line)) firstFrameAt = now;
+      if (FPS.test(line) && /\d/.test(line)) fpsLines.push(line.trim());
+      if (o.closeAfterLine && line.includes(o.closeAfterLine)) {
+        killBrowser(chrome, 'SIGKILL');
+        end(0, `killed the browser (SIGKILL) right after the line "${o.closeAfterLine}"`);
+      }
+      const f = FINISHED.exec(line);
+      if (f) end(Number(f[1]), `the game finished with exit code ${f[1]}`);
+      else if (PAGE_ERROR.test(line)) end(1, `the page reported an error: ${line.replace(PAGE_ERROR, '')}`);
+      else if (ABORTED.test(line)) end(1, `the game aborted: ${line}`);
+    }
+  };
+
+  cdp.on('Runtime.consoleAPICalled', (p) => {
+    const text = (p.args || []).map(formatRemote).join(' ');
+    onLine(text, p.type === 'log' || p.type === 'info' ? '' : `${p.type}: `);
+  });
+  cdp.on('Runtime.exceptionThrown', (p) => {
+    const d = p.exceptionDetails || {};
+    const text = (d.exception && d.exception.description) || d.text || 'exception';
+    process.stdout.write(`[page] uncaught: ${text}\n`);
+    end(1, `uncaught exception in the page: ${text.split('\n')[0]}`);
+  });
+  cdp.on('Log.entryAdded', (p) => {
+    const e = p.entry || {};
+    process.stdout.write(`[page] [${e.source || 'log'} ${e.level || ''}] ${e.text || ''}${e.url ? ' ' + e.url : ''}\n`);
+  });
+  cdp.on('Inspector.targetCrashed', () => end(1, 'the page crashed'));
+  cdp.on('closed', () => end(1, 'the browser went away'));
+
+  await cdp.send('Runtime.enable');
+  await cdp.send('Log.enable');
+  await cdp.send('Page.enable');
+  await cdp.send('Inspector.enable').catch(() => {});
+  await cdp.send('Emulation.setDeviceMetricsOverride', {
+    width: o.width, height: o.height, deviceScaleFactor: 1, mobile: o.touch,
+    screenOrientation: o.width >= o.height
+      ? { type: 'landscapePrimary', angle: 90 } : { type: 'portraitPrimary', angle: 0 },
+  });
+  if (o.touch) {
+    await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    await cdp.send('Emulation.setEmitTouchEventsForMouse', { enabled: true, configuration: 'mobile' }).catch(() => {});
+  }
+  if (o.sensor) await overrideSensor(cdp, o.sensor);
+  if (o.throttle) {
+    await cdp.send('Network.enable');
+    const bytesPerSecond = (o.throttle * 1000) / 8;
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false, latency: 20, downloadThroughput: bytesPerSecond, uploadThroughput: bytesPerSecond,
+    });
+    say(`download speed limited to ${o.throttle} kbit/s`);
+  }
+
+  const query = [];
+  if (o.script !== undefined) query.push(`script=${encodeURIComponent(o.script)}`);
+  if (o.args) query.push(`args=${encodeURIComponent(o.args)}`);
+  const url = `http://127.0.0.1:${server.port}/${o.page}${query.length ? '?' + query.join('&') : ''}`;
+  say(`opening ${url}`);
+  navStart = Date.now();
+  const nav = await cdp.send('Page.navigate', { url });
+  if (nav.errorText) end(1, `navigation failed: ${nav.errorText}`);
+
+  const timers = [];
+  const shots = [];
+  for (const s of o.screenshotsAt) {
+    timers.push(setTimeout(() => {
+      if (settled) return;
+      shots.push(screenshot(cdp, s.file, `at ${s.seconds} s`));
+    }, s.seconds * 1000));
+  }
+  for (const t of o.tapsAt) {
+    timers.push(setTimeout(() => {
+      if (settled) return;
+      tap(cdp, t.x, t.y, o.touch).then(() => say(`tapped at ${t.x},${t.y} (${t.seconds} s)`),
+                                       (err) => say(`tap at ${t.x},${t.y} failed: ${err.message}`));
+    }, t.seconds * 1000));
+  }
+  timers.push(setTimeout(() => end(1, `timed out after ${o.timeout} s without "kerbside: finished with exit code N"`),
+                         o.timeout * 1000));
+
+  const result = await outcome;
+  for (const t of timers) clearTimeout(t);
+  await Promise.allSettled(shots);
+  if (o.screenshot && !o.closeAfterLine) await screenshot(cdp, o.screenshot, 'at the end');
+
+  say(result.message);
+  if (firstLineAt !== null) say(`first console line ${seconds(firstLineAt)} s after navigation`);
+  else say('no console line from the page');
+  if (firstFrameAt !== null) say(`"First frame drawn" ${seconds(firstFrameAt)} s after navigation`);
+  if (fpsLines.length) say(`frame rate lines: ${fpsLines.join(' | ')}`);
+
+  let code = result.code;
+  // A process exit status keeps only 8 bits: never let a failure wrap round to 0.
+  if (code !== (code & 255)) code = code === 0 ? 0 : ((code & 255) || 1);
+  return code;
+}
+
+// A tap as a touch screen sends it, or a mouse click when touch is not emulated.
+async function tap(cdp, x, y, touch) {
+  if (touch) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y, id: 1 }] });
+    await sleep(60);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  } else {
+    await cdp.send('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button: 'left', clickCount: 1 });
+    await sleep(60);
+    await cdp.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', clickCount: 1 });
+  }
+}
+
+async function screenshot(cdp, file, when) {
+  try {
+    const r = await cdp.send('Page.captureScreenshot', { format: 'png' });
+    fs.mkdirSync(path.dirname(path.resolve(file)), { recursive: true });
+    fs.writeFileSync(file, Buffer.from(r.data, 'base64'));
+    say(`screenshot ${when}: ${file}`);
+  } catch (err) {
+    say(`screenshot ${when} failed: ${err.message}`);
+  }
+}
+
+async function overrideSensor(cdp, { x, y, z }) {
+  try {
+    await cdp.send('Emulation.setSensorOverrideEnabled', { enabled: true, type: 'accelerometer' });
+    await cdp.send('Emulation.setSensorOverrideReadings', { type: 'accelerometer', reading: { xyz: { x, y, z } } });
+    say(`accelerometer override ${x},${y},${z} m/s^2`);
+    return;
+  } catch (err) {
+    say(`accelerometer override not available (${err.message}); using the device orientation override`);
+  }
+  // Older browsers: turn the gravity vector into tilt angles (degrees).
+  const beta = Math.atan2(y, z) * 180 / Math.PI;
+  const gamma = Math.atan2(-x, Math.hypot(y, z)) * 180 / Math.PI;
+  await cdp.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 0, beta, gamma });
+  say(`device orientation override beta=${beta.toFixed(1)} gamma=${gamma.toFixed(1)}`);
+}
+
+let options;
+try {
+  options = parseArgs(process.argv.slice(2));
+} catch (err) {
+  process.stderr.write(`browser_test: ${err.message}\n${HELP}\n`);
+  process.exit(2);
+}
+if (typeof WebSocket === 'undefined') {
+  process.stderr.write('browser_test: this Node has no WebSocket; run it with node --experimental-websocket\n');
+  process.exit(2);
+}
+run(options).then((code) => process.exit(code), (err) => { say(`error: ${err.message}`); process.exit(1); });
