@@ -6,18 +6,19 @@ set(KERBSIDE_FONT_DIR /usr/share/fonts/truetype/dejavu)
 # stb's functions themselves: Debian's libstb is a desktop library.
 target_sources(kerbside PRIVATE ${CMAKE_SOURCE_DIR}/src/engine/render/stb_implementations_web.c)
 set_target_properties(kerbside PROPERTIES SUFFIX ".html")
+# Options with a value of their own are written SHELL: so that CMake keeps each one.
 set(KERBSIDE_WEB_LINK
   -sUSE_WEBGL2=1 -sFULL_ES3=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sSTACK_SIZE=1MB
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=4MB
   -sEXIT_RUNTIME=1 -sMINIFY_HTML=0 -fexceptions
-  -sEXPORTED_RUNTIME_METHODS=FS,ENV,addRunDependency,removeRunDependency
-  -sEXPORTED_FUNCTIONS=_main,_htons,_ntohs
+  -sEXPORTED_RUNTIME_METHODS=FS,ENV,addRunDependency,removeRunDependency,lengthBytesUTF8,stringToUTF8
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_htons,_ntohs
   -lidbfs.js -lopenal
-  --shell-file ${KERBSIDE_WEB_SHELL}
-  --pre-js ${CMAKE_SOURCE_DIR}/src/engine/store/save_folders_web.js
-  --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets
-  --preload-file ${KERBSIDE_FONT_DIR}/DejaVuSans.ttf@${KERBSIDE_FONT_DIR}/DejaVuSans.ttf
-  --preload-file ${KERBSIDE_FONT_DIR}/DejaVuSans-Bold.ttf@${KERBSIDE_FONT_DIR}/DejaVuSans-Bold.ttf)
+  "SHELL:--shell-file ${KERBSIDE_WEB_SHELL}"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/src/engine/store/save_folders_web.js"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${KERBSIDE_FONT_DIR}/DejaVuSans.ttf@${KERBSIDE_FONT_DIR}/DejaVuSans.ttf"
+  "SHELL:--preload-file ${KERBSIDE_FONT_DIR}/DejaVuSans-Bold.ttf@${KERBSIDE_FONT_DIR}/DejaVuSans-Bold.ttf")
 target_link_options(kerbside PRIVATE ${KERBSIDE_WEB_LINK})
 set_property(TARGET kerbside APPEND PROPERTY LINK_DEPENDS
   ${KERBSIDE_WEB_SHELL} ${CMAKE_SOURCE_DIR}/src/engine/store/save_folders_web.js)

@@ -3,6 +3,7 @@
 #ifdef __EMSCRIPTEN__
 #include <SDL.h>
 #include <emscripten/emscripten.h>
+#include <emscripten/stack.h>
 #endif
 #include <time.h>
 #include <unistd.h>
@@ -132,6 +133,10 @@ class WindowLoop {
     double clock_ = 0.0;  // seconds of the loop's own clock
     bool first_frame_drawn_ = false;
     bool was_minimised_ = false;
+#ifdef __EMSCRIPTEN__
+    long rate_frames_ = 0;
+    std::chrono::steady_clock::time_point rate_since_ = std::chrono::steady_clock::now();
+#endif
 };
 
 std::optional<int> WindowLoop::open() {
@@ -169,8 +174,7 @@ std::optional<int> WindowLoop::open() {
         return 1;
     }
     RenderSystem& render = *render_;
-    log_info("Drawing with OpenGL " + render.gl_description() + " (" + window_->video_driver() +
-             ")");
+    log_info("Drawing with " + render.gl_description() + " (" + window_->video_driver() + ")");
     const QualityLevel quality = choose_quality(options_.quality, render.gl_renderer());
     render.set_quality(quality_settings(quality));
     // On a machine that needed the low setting, the 3D view's resolution follows the frame
@@ -296,6 +300,18 @@ bool WindowLoop::frame() {
     render.limit_frames_in_flight();
     ++frame_;
     clock_ += dt;
+#ifdef __EMSCRIPTEN__
+    // The page has no benchmark of its own: the log tells how smoothly it runs.
+    const auto now = Clock::now();
+    ++rate_frames_;
+    const double span = std::chrono::duration<double>(now - rate_since_).count();
+    if (span >= 5.0) {
+        log_info("Frame rate " + std::to_string(static_cast<int>(rate_frames_ / span + 0.5)) +
+                 " fps over the last " + std::to_string(static_cast<int>(span + 0.5)) + " s");
+        rate_frames_ = 0;
+        rate_since_ = now;
+    }
+#endif
 #ifndef __EMSCRIPTEN__
     // The browser paces frames by the display itself.
     if (!fixed_clock_) {
@@ -324,6 +340,8 @@ void WindowLoop::set_hidden(bool hidden) {
         was_minimised_ = true;  // the next frame pauses the game, as when focus is lost
     } else {
         last_ = std::chrono::steady_clock::now();
+        rate_since_ = last_;
+        rate_frames_ = 0;
     }
 }
 #endif
@@ -408,6 +426,17 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
     }
     running_loop = &loop;
     SDL_AddEventWatch(watch_visibility, nullptr);
+    // The game's state (the engine, the store, this loop) lives in the stack frames of main
+    // down to here. Handing the loop to the page leaves those frames as they are, but puts
+    // the stack pointer back up where main was called, so the next call from the page would
+    // overwrite them. Before anything else can run, the pointer moves back down below them
+    // and stays there: every later call from the page (frames, input, saves) starts below.
+    EM_ASM(
+        {
+            var below = $0;
+            queueMicrotask(function() { stackRestore(below); });
+        },
+        emscripten_stack_get_current());
     emscripten_set_main_loop_arg(browser_frame, &loop, 0, 1);
     return 0;  // never reached
 }

@@ -4,6 +4,7 @@
 #include "engine/app_services/app_services.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/store/store.h"
 #include "engine/ui/text.h"
 #include "front_end/main_menu.h"
@@ -69,6 +70,7 @@ void GameManager::LevelCompleted() {
         totaltext = reward->shown;
         add_cash(engine().store(), reward->credit);
     }
+    log_info("Level " + std::to_string(MainMenu::CurrentLevel) + " finished");
     set_active(CompletePanel, true);
     show_ads();
     if (rewardedText) {

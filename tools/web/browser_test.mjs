@@ -26,7 +26,8 @@ const HELP = `usage: node --experimental-websocket tools/web/browser_test.mjs --
   --screenshot FILE         PNG of the page when the run ends
   --screenshot-at S:FILE    PNG S seconds after navigation (repeatable)
   --profile DIR             browser profile to use and keep (default: a temporary one)
-  --close-after-line TEXT   SIGKILL the browser right after a console line containing TEXT
+  --close-after-line TEXT   SIGKILL the browser right after a console line containing TEXT;
+                            given more than once, after lines containing each TEXT in turn
   --sensor X,Y,Z            accelerometer reading (m/s^2) to feed the page
   --tap-at S:X,Y            a touch tap at page pixel X,Y, S seconds after navigation (repeatable)
   --throttle KBPS           limit download speed (to watch the loading bar)
@@ -76,7 +77,7 @@ function parseArgs(argv) {
         break;
       }
       case '--profile': o.profile = v(); break;
-      case '--close-after-line': o.closeAfterLine = v(); break;
+      case '--close-after-line': (o.closeAfterLines ??= []).push(v()); o.closeAfterLine = true; break;
       case '--sensor': {
         const parts = v().split(',').map(Number);
         if (parts.length !== 3 || parts.some((n) => !Number.isFinite(n))) throw new Error('--sensor wants X,Y,Z');
@@ -323,6 +324,7 @@ async function drive(o, cdp, server, chrome) {
   };
   const seconds = (t) => ((t - navStart) / 1000).toFixed(2);
 
+  let closeSeen = 0;  // how many of the --close-after-line texts have been seen, in order
   const onLine = (text, kind = '') => {
     const now = Date.now();
     for (const line of String(text).split('\n')) {
@@ -331,9 +333,13 @@ async function drive(o, cdp, server, chrome) {
       if (firstLineAt === null) firstLineAt = now;
       if (firstFrameAt === null && FIRST_FRAME.test(line)) firstFrameAt = now;
       if (FPS.test(line) && /\d/.test(line)) fpsLines.push(line.trim());
-      if (o.closeAfterLine && line.includes(o.closeAfterLine)) {
-        killBrowser(chrome, 'SIGKILL');
-        end(0, `killed the browser (SIGKILL) right after the line "${o.closeAfterLine}"`);
+      if (o.closeAfterLines && closeSeen < o.closeAfterLines.length &&
+          line.includes(o.closeAfterLines[closeSeen])) {
+        closeSeen += 1;
+        if (closeSeen === o.closeAfterLines.length) {
+          killBrowser(chrome, 'SIGKILL');
+          end(0, `killed the browser (SIGKILL) right after the line "${line.trim()}"`);
+        }
       }
       const f = FINISHED.exec(line);
       if (f) end(Number(f[1]), `the game finished with exit code ${f[1]}`);

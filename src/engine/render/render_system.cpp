@@ -3,6 +3,10 @@
 #include "engine/render/gl_api.h"
 
 #include <algorithm>
+#include <cstdlib>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -81,16 +85,43 @@ void RenderSystem::set_scene_scale(float scale) {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// clang-format off
+// A browser names itself as the renderer; the drawing device behind it (a graphics card or
+// a software rasteriser) comes from its debug extension, where the browser gives it.
+EM_JS(char*, browser_gpu_name, (), {
+    var info = GLctx ? GLctx.getExtension("WEBGL_debug_renderer_info") : null;
+    var text = info ? String(GLctx.getParameter(info.UNMASKED_RENDERER_WEBGL) || "") : "";
+    var bytes = lengthBytesUTF8(text) + 1;
+    var where = _malloc(bytes);
+    stringToUTF8(text, where, bytes);
+    return where;
+});
+// clang-format on
+
+}  // namespace
+#endif
+
 std::string RenderSystem::gl_renderer() const {
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return renderer != nullptr ? renderer : "";
+    std::string name = renderer != nullptr ? renderer : "";
+#ifdef __EMSCRIPTEN__
+    char* gpu = browser_gpu_name();
+    if (gpu != nullptr && gpu[0] != '\0') {
+        name += std::string(" (") + gpu + ")";
+    }
+    std::free(gpu);
+#endif
+    return name;
 }
 
 std::string RenderSystem::gl_description() const {
+    // Desktop drivers give a bare number ("4.5 (Core Profile) Mesa ..."), ES ones name it.
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    return std::string(version != nullptr ? version : "?") + ", " +
-           (renderer != nullptr ? renderer : "?");
+    const std::string text = version != nullptr ? version : "?";
+    return (text.rfind("OpenGL", 0) == 0 ? text : "OpenGL " + text) + ", " + gl_renderer();
 }
 
 void RenderSystem::set_viewport_size(int width, int height) {

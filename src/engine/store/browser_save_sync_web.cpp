@@ -24,17 +24,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kerbside_save_copy_done(int ok, const char*
     }
 }
 
+// clang-format off
+// (JavaScript: the formatter would split its operators.)
+
 // Copies the mounted save folders to IndexedDB; reports through kerbside_save_copy_done.
 EM_JS(void, start_save_copy, (), {
-    FS.syncfs(
-        false, function(error) {
-            var text = error ? String(error && error.message ? error.message : error) : "";
-            var bytes = lengthBytesUTF8(text) + 1;
-            var where = _malloc(bytes);
-            stringToUTF8(text, where, bytes);
-            _kerbside_save_copy_done(error ? 0 : 1, where);
-            _free(where);
-        });
+    FS.syncfs(false, function(error) {
+        var text = error ? String(error.message || error) : "";
+        var bytes = lengthBytesUTF8(text) + 1;
+        var where = _malloc(bytes);
+        stringToUTF8(text, where, bytes);
+        _kerbside_save_copy_done(error ? 0 : 1, where);
+        _free(where);
+    });
 });
 
 // Why the save folders could not be read back as the page opened; empty when they were.
@@ -45,6 +47,8 @@ EM_JS(char*, save_load_error, (), {
     stringToUTF8(text, where, bytes);
     return where;
 });
+
+// clang-format on
 
 namespace kb {
 

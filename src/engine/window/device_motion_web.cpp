@@ -7,26 +7,32 @@ namespace kb {
 
 namespace {
 
+// clang-format off
+// (JavaScript: the formatter would split its operators.)
+
 // Degrees the picture is turned from the phone's upright position.
 EM_JS(int, screen_angle, (), {
-    if (screen.orientation&& typeof screen.orientation.angle == = "number") {
+    if (screen.orientation && typeof screen.orientation.angle == "number") {
         return screen.orientation.angle;
     }
-    return typeof window.orientation == = "number" ? window.orientation : 0;
+    return typeof window.orientation == "number" ? window.orientation : 0;
 });
 
 // Some phones' browsers report gravity pointing down rather than up.
 EM_JS(int, reports_inverted_gravity, (), {
-    return / iPhone | iPad | iPod /.test(navigator.userAgent) ||
-                   (navigator.platform == = "MacIntel" && navigator.maxTouchPoints > 1)
-               ? 1
-               : 0;
+    var agent = navigator.userAgent;
+    var apple = agent.indexOf("iPhone") >= 0 || agent.indexOf("iPad") >= 0 ||
+                (navigator.platform == "MacIntel" && navigator.maxTouchPoints > 1);
+    return apple ? 1 : 0;
 });
 
+// Whether the browser can report device motion on a device that is held (a touch screen).
 EM_JS(int, has_device_motion, (), {
-    return typeof DeviceMotionEvent !=
-           = "undefined" && ("ontouchstart" in window || navigator.maxTouchPoints > 0) ? 1 : 0;
+    var touch = "ontouchstart" in window || navigator.maxTouchPoints > 0;
+    return typeof DeviceMotionEvent != "undefined" && touch ? 1 : 0;
 });
+
+// clang-format on
 
 }  // namespace
 
@@ -40,6 +46,9 @@ struct DeviceMotionCallback {
         const Vec3 reading(static_cast<float>(e->accelerationIncludingGravityX),
                            static_cast<float>(e->accelerationIncludingGravityY),
                            static_cast<float>(e->accelerationIncludingGravityZ));
+        if (reading == Vec3(0.0f)) {
+            return EM_FALSE;  // no sensor at all (a desktop browser sends zeros)
+        }
         motion->latest_ =
             DeviceMotion::to_screen(reading, screen_angle(), motion->gravity_inverted_);
         motion->fresh_ = true;
