@@ -46,7 +46,8 @@ void DeviceInput::feed(const FrameEvents& events) {
                     }
                 } else if constexpr (std::is_same_v<T, MouseButtonEvent>) {
                     input_.push_mouse_position(e.position);
-                    input_.push_mouse_button(e.button, e.down);
+                    // The window numbers the buttons from 1 (left), the input model from 0.
+                    input_.push_mouse_button(e.button - 1, e.down);
                 } else if constexpr (std::is_same_v<T, MouseMotionEvent>) {
                     input_.push_mouse_position(e.position);
                 } else if constexpr (std::is_same_v<T, TouchEvent>) {

@@ -51,6 +51,28 @@ TEST(DeviceInput, FingersPadsAndFocusReachTheInputModel) {
     EXPECT_EQ(id_at({50, 60}), 1);
 }
 
+// The window's left button (1) is the input model's button 0, the one that works the
+// on-screen controls as touch 0; the right button (3) is button 2 and touches nothing.
+TEST(DeviceInput, TheLeftButtonIsTheMouseTouch) {
+    Input input;
+    input.set_mouse_as_touch(true);
+    DeviceInput devices(input);
+    FrameEvents frame;
+    frame.input.push_back(MouseButtonEvent{{640, 360}, 3, true});
+    devices.feed(frame);
+    input.before_frame();
+    EXPECT_TRUE(input.mouse_button_down(2));
+    EXPECT_EQ(input.touch_count(), 0);
+    FrameEvents left;
+    left.input.push_back(MouseButtonEvent{{475, 270}, 1, true});
+    devices.feed(left);
+    input.before_frame();
+    EXPECT_TRUE(input.mouse_button_down(0));
+    ASSERT_EQ(input.touch_count(), 1);
+    EXPECT_EQ(input.touch(0).id, 0);
+    EXPECT_EQ(input.touch(0).position, Vec2(475, 270));
+}
+
 // A pad pulled out mid-drive lets go of its trigger and buttons at once; plugged back in it
 // is a pad again, and a second report of a pad already known adds nothing.
 TEST(DeviceInput, APadUnpluggedLetsGoOfEverythingItHeld) {

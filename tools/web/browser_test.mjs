@@ -30,6 +30,8 @@ const HELP = `usage: node --experimental-websocket tools/web/browser_test.mjs --
                             given more than once, after lines containing each TEXT in turn
   --sensor X,Y,Z            accelerometer reading (m/s^2) to feed the page
   --tap-at S:X,Y            a touch tap at page pixel X,Y, S seconds after navigation (repeatable)
+  --tap-after-line TEXT@S:X,Y  a tap at X,Y, S seconds after the first console line containing
+                            TEXT (repeatable)
   --throttle KBPS           limit download speed (to watch the loading bar)
   --chromium PATH           browser to run (default /usr/bin/chromium)
   --page NAME               page file in DIR (default kerbside.html)
@@ -45,7 +47,7 @@ const FPS = /\bfps\b/i;
 function say(text) { process.stdout.write(`browser_test: ${text}\n`); }
 
 function parseArgs(argv) {
-  const o = { timeout: 120, size: '1280x720', screenshotsAt: [], tapsAt: [], touch: false,
+  const o = { timeout: 120, size: '1280x720', screenshotsAt: [], tapsAt: [], tapsAfterLine: [], touch: false,
               chromium: '/usr/bin/chromium', page: 'kerbside.html', args: '' };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
@@ -74,6 +76,13 @@ function parseArgs(argv) {
         const m = /^(\d+(?:\.\d+)?):(\d+(?:\.\d+)?),(\d+(?:\.\d+)?)$/.exec(s);
         if (!m) throw new Error(`--tap-at wants SECONDS:X,Y, got ${s}`);
         o.tapsAt.push({ seconds: Number(m[1]), x: Number(m[2]), y: Number(m[3]) });
+        break;
+      }
+      case '--tap-after-line': {
+        const s = v();
+        const m = /^(.+)@(\d+(?:\.\d+)?):(\d+(?:\.\d+)?),(\d+(?:\.\d+)?)$/.exec(s);
+        if (!m) throw new Error(`--tap-after-line wants TEXT@SECONDS:X,Y, got ${s}`);
+        o.tapsAfterLine.push({ text: m[1], seconds: Number(m[2]), x: Number(m[3]), y: Number(m[4]) });
         break;
       }
       case '--profile': o.profile = v(); break;
@@ -341,6 +350,16 @@ async function drive(o, cdp, server, chrome) {
           end(0, `killed the browser (SIGKILL) right after the line "${line.trim()}"`);
         }
       }
+      for (const t of o.tapsAfterLine) {
+        if (t.done || !line.includes(t.text)) continue;
+        t.done = true;
+        setTimeout(() => {
+          if (settled) return;
+          tap(cdp, t.x, t.y, o.touch).then(
+            () => say(`tapped at ${t.x},${t.y} (${t.seconds} s after "${t.text}")`),
+            (err) => say(`tap at ${t.x},${t.y} failed: ${err.message}`));
+        }, t.seconds * 1000);
+      }
       const f = FINISHED.exec(line);
       if (f) end(Number(f[1]), `the game finished with exit code ${f[1]}`);
       else if (PAGE_ERROR.test(line)) end(1, `the page reported an error: ${line.replace(PAGE_ERROR, '')}`);
@@ -439,6 +458,10 @@ async function tap(cdp, x, y, touch) {
     await sleep(60);
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   } else {
+    // The pointer gets there first, as a real one does (a click alone carries no position
+    // to the game: it takes the place from the moves before it).
+    await cdp.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
+    await sleep(30);
     await cdp.send('Input.dispatchMouseEvent', { type: 'mousePressed', x, y, button: 'left', clickCount: 1 });
     await sleep(60);
     await cdp.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', clickCount: 1 });

@@ -20,7 +20,12 @@ void Log::write(LogLevel level, const std::string& message) {
     std::string line = std::string(tag) + " " + message;
     std::lock_guard lock(mutex_);
     if (level >= console_level_) {
+#ifdef __EMSCRIPTEN__
+        // The page's console shows stderr as errors: only errors go there.
+        std::fprintf(level == LogLevel::Error ? stderr : stdout, "kerbside: %s\n", line.c_str());
+#else
         std::fprintf(stderr, "kerbside: %s\n", line.c_str());
+#endif
     }
     if (!file_.empty()) {
         std::ofstream out(file_, std::ios::app);

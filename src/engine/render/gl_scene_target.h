@@ -32,7 +32,13 @@ class GlSceneTarget {
     GLuint plain_framebuffer_ = 0;
     GLuint plain_color_ = 0;
     bool direct_resolve_checked_ = false;
+#ifdef __EMSCRIPTEN__
+    // A browser's page buffer never takes a resolve straight from samples (its size and
+    // format differ, and it may have samples of its own): go through the plain target.
+    bool direct_resolve_works_ = false;
+#else
     bool direct_resolve_works_ = true;
+#endif
     int width_ = 0;
     int height_ = 0;
     int samples_ = -1;
