@@ -24,6 +24,7 @@
 #include "engine/render/render_quality.h"
 #include "engine/render/render_system.h"
 #include "engine/render/resolution_governor.h"
+#include "engine/store/browser_save_sync.h"
 #include "engine/window/event_pump.h"
 #include "engine/window/window.h"
 
@@ -338,6 +339,10 @@ void WindowLoop::set_hidden(bool hidden) {
     }
     if (hidden) {
         was_minimised_ = true;  // the next frame pauses the game, as when focus is lost
+        // The tab may be closed while it is out of sight: keep the settings too.
+        if (BrowserSaveSync* saves = engine_.system<BrowserSaveSync>()) {
+            saves->request();
+        }
     } else {
         last_ = std::chrono::steady_clock::now();
         rate_since_ = last_;

@@ -30,6 +30,8 @@ const HELP = `usage: node --experimental-websocket tools/web/browser_test.mjs --
                             given more than once, after lines containing each TEXT in turn
   --sensor X,Y,Z            accelerometer reading (m/s^2) to feed the page
   --tap-at S:X,Y            a touch tap at page pixel X,Y, S seconds after navigation (repeatable)
+  --eval-after-line TEXT@S:JS  run JS in the page S seconds after the first console line
+                            containing TEXT (repeatable; e.g. to hide the tab)
   --tap-after-line TEXT@S:X,Y  a tap at X,Y, S seconds after the first console line containing
                             TEXT (repeatable)
   --throttle KBPS           limit download speed (to watch the loading bar)
@@ -47,7 +49,7 @@ const FPS = /\bfps\b/i;
 function say(text) { process.stdout.write(`browser_test: ${text}\n`); }
 
 function parseArgs(argv) {
-  const o = { timeout: 120, size: '1280x720', screenshotsAt: [], tapsAt: [], tapsAfterLine: [], touch: false,
+  const o = { timeout: 120, size: '1280x720', screenshotsAt: [], tapsAt: [], tapsAfterLine: [], evalsAfterLine: [], touch: false,
               chromium: '/usr/bin/chromium', page: 'kerbside.html', args: '' };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
@@ -83,6 +85,13 @@ function parseArgs(argv) {
         const m = /^(.+)@(\d+(?:\.\d+)?):(\d+(?:\.\d+)?),(\d+(?:\.\d+)?)$/.exec(s);
         if (!m) throw new Error(`--tap-after-line wants TEXT@SECONDS:X,Y, got ${s}`);
         o.tapsAfterLine.push({ text: m[1], seconds: Number(m[2]), x: Number(m[3]), y: Number(m[4]) });
+        break;
+      }
+      case '--eval-after-line': {
+        const s = v();
+        const m = /^(.+?)@(\d+(?:\.\d+)?):([\s\S]+)$/.exec(s);
+        if (!m) throw new Error(`--eval-after-line wants TEXT@SECONDS:JS, got ${s}`);
+        o.evalsAfterLine.push({ text: m[1], seconds: Number(m[2]), js: m[3] });
         break;
       }
       case '--profile': o.profile = v(); break;
@@ -358,6 +367,16 @@ async function drive(o, cdp, server, chrome) {
           tap(cdp, t.x, t.y, o.touch).then(
             () => say(`tapped at ${t.x},${t.y} (${t.seconds} s after "${t.text}")`),
             (err) => say(`tap at ${t.x},${t.y} failed: ${err.message}`));
+        }, t.seconds * 1000);
+      }
+      for (const t of o.evalsAfterLine) {
+        if (t.done || !line.includes(t.text)) continue;
+        t.done = true;
+        setTimeout(() => {
+          if (settled) return;
+          cdp.send('Runtime.evaluate', { expression: t.js }).then(
+            () => say(`ran in the page ${t.seconds} s after "${t.text}": ${t.js}`),
+            (err) => say(`running ${t.js} failed: ${err.message}`));
         }, t.seconds * 1000);
       }
       const f = FINISHED.exec(line);

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The browser version played in headless Chromium, as tools/dev test and CI run it:
+#   tools/web/web_tests.sh BUILD_DIR
+# 1. level 1 played by touch to the finish (pictures of the drive and the completion panel);
+# 2. the menu reached through the boot and the splash, and a real click on Play through the
+#    browser, SDL and the game's own input opens the showroom (pictures of both);
+# 3. a hidden tab: the drive pauses, the progress is copied to the browser's storage;
+# 4. saves: level 1 finished, the browser killed right after the game has said the progress
+#    is kept, then the same browser profile opened again: the reward is still there;
+# 5. the download size against its goal.
+# Pictures go to BUILD_DIR/screens/. Each run prints the time to the first frame and its
+# frame rate lines. Exits non-zero at the first failure.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+BUILD="$(cd "$1" && pwd)"
+SHOTS="$BUILD/screens"
+mkdir -p "$SHOTS"
+cd "$ROOT"
+
+if ! node -e 'process.exit(typeof WebSocket === "function" || Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)' \
+    --experimental-websocket 2>/dev/null; then
+    echo "kerbside: the browser test needs Node.js 20 or later (its built-in WebSocket)" >&2
+    exit 1
+fi
+
+run() {
+    node --experimental-websocket "$ROOT/tools/web/browser_test.mjs" --dir "$BUILD" \
+        --scripts-dir "$ROOT/tests/scripts" "$@"
+}
+
+echo "-- level 1 by touch, 1280 x 720"
+run --script tests/scripts/web_level1.script --timeout 120 \
+    --screenshot-at "7:$SHOTS/drive.png" --screenshot-at "16:$SHOTS/finish.png"
+
+echo "-- the menu, and a click on Play"
+run --script tests/scripts/web/menu_tapped.script --timeout 120 \
+    --tap-after-line "Scene 'Menu' loaded@3:475,449" \
+    --screenshot-at "12:$SHOTS/menu.png" --screenshot-at "19:$SHOTS/showroom.png"
+
+echo "-- a phone held upright is asked to turn"
+run --script tests/scripts/web_menu.script --timeout 120 --size 720x1280 --touch \
+    --screenshot-at "5:$SHOTS/portrait.png"
+
+echo "-- a hidden tab pauses the drive"
+hide='Object.defineProperty(document, "hidden", {value: true, configurable: true}); document.dispatchEvent(new Event("visibilitychange"))'
+show='Object.defineProperty(document, "hidden", {value: false, configurable: true}); document.dispatchEvent(new Event("visibilitychange"))'
+run --script tests/scripts/web/hidden_tab.script --timeout 120 \
+    --eval-after-line "Scene 'Gameplay' loaded@3:$hide" --eval-after-line "Scene 'Gameplay' loaded@5:$show" \
+    --screenshot-at "8:$SHOTS/paused.png"
+
+echo "-- saves survive the tab being killed right after the finish"
+profile="$(mktemp -d)"
+trap 'rm -rf "$profile"' EXIT
+run --profile "$profile" --script tests/scripts/web_level1.script --timeout 120 \
+    --close-after-line "Level 1 finished" --close-after-line "Progress kept in the browser's storage"
+run --profile "$profile" --script tests/scripts/web/save_kept.script --timeout 120
+
+echo "-- download size"
+"$ROOT/tools/web/size_report.sh" "$BUILD" 2.5
