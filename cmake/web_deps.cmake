@@ -59,7 +59,7 @@ set(KERBSIDE_BENCH OFF)
 # Clang 14 takes a routine that starts itself again after its last wait (a blinking light)
 # for endless recursion, and warns that its experimental coroutine names will go; the
 # desktop compilers see neither.
-add_compile_options(-Wno-infinite-recursion -Wno-deprecated-experimental-coroutine)
+set(KERBSIDE_PLATFORM_WARNINGS -Wno-infinite-recursion -Wno-deprecated-experimental-coroutine)
 # The game throws and catches: emscripten leaves exceptions out unless asked.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)

@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/stack.h>
+
+#include <cstdint>
 #endif
 #include <time.h>
 #include <unistd.h>
@@ -409,6 +411,14 @@ void browser_frame(void* arg) {
     emscripten_force_exit(code);
 }
 
+// clang-format off
+// Moves the stack pointer to `below` as soon as the current call from the page is over,
+// before the page can call anything else (see run_window_loop).
+EM_JS(void, keep_stack_below, (std::uintptr_t below), {
+    queueMicrotask(function() { stackRestore(below); });
+});
+// clang-format on
+
 // Called by SDL as the tab is hidden or shown, before any frame (none runs while hidden).
 int watch_visibility(void*, SDL_Event* event) {
     if (running_loop != nullptr && event->type == SDL_WINDOWEVENT &&
@@ -436,12 +446,7 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
     // the stack pointer back up where main was called, so the next call from the page would
     // overwrite them. Before anything else can run, the pointer moves back down below them
     // and stays there: every later call from the page (frames, input, saves) starts below.
-    EM_ASM(
-        {
-            var below = $0;
-            queueMicrotask(function() { stackRestore(below); });
-        },
-        emscripten_stack_get_current());
+    keep_stack_below(emscripten_stack_get_current());
     emscripten_set_main_loop_arg(browser_frame, &loop, 0, 1);
     return 0;  // never reached
 }

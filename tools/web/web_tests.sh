@@ -31,7 +31,7 @@ run() {
 
 echo "-- level 1 by touch, 1280 x 720"
 run --script tests/scripts/web_level1.script --timeout 120 \
-    --screenshot-at "7:$SHOTS/drive.png" --screenshot-at "16:$SHOTS/finish.png"
+    --screenshot-at "7:$SHOTS/drive.png" --screenshot-at "13.5:$SHOTS/finish.png"
 
 echo "-- the menu, and a click on Play"
 run --script tests/scripts/web/menu_tapped.script --timeout 120 \
