@@ -61,6 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (read_bytes(file) != bytes) {
             std::abort();  // a refused file was changed
         }
+    } catch (const kb::StoreWriteError&) {
+        // A save that opens but refuses writes (one only a newer format may write, say) is
+        // reported as a refused write, which the game keeps waiting and shows the player.
     }
     remove_all_of(file);
     kb::Log::get().clear();

@@ -364,6 +364,30 @@ TEST_F(StoreTest, ASaveWhoseKeyIndexMissesRowsIsDamaged) {
     EXPECT_EQ(read_bytes(file), before);
 }
 
+TEST_F(StoreTest, ASaveOnlyANewerFormatCanWriteOpensReadOnly) {
+    // Found by the fuzzer: a header byte that says the file needs a newer writer. The saved
+    // values still read; a write is refused with its reason (thrown, or kept waiting as the
+    // game keeps it), and the file stays as it was.
+    const fs::path file = path();
+    Store::open(file)->write("cash", 300);
+    std::string bytes = read_bytes(file);
+    ASSERT_GT(bytes.size(), 19u);
+    bytes[18] = '\x21';  // the format's write version
+    write_bytes(file, bytes);
+
+    auto store = Store::open(file);
+    EXPECT_EQ(store->read("cash"), 300);
+    EXPECT_THROW(store->write("cash", 500), StoreWriteError);
+    EXPECT_EQ(store->read("cash"), 300);
+    store->set_keep_failed_writes(true);
+    store->write("cash", 500);
+    EXPECT_EQ(store->read("cash"), 500);
+    EXPECT_TRUE(store->has_pending());
+    EXPECT_NE(store->problem().find("read-only"), std::string::npos) << store->problem();
+    store.reset();
+    EXPECT_EQ(read_bytes(file), bytes);
+}
+
 TEST_F(StoreTest, ForeignDatabaseWithPendingLogIsLeftAlone) {
     // Another program's database, copied while it had changes only in its log.
     const fs::path source = path("live.db");

@@ -39,6 +39,7 @@ class BrowserSaveSync : public EngineSystem {
     bool in_flight_ = false;
     bool wanted_ = false;  // a save came in while a copy was running, or a copy failed
     float retry_in_ = 0.0f;
+    double copy_started_ms_ = 0.0;
     std::string problem_;
 };
 

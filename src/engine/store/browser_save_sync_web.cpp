@@ -93,6 +93,7 @@ void BrowserSaveSync::request() {
 void BrowserSaveSync::start_copy() {
     in_flight_ = true;
     wanted_ = false;
+    copy_started_ms_ = emscripten_get_now();
     start_save_copy();
 }
 
@@ -103,7 +104,9 @@ void BrowserSaveSync::copy_done(bool ok, const std::string& error) {
             log_info("The browser takes the saved progress again");
         }
         problem_.clear();
-        log_info("Progress kept in the browser's storage");
+        const long ms = static_cast<long>(emscripten_get_now() - copy_started_ms_ + 0.5);
+        log_info("Progress kept in the browser's storage (" + std::to_string(ms) +
+                 " ms after the save)");
         if (wanted_) {
             start_copy();
         }
