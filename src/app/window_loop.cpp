@@ -21,6 +21,7 @@
 #include "engine/audio/generated_sounds.h"
 #include "engine/audio/openal_output.h"
 #include "engine/core/engine.h"
+#include "engine/core/game_time.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_quality.h"
@@ -35,8 +36,10 @@ namespace kb {
 namespace {
 
 constexpr float kFixedFrame = 1.0f / 60.0f;
-// A real frame longer than this (a stall, a breakpoint) counts as this long.
-constexpr float kLongestFrame = 0.25f;
+// A real frame longer than this (a stall, a breakpoint) counts as this long: as long as the
+// physics can catch up on in one frame, so that the game's clock, its timers and the world
+// stay together through a stall.
+constexpr float kLongestFrame = GameTime::kFixedDelta * GameTime::kMaxStepsPerFrame;
 
 // Milliseconds since this process started, from the kernel's record of its start (in the
 // browser, since the page began to load).
@@ -138,6 +141,7 @@ class WindowLoop {
     bool was_minimised_ = false;
 #ifdef __EMSCRIPTEN__
     long rate_frames_ = 0;
+    double rate_work_ = 0.0;  // seconds spent in the frames themselves
     std::chrono::steady_clock::time_point rate_since_ = std::chrono::steady_clock::now();
 #endif
 };
@@ -304,14 +308,31 @@ bool WindowLoop::frame() {
     ++frame_;
     clock_ += dt;
 #ifdef __EMSCRIPTEN__
+    if (governor_ && !fixed_clock_) {
+        // The page paces the frames and leaves no time to sleep: a frame that comes one
+        // 60 Hz refresh after the last counts as using most of its slot, a later one as
+        // having none to spare (the faster refresh of a screen without vertical sync shows
+        // room to spare).
+        constexpr float kShareOfARefresh = 0.85f;
+        const float scale = governor_->frame_done(dt * 60.0f * kShareOfARefresh);
+        if (scale != render.quality().scene_scale) {
+            render.set_scene_scale(scale);
+            log_info("3D view at " + std::to_string(static_cast<int>(scale * 100.0f + 0.5f)) +
+                     " % of the window's resolution to hold the frame rate");
+        }
+    }
     // The page has no benchmark of its own: the log tells how smoothly it runs.
     const auto now = Clock::now();
     ++rate_frames_;
+    rate_work_ += std::chrono::duration<double>(now - last_).count();
     const double span = std::chrono::duration<double>(now - rate_since_).count();
     if (span >= 5.0) {
         log_info("Frame rate " + std::to_string(static_cast<int>(rate_frames_ / span + 0.5)) +
-                 " fps over the last " + std::to_string(static_cast<int>(span + 0.5)) + " s");
+                 " fps over the last " + std::to_string(static_cast<int>(span + 0.5)) + " s (" +
+                 std::to_string(static_cast<int>(rate_work_ * 1000.0 / rate_frames_ + 0.5)) +
+                 " ms of work a frame)");
         rate_frames_ = 0;
+        rate_work_ = 0.0;
         rate_since_ = now;
     }
 #endif

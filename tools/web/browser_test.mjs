@@ -25,6 +25,9 @@ const HELP = `usage: node --experimental-websocket tools/web/browser_test.mjs --
   --touch                   emulate a touch screen phone (touch events, mobile viewport)
   --screenshot FILE         PNG of the page when the run ends
   --screenshot-at S:FILE    PNG S seconds after navigation (repeatable)
+  --cpu-profile S:D:FILE    sample the page's CPU from S seconds after navigation for D
+                            seconds; the busiest functions go to stdout, the whole profile
+                            (Chrome's .cpuprofile) to FILE
   --profile DIR             browser profile to use and keep (default: a temporary one)
   --close-after-line TEXT   SIGKILL the browser right after a console line containing TEXT;
                             given more than once, after lines containing each TEXT in turn
@@ -92,6 +95,13 @@ function parseArgs(argv) {
         const m = /^(.+?)@(\d+(?:\.\d+)?):([\s\S]+)$/.exec(s);
         if (!m) throw new Error(`--eval-after-line wants TEXT@SECONDS:JS, got ${s}`);
         o.evalsAfterLine.push({ text: m[1], seconds: Number(m[2]), js: m[3] });
+        break;
+      }
+      case '--cpu-profile': {
+        const s = v();
+        const m = /^(\d+(?:\.\d+)?):(\d+(?:\.\d+)?):(.+)$/.exec(s);
+        if (!m) throw new Error(`--cpu-profile wants START:SECONDS:FILE, got ${s}`);
+        o.cpuProfile = { start: Number(m[1]), seconds: Number(m[2]), file: m[3] };
         break;
       }
       case '--profile': o.profile = v(); break;
@@ -442,6 +452,31 @@ async function drive(o, cdp, server, chrome) {
       if (settled) return;
       shots.push(screenshot(cdp, s.file, `at ${s.seconds} s`));
     }, s.seconds * 1000));
+  }
+  if (o.cpuProfile) {
+    const p = o.cpuProfile;
+    timers.push(setTimeout(async () => {
+      try {
+        await cdp.send('Profiler.enable');
+        await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+        await cdp.send('Profiler.start');
+        await sleep(p.seconds * 1000);
+        const { profile } = await cdp.send('Profiler.stop');
+        fs.writeFileSync(p.file, JSON.stringify(profile));
+        const self = new Map();
+        const total = profile.samples.length || 1;
+        const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+        for (const id of profile.samples) {
+          const name = byId.get(id).callFrame.functionName || '(anonymous)';
+          self.set(name, (self.get(name) || 0) + 1);
+        }
+        const top = [...self.entries()].sort((a, b) => b[1] - a[1]).slice(0, 25);
+        say(`CPU profile over ${p.seconds} s (self time):`);
+        for (const [name, n] of top) say(`  ${(100 * n / total).toFixed(1).padStart(5)} %  ${name}`);
+      } catch (err) {
+        say(`CPU profile failed: ${err.message}`);
+      }
+    }, p.start * 1000));
   }
   for (const t of o.tapsAt) {
     timers.push(setTimeout(() => {

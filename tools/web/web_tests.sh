@@ -36,7 +36,7 @@ run --script tests/scripts/web_level1.script --timeout 120 \
 echo "-- the menu, and a click on Play"
 run --script tests/scripts/web/menu_tapped.script --timeout 120 \
     --tap-after-line "Scene 'Menu' loaded@3:475,449" \
-    --screenshot-at "12:$SHOTS/menu.png" --screenshot-at "19:$SHOTS/showroom.png"
+    --screenshot-at "10:$SHOTS/menu.png" --screenshot-at "17:$SHOTS/showroom.png"
 
 echo "-- a phone held upright is asked to turn"
 run --script tests/scripts/web_menu.script --timeout 120 --size 720x1280 --touch \

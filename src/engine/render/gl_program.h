@@ -21,6 +21,18 @@ class GlProgram {
     // with the compiler's log in `error`.
     bool build(const char* name, const char* vertex_source, const char* fragment_source,
                std::string* error, const std::string& defines = {});
+    // build() in two halves. start() hands the sources to the driver and asks for the link
+    // without waiting for either; finish() waits for them and reports as build() does. A
+    // driver that compiles on a thread of its own (a browser does) works on a started program
+    // while the game goes on, so a variant started early costs no frame when it is needed.
+    void start(const char* name, const char* vertex_source, const char* fragment_source,
+               const std::string& defines = {});
+    bool finish(std::string* error);
+    // Whether finish() would return at once: always, except where the driver builds programs
+    // on threads of its own and can tell that this one is still being built (a browser with
+    // parallel shader compiling).
+    bool ready() const;
+    bool started() const { return id_ != 0 && !finished_; }
     void use() const { glUseProgram(id_); }
     GLuint id() const { return id_; }
 
@@ -37,6 +49,9 @@ class GlProgram {
 
   private:
     GLuint id_ = 0;
+    GLuint shaders_[2] = {0, 0};  // vertex, fragment: kept until finish() reads their logs
+    std::string name_;
+    bool finished_ = false;
     std::unordered_map<std::string, GLint> locations_;
 };
 

@@ -12,8 +12,6 @@ GlSceneRenderer::~GlSceneRenderer() {
     if (vao_ != 0) {
         glDeleteVertexArrays(1, &vao_);
         glDeleteVertexArrays(1, &empty_vao_);
-        GLuint buffers[3] = {vertex_buffer_, index_buffer_, shadow_index_buffer_};
-        glDeleteBuffers(3, buffers);
     }
 }
 
@@ -31,28 +29,65 @@ int light_slots(std::size_t lights) {
 
 }  // namespace
 
-GlProgram* GlSceneRenderer::scene_program(bool textured, bool shadows, int lights) {
+namespace {
+
+int program_key(bool textured, bool shadows, int taps, int lights) {
+    return (textured ? 1 : 0) | (shadows ? 2 : 0) | (taps == 1 ? 4 : 0) | (lights << 3);
+}
+
+}  // namespace
+
+std::unique_ptr<GlProgram> GlSceneRenderer::start_scene_program(bool textured, bool shadows,
+                                                                int lights) const {
     const int taps = shadow_taps_ == 1 ? 1 : 4;
-    const int key = (textured ? 1 : 0) | (shadows ? 2 : 0) | (taps == 1 ? 4 : 0) | (lights << 3);
-    auto it = scene_programs_.find(key);
-    if (it != scene_programs_.end()) {
-        return it->second.get();
-    }
     const std::string defines = "#define TEXTURED " + std::to_string(textured ? 1 : 0) +
                                 "\n#define SHADOWS " + std::to_string(shadows ? 1 : 0) +
                                 "\n#define LIGHTS " + std::to_string(lights) +
                                 "\n#define SHADOW_TAPS " + std::to_string(taps) + "\n";
     auto program = std::make_unique<GlProgram>();
-    std::string error;
-    if (!program->build("scene", shaders::kSceneVertex, shaders::kSceneFragment, &error, defines)) {
-        program_error_ = error;
-        program.reset();
-    } else {
-        program->use();
-        program->set("u_texture", 0);
-        program->set("u_shadow_map", 1);
+    program->start("scene", shaders::kSceneVertex, shaders::kSceneFragment, defines);
+    return program;
+}
+
+GlProgram* GlSceneRenderer::scene_program(bool textured, bool shadows, int lights) {
+    const int taps = shadow_taps_ == 1 ? 1 : 4;
+    const int key = program_key(textured, shadows, taps, lights);
+    auto it = scene_programs_.find(key);
+    if (it == scene_programs_.end()) {
+        it = scene_programs_.emplace(key, start_scene_program(textured, shadows, lights)).first;
     }
-    return scene_programs_.emplace(key, std::move(program)).first->second.get();
+    std::unique_ptr<GlProgram>& program = it->second;
+    if (program && program->started() && lights > 0 && !program->ready()) {
+        // Still being built: the lamps light nothing for a few frames rather than the game
+        // stopping to wait for the driver.
+        return scene_program(textured, shadows, 0);
+    }
+    if (program && program->started()) {
+        std::string error;
+        if (!program->finish(&error)) {
+            program_error_ = error;
+            program.reset();
+        } else {
+            program->use();
+            program->set("u_texture", 0);
+            program->set("u_shadow_map", 1);
+        }
+    }
+    return program.get();
+}
+
+void GlSceneRenderer::warm_up() {
+    // The variants a level may need later (lamps and lit brake lights), handed to the driver
+    // now; each is finished when first drawn with.
+    const int taps = shadow_taps_ == 1 ? 1 : 4;
+    for (int lights : {2, 4}) {
+        for (bool textured : {false, true}) {
+            const int key = program_key(textured, true, taps, lights);
+            if (scene_programs_.find(key) == scene_programs_.end()) {
+                scene_programs_.emplace(key, start_scene_program(textured, true, lights));
+            }
+        }
+    }
 }
 
 bool GlSceneRenderer::init(std::string* error) {
@@ -69,11 +104,11 @@ bool GlSceneRenderer::init(std::string* error) {
     }
     glGenVertexArrays(1, &empty_vao_);
     glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vertex_buffer_);
-    glGenBuffers(1, &index_buffer_);
-    glGenBuffers(1, &shadow_index_buffer_);
+    vertex_buffer_.create();
+    index_buffer_.create();
+    shadow_index_buffer_.create();
     glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_.id());
     const auto stride = static_cast<GLsizei>(sizeof(BatchVertex));
     auto attribute = [&](GLuint index, GLint count, std::size_t offset) {
         glEnableVertexAttribArray(index);
@@ -100,14 +135,10 @@ void GlSceneRenderer::set_shadow_quality(int taps, int map_size) {
 
 void GlSceneRenderer::upload(const SceneBatch& batch) {
     glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(batch.vertices.size() * sizeof(BatchVertex)),
-                 batch.vertices.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(batch.indices.size() * sizeof(std::uint32_t)),
-                 batch.indices.data(), GL_STREAM_DRAW);
+    vertex_buffer_.fill(GL_ARRAY_BUFFER, batch.vertices.data(),
+                        batch.vertices.size() * sizeof(BatchVertex));
+    index_buffer_.fill(GL_ELEMENT_ARRAY_BUFFER, batch.indices.data(),
+                       batch.indices.size() * sizeof(std::uint32_t));
 }
 
 SceneStats GlSceneRenderer::draw(const SceneView& view, int width, int height,
@@ -174,14 +205,12 @@ void GlSceneRenderer::draw_shadows(const SceneView& view, SceneStats& stats) {
     shadow_.use();
     shadow_.set("u_light_view_projection", shadow_map_->light_view_projection());
     glBindVertexArray(vao_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shadow_index_buffer_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(batch_.shadow_indices.size() * sizeof(std::uint32_t)),
-                 batch_.shadow_indices.data(), GL_STREAM_DRAW);
+    shadow_index_buffer_.fill(GL_ELEMENT_ARRAY_BUFFER, batch_.shadow_indices.data(),
+                              batch_.shadow_indices.size() * sizeof(std::uint32_t));
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch_.shadow_indices.size()),
                    GL_UNSIGNED_INT, nullptr);
     ++stats.draw_calls;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_.id());
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -248,7 +277,7 @@ void GlSceneRenderer::draw_batch(const SceneView& view, SceneStats& stats) {
             set_frame_uniforms(*program, view, shadows, lights);
             current = program;
             glBindVertexArray(vao_);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_.id());
         }
         if (run.texture) {
             glBindTexture(GL_TEXTURE_2D, textures_.get(run.texture));

@@ -9,6 +9,7 @@
 
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_shadow_map.h"
+#include "engine/render/gl_stream_buffer.h"
 #include "engine/render/gl_texture_cache.h"
 #include "engine/render/scene_batch.h"
 #include "engine/render/scene_view.h"
@@ -28,6 +29,9 @@ class GlSceneRenderer {
     ~GlSceneRenderer();
 
     bool init(std::string* error);
+    // Starts building the program variants that later frames may need (after the first
+    // frame, so that it is not held up).
+    void warm_up();
     // Shadow lookups a pixel (1 or 4) and the shadow map's size; takes effect from the next
     // frame.
     void set_shadow_quality(int taps, int map_size);
@@ -39,6 +43,7 @@ class GlSceneRenderer {
   private:
     // The scene program for this combination, built on first use; null if it cannot be.
     GlProgram* scene_program(bool textured, bool shadows, int lights);
+    std::unique_ptr<GlProgram> start_scene_program(bool textured, bool shadows, int lights) const;
     void set_frame_uniforms(GlProgram& program, const SceneView& view, bool shadows, int lights);
     void upload(const SceneBatch& batch);
     void draw_shadows(const SceneView& view, SceneStats& stats);
@@ -52,9 +57,9 @@ class GlSceneRenderer {
     GlProgram sky_;
     GLuint empty_vao_ = 0;
     GLuint vao_ = 0;
-    GLuint vertex_buffer_ = 0;
-    GLuint index_buffer_ = 0;
-    GLuint shadow_index_buffer_ = 0;
+    GlStreamBuffer vertex_buffer_;
+    GlStreamBuffer index_buffer_;
+    GlStreamBuffer shadow_index_buffer_;
     SceneBatch batch_;
     SceneBatch contacts_;
     std::unique_ptr<GlShadowMap> shadow_map_;

@@ -190,6 +190,9 @@ void RenderSystem::render() {
     if (!backend_ || !backend_->ready) {
         return;
     }
+    if (++frames_rendered_ == 2) {
+        backend_->scene.warm_up();  // once the first frame is on the screen
+    }
     if (engine_.scenes().load_count() != seen_scene_loads_) {
         // A new scene replaced the last one: free the textures of images that are gone.
         seen_scene_loads_ = engine_.scenes().load_count();

@@ -104,6 +104,7 @@ class RenderSystem : public EngineSystem {
     bool show_contacts_ = false;
     std::vector<Screenshot> screenshots_;
     bool keep_last_frame_ = false;
+    long frames_rendered_ = 0;
     std::optional<PixelImage> last_frame_;
     RenderStats stats_;
     RenderQuality quality_;
