@@ -11,7 +11,7 @@ set(KERBSIDE_WEB_LINK
   -sUSE_WEBGL2=1 -sFULL_ES3=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=4MB
   -sEXIT_RUNTIME=1 -sMINIFY_HTML=0 -fexceptions
-  -sEXPORTED_RUNTIME_METHODS=FS,ENV,addRunDependency,removeRunDependency,lengthBytesUTF8,stringToUTF8
+  -sEXPORTED_RUNTIME_METHODS=FS,ENV,addRunDependency,removeRunDependency,allocateUTF8
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_htons,_ntohs
   -lidbfs.js -lopenal
   "SHELL:--shell-file ${KERBSIDE_WEB_SHELL}"

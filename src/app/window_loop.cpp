@@ -121,6 +121,10 @@ class WindowLoop {
 #endif
 
   private:
+    // Hands the share of its slot the frame used to the resolution governor, and draws the 3D
+    // view at the scale it answers.
+    void follow_frame_rate(float busy);
+
     Engine& engine_;
     const Options& options_;
     const WindowLoopHooks& hooks_;
@@ -308,18 +312,13 @@ bool WindowLoop::frame() {
     ++frame_;
     clock_ += dt;
 #ifdef __EMSCRIPTEN__
-    if (governor_ && !fixed_clock_) {
+    if (governor_) {
         // The page paces the frames and leaves no time to sleep: a frame that comes one
         // 60 Hz refresh after the last counts as using most of its slot, a later one as
         // having none to spare (the faster refresh of a screen without vertical sync shows
         // room to spare).
         constexpr float kShareOfARefresh = 0.85f;
-        const float scale = governor_->frame_done(dt * 60.0f * kShareOfARefresh);
-        if (scale != render.quality().scene_scale) {
-            render.set_scene_scale(scale);
-            log_info("3D view at " + std::to_string(static_cast<int>(scale * 100.0f + 0.5f)) +
-                     " % of the window's resolution to hold the frame rate");
-        }
+        follow_frame_rate(dt * 60.0f * kShareOfARefresh);
     }
     // The page has no benchmark of its own: the log tells how smoothly it runs.
     const auto now = Clock::now();
@@ -342,17 +341,21 @@ bool WindowLoop::frame() {
         const auto slept = limiter_.wait();
         if (governor_ && limiter_.target_fps() > 0) {
             const double slot = 1.0 / limiter_.target_fps();
-            const float scale = governor_->frame_done(
+            follow_frame_rate(
                 static_cast<float>(1.0 - std::chrono::duration<double>(slept).count() / slot));
-            if (scale != render.quality().scene_scale) {
-                render.set_scene_scale(scale);
-                log_info("3D view at " + std::to_string(static_cast<int>(scale * 100.0f + 0.5f)) +
-                         " % of the window's resolution to hold the frame rate");
-            }
         }
     }
 #endif
     return true;
+}
+
+void WindowLoop::follow_frame_rate(float busy) {
+    const float scale = governor_->frame_done(busy);
+    if (scale != render_->quality().scene_scale) {
+        render_->set_scene_scale(scale);
+        log_info("3D view at " + std::to_string(static_cast<int>(scale * 100.0f + 0.5f)) +
+                 " % of the window's resolution to hold the frame rate");
+    }
 }
 
 #ifdef __EMSCRIPTEN__

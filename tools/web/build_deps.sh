@@ -32,7 +32,8 @@ ensure_source_entries() {
     apt-get update -qq
 }
 
-# fetch PACKAGE: unpacks Debian's source of PACKAGE under $SRC and prints its folder.
+# fetch PACKAGE NAME: unpacks Debian's source of PACKAGE under $SRC (in a folder NAME-VERSION)
+# and prints that folder.
 fetch() {
     local pkg="$1" dir
     dir="$(find "$SRC" -maxdepth 1 -mindepth 1 -type d -name "$2-*" | head -n1)"
@@ -46,17 +47,24 @@ fetch() {
     echo "$dir"
 }
 
+# cmake_library NAME SOURCE [OPTIONS...]: configures, builds and installs a CMake project
+# for the browser into $PREFIX, its output in $CACHE/NAME.log.
+cmake_library() {
+    local name="$1" src="$2"
+    shift 2
+    emcmake cmake -S "$src" -B "$CACHE/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$PREFIX" "$@" >"$CACHE/$name.log" 2>&1
+    cmake --build "$CACHE/build-$name" --parallel "$JOBS" >>"$CACHE/$name.log" 2>&1
+    cmake --install "$CACHE/build-$name" >>"$CACHE/$name.log" 2>&1
+    touch "$CACHE/$name.done"
+}
+
 build_sdl() {
     [ -f "$CACHE/sdl2.done" ] && return
     local src
     src="$(fetch libsdl2 libsdl2)"
     echo "kerbside: building SDL2 for the browser (a few minutes, once)"
-    emcmake cmake -S "$src" -B "$CACHE/build-sdl2" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$PREFIX" -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF \
-        >"$CACHE/sdl2.log" 2>&1
-    cmake --build "$CACHE/build-sdl2" --parallel "$JOBS" >>"$CACHE/sdl2.log" 2>&1
-    cmake --install "$CACHE/build-sdl2" >>"$CACHE/sdl2.log" 2>&1
-    touch "$CACHE/sdl2.done"
+    cmake_library sdl2 "$src" -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF
 }
 
 build_bullet() {
@@ -64,14 +72,9 @@ build_bullet() {
     local src
     src="$(fetch bullet bullet)"
     echo "kerbside: building Bullet for the browser (once)"
-    emcmake cmake -S "$src" -B "$CACHE/build-bullet" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$PREFIX" -DBUILD_SHARED_LIBS=OFF -DBUILD_EXTRAS=OFF \
+    cmake_library bullet "$src" -DBUILD_SHARED_LIBS=OFF -DBUILD_EXTRAS=OFF \
         -DBUILD_BULLET2_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF \
-        -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DUSE_DOUBLE_PRECISION=OFF \
-        -DINSTALL_LIBS=ON >"$CACHE/bullet.log" 2>&1
-    cmake --build "$CACHE/build-bullet" --parallel "$JOBS" >>"$CACHE/bullet.log" 2>&1
-    cmake --install "$CACHE/build-bullet" >>"$CACHE/bullet.log" 2>&1
-    touch "$CACHE/bullet.done"
+        -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DUSE_DOUBLE_PRECISION=OFF -DINSTALL_LIBS=ON
 }
 
 build_sqlite() {

@@ -29,34 +29,25 @@ int light_slots(std::size_t lights) {
 
 }  // namespace
 
-namespace {
-
-int program_key(bool textured, bool shadows, int taps, int lights) {
-    return (textured ? 1 : 0) | (shadows ? 2 : 0) | (taps == 1 ? 4 : 0) | (lights << 3);
-}
-
-}  // namespace
-
-std::unique_ptr<GlProgram> GlSceneRenderer::start_scene_program(bool textured, bool shadows,
-                                                                int lights) const {
-    const int taps = shadow_taps_ == 1 ? 1 : 4;
-    const std::string defines = "#define TEXTURED " + std::to_string(textured ? 1 : 0) +
-                                "\n#define SHADOWS " + std::to_string(shadows ? 1 : 0) +
-                                "\n#define LIGHTS " + std::to_string(lights) +
-                                "\n#define SHADOW_TAPS " + std::to_string(taps) + "\n";
-    auto program = std::make_unique<GlProgram>();
-    program->start("scene", shaders::kSceneVertex, shaders::kSceneFragment, defines);
-    return program;
+std::unique_ptr<GlProgram>& GlSceneRenderer::program_slot(bool textured, bool shadows, int lights) {
+    // shadow_taps_ is 1 or 4 (set_shadow_quality).
+    const int key =
+        (textured ? 1 : 0) | (shadows ? 2 : 0) | (shadow_taps_ == 1 ? 4 : 0) | (lights << 3);
+    auto it = scene_programs_.find(key);
+    if (it == scene_programs_.end()) {
+        const std::string defines = "#define TEXTURED " + std::to_string(textured ? 1 : 0) +
+                                    "\n#define SHADOWS " + std::to_string(shadows ? 1 : 0) +
+                                    "\n#define LIGHTS " + std::to_string(lights) +
+                                    "\n#define SHADOW_TAPS " + std::to_string(shadow_taps_) + "\n";
+        auto program = std::make_unique<GlProgram>();
+        program->start("scene", shaders::kSceneVertex, shaders::kSceneFragment, defines);
+        it = scene_programs_.emplace(key, std::move(program)).first;
+    }
+    return it->second;
 }
 
 GlProgram* GlSceneRenderer::scene_program(bool textured, bool shadows, int lights) {
-    const int taps = shadow_taps_ == 1 ? 1 : 4;
-    const int key = program_key(textured, shadows, taps, lights);
-    auto it = scene_programs_.find(key);
-    if (it == scene_programs_.end()) {
-        it = scene_programs_.emplace(key, start_scene_program(textured, shadows, lights)).first;
-    }
-    std::unique_ptr<GlProgram>& program = it->second;
+    std::unique_ptr<GlProgram>& program = program_slot(textured, shadows, lights);
     if (program && program->started() && lights > 0 && !program->ready()) {
         // Still being built: the lamps light nothing for a few frames rather than the game
         // stopping to wait for the driver.
@@ -79,13 +70,9 @@ GlProgram* GlSceneRenderer::scene_program(bool textured, bool shadows, int light
 void GlSceneRenderer::warm_up() {
     // The variants a level may need later (lamps and lit brake lights), handed to the driver
     // now; each is finished when first drawn with.
-    const int taps = shadow_taps_ == 1 ? 1 : 4;
     for (int lights : {2, 4}) {
         for (bool textured : {false, true}) {
-            const int key = program_key(textured, true, taps, lights);
-            if (scene_programs_.find(key) == scene_programs_.end()) {
-                scene_programs_.emplace(key, start_scene_program(textured, true, lights));
-            }
+            program_slot(textured, true, lights);
         }
     }
 }

@@ -43,7 +43,8 @@ class GlSceneRenderer {
   private:
     // The scene program for this combination, built on first use; null if it cannot be.
     GlProgram* scene_program(bool textured, bool shadows, int lights);
-    std::unique_ptr<GlProgram> start_scene_program(bool textured, bool shadows, int lights) const;
+    // The variant's place among the programs, started when it was not there yet.
+    std::unique_ptr<GlProgram>& program_slot(bool textured, bool shadows, int lights);
     void set_frame_uniforms(GlProgram& program, const SceneView& view, bool shadows, int lights);
     void upload(const SceneBatch& batch);
     void draw_shadows(const SceneView& view, SceneStats& stats);

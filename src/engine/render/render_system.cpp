@@ -93,11 +93,7 @@ namespace {
 // a software rasteriser) comes from its debug extension, where the browser gives it.
 EM_JS(char*, browser_gpu_name, (), {
     var info = GLctx ? GLctx.getExtension("WEBGL_debug_renderer_info") : null;
-    var text = info ? String(GLctx.getParameter(info.UNMASKED_RENDERER_WEBGL) || "") : "";
-    var bytes = lengthBytesUTF8(text) + 1;
-    var where = _malloc(bytes);
-    stringToUTF8(text, where, bytes);
-    return where;
+    return allocateUTF8(info ? String(GLctx.getParameter(info.UNMASKED_RENDERER_WEBGL) || "") : "");
 });
 // clang-format on
 

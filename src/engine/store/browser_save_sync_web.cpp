@@ -30,10 +30,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kerbside_save_copy_done(int ok, const char*
 // Copies the mounted save folders to IndexedDB; reports through kerbside_save_copy_done.
 EM_JS(void, start_save_copy, (), {
     FS.syncfs(false, function(error) {
-        var text = error ? String(error.message || error) : "";
-        var bytes = lengthBytesUTF8(text) + 1;
-        var where = _malloc(bytes);
-        stringToUTF8(text, where, bytes);
+        var where = allocateUTF8(error ? String(error.message || error) : "");
         _kerbside_save_copy_done(error ? 0 : 1, where);
         _free(where);
     });
@@ -41,11 +38,7 @@ EM_JS(void, start_save_copy, (), {
 
 // Why the save folders could not be read back as the page opened; empty when they were.
 EM_JS(char*, save_load_error, (), {
-    var text = Module["kerbsideSaveLoadError"] || "";
-    var bytes = lengthBytesUTF8(text) + 1;
-    var where = _malloc(bytes);
-    stringToUTF8(text, where, bytes);
-    return where;
+    return allocateUTF8(Module["kerbsideSaveLoadError"] || "");
 });
 
 // clang-format on
