@@ -37,6 +37,8 @@ const HELP = `usage: node --experimental-websocket tools/web/browser_test.mjs --
                             containing TEXT (repeatable; e.g. to hide the tab)
   --tap-after-line TEXT@S:X,Y  a tap at X,Y, S seconds after the first console line containing
                             TEXT (repeatable)
+  --screenshot-after-line TEXT@S:FILE  a PNG S seconds after the first console line containing
+                            TEXT (repeatable)
   --throttle KBPS           limit download speed (to watch the loading bar)
   --chromium PATH           browser to run (default /usr/bin/chromium)
   --page NAME               page file in DIR (default kerbside.html)
@@ -52,7 +54,7 @@ const FPS = /\bfps\b/i;
 function say(text) { process.stdout.write(`browser_test: ${text}\n`); }
 
 function parseArgs(argv) {
-  const o = { timeout: 120, size: '1280x720', screenshotsAt: [], tapsAt: [], tapsAfterLine: [], evalsAfterLine: [], touch: false,
+  const o = { timeout: 120, size: '1280x720', screenshotsAt: [], tapsAt: [], afterLine: [], touch: false,
               chromium: '/usr/bin/chromium', page: 'kerbside.html', args: '' };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
@@ -87,14 +89,27 @@ function parseArgs(argv) {
         const s = v();
         const m = /^(.+)@(\d+(?:\.\d+)?):(\d+(?:\.\d+)?),(\d+(?:\.\d+)?)$/.exec(s);
         if (!m) throw new Error(`--tap-after-line wants TEXT@SECONDS:X,Y, got ${s}`);
-        o.tapsAfterLine.push({ text: m[1], seconds: Number(m[2]), x: Number(m[3]), y: Number(m[4]) });
+        const [x, y] = [Number(m[3]), Number(m[4])];
+        o.afterLine.push({ text: m[1], seconds: Number(m[2]), what: `tapped at ${x},${y}`,
+                           act: (cdp) => tap(cdp, x, y, o.touch) });
         break;
       }
       case '--eval-after-line': {
         const s = v();
         const m = /^(.+?)@(\d+(?:\.\d+)?):([\s\S]+)$/.exec(s);
         if (!m) throw new Error(`--eval-after-line wants TEXT@SECONDS:JS, got ${s}`);
-        o.evalsAfterLine.push({ text: m[1], seconds: Number(m[2]), js: m[3] });
+        const js = m[3];
+        o.afterLine.push({ text: m[1], seconds: Number(m[2]), what: `ran in the page: ${js}`,
+                           act: (cdp) => cdp.send('Runtime.evaluate', { expression: js }) });
+        break;
+      }
+      case '--screenshot-after-line': {
+        const s = v();
+        const m = /^(.+?)@(\d+(?:\.\d+)?):(.+)$/.exec(s);
+        if (!m) throw new Error(`--screenshot-after-line wants TEXT@SECONDS:FILE, got ${s}`);
+        const [seconds, file] = [Number(m[2]), m[3]];
+        o.afterLine.push({ text: m[1], seconds, what: `took ${file}`,
+                           act: (cdp) => screenshot(cdp, file, `${seconds} s after "${m[1]}"`) });
         break;
       }
       case '--cpu-profile': {
@@ -352,6 +367,7 @@ async function drive(o, cdp, server, chrome) {
   };
   const seconds = (t) => ((t - navStart) / 1000).toFixed(2);
 
+  const pending = [];  // screenshots and other page actions still under way
   let closeSeen = 0;  // how many of the --close-after-line texts have been seen, in order
   const onLine = (text, kind = '') => {
     const now = Date.now();
@@ -369,24 +385,14 @@ async function drive(o, cdp, server, chrome) {
           end(0, `killed the browser (SIGKILL) right after the line "${line.trim()}"`);
         }
       }
-      for (const t of o.tapsAfterLine) {
+      for (const t of o.afterLine) {
         if (t.done || !line.includes(t.text)) continue;
         t.done = true;
         setTimeout(() => {
           if (settled) return;
-          tap(cdp, t.x, t.y, o.touch).then(
-            () => say(`tapped at ${t.x},${t.y} (${t.seconds} s after "${t.text}")`),
-            (err) => say(`tap at ${t.x},${t.y} failed: ${err.message}`));
-        }, t.seconds * 1000);
-      }
-      for (const t of o.evalsAfterLine) {
-        if (t.done || !line.includes(t.text)) continue;
-        t.done = true;
-        setTimeout(() => {
-          if (settled) return;
-          cdp.send('Runtime.evaluate', { expression: t.js }).then(
-            () => say(`ran in the page ${t.seconds} s after "${t.text}": ${t.js}`),
-            (err) => say(`running ${t.js} failed: ${err.message}`));
+          pending.push(t.act(cdp).then(
+            () => say(`${t.what} (${t.seconds} s after "${t.text}")`),
+            (err) => say(`${t.what} failed: ${err.message}`)));
         }, t.seconds * 1000);
       }
       const f = FINISHED.exec(line);
@@ -446,11 +452,10 @@ async function drive(o, cdp, server, chrome) {
   if (nav.errorText) end(1, `navigation failed: ${nav.errorText}`);
 
   const timers = [];
-  const shots = [];
   for (const s of o.screenshotsAt) {
     timers.push(setTimeout(() => {
       if (settled) return;
-      shots.push(screenshot(cdp, s.file, `at ${s.seconds} s`));
+      pending.push(screenshot(cdp, s.file, `at ${s.seconds} s`));
     }, s.seconds * 1000));
   }
   if (o.cpuProfile) {
@@ -490,7 +495,7 @@ async function drive(o, cdp, server, chrome) {
 
   const result = await outcome;
   for (const t of timers) clearTimeout(t);
-  await Promise.allSettled(shots);
+  await Promise.allSettled(pending);
   if (o.screenshot && !o.closeAfterLine) await screenshot(cdp, o.screenshot, 'at the end');
 
   say(result.message);

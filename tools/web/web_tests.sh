@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The browser version played in headless Chromium, as tools/dev test and CI run it:
 #   tools/web/web_tests.sh BUILD_DIR
-# 1. level 1 played by touch to the finish (pictures of the drive and the completion panel);
+# 1. level 1 played by touch to the finish (pictures of the drive, the car parked, and
+#    the completion panel, or the full-screen ad over it when one is shown);
 # 2. the menu reached through the boot and the splash, and a real click on Play through the
-#    browser, SDL and the game's own input opens the showroom (pictures of both);
+#    browser, SDL and the game's own input opens the showroom (a picture of it; one of the
+#    menu itself comes out late, after the click, while SwiftShader builds the menu's shaders);
 # 3. a hidden tab: the drive pauses, the progress is copied to the browser's storage;
 # 4. saves: level 1 finished, the browser killed right after the game has said the progress
 #    is kept, then the same browser profile opened again: the reward is still there;
@@ -31,12 +33,14 @@ run() {
 
 echo "-- level 1 by touch, 1280 x 720"
 run --script tests/scripts/web_level1.script --timeout 120 \
-    --screenshot-at "7:$SHOTS/drive.png" --screenshot-at "13.5:$SHOTS/finish.png"
+    --screenshot-after-line "Scene 'Gameplay' loaded@3:$SHOTS/drive.png" \
+    --screenshot-after-line "Scene 'Gameplay' loaded@8:$SHOTS/parked.png" \
+    --screenshot-after-line "Level 1 finished@2:$SHOTS/finish.png"
 
 echo "-- the menu, and a click on Play"
 run --script tests/scripts/web/menu_tapped.script --timeout 120 \
-    --tap-after-line "Scene 'Menu' loaded@3:475,449" \
-    --screenshot-at "10:$SHOTS/menu.png" --screenshot-at "17:$SHOTS/showroom.png"
+    --tap-after-line "Scene 'Menu' loaded@5:475,449" \
+    --screenshot-after-line "Scene 'Menu' loaded@8:$SHOTS/showroom.png"
 
 echo "-- a phone held upright is asked to turn"
 run --script tests/scripts/web_menu.script --timeout 120 --size 720x1280 --touch \
@@ -47,7 +51,7 @@ hide='Object.defineProperty(document, "hidden", {value: true, configurable: true
 show='Object.defineProperty(document, "hidden", {value: false, configurable: true}); document.dispatchEvent(new Event("visibilitychange"))'
 run --script tests/scripts/web/hidden_tab.script --timeout 120 \
     --eval-after-line "Scene 'Gameplay' loaded@3:$hide" --eval-after-line "Scene 'Gameplay' loaded@5:$show" \
-    --screenshot-at "8:$SHOTS/paused.png"
+    --screenshot-after-line "Scene 'Gameplay' loaded@7:$SHOTS/paused.png"
 
 echo "-- saves survive the tab being killed right after the finish"
 profile="$(mktemp -d)"
