@@ -10,8 +10,8 @@
 #include "engine/services.h"
 #include "engine/store/store.h"
 #include "front_end/main_menu.h"
+#include "levels/level_library.h"
 #include "scenes/gameplay_scene.h"
-#include "scenes/level_library.h"
 #include "vehicle_controls/general.h"
 
 namespace {

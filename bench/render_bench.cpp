@@ -30,8 +30,8 @@
 #include "engine/window/window.h"
 #include "front_end/main_menu.h"
 #include "scenes/gameplay_scene.h"
-#include "scenes/props.h"
 #include "scenes/render_test_scene.h"
+#include "world/props.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/store/store.h"
-#include "level_play/cash.h"
+#include "game_state/cash.h"
 
 namespace kb {
 

@@ -2,7 +2,7 @@
 
 #include "engine/ads/quorin_network.h"
 #include "engine/core/log.h"
-#include "level_play/cash.h"
+#include "game_state/cash.h"
 
 namespace kb {
 

@@ -166,7 +166,11 @@ int run_app(const std::vector<std::string>& args) {
     }
     install_services(engine, ServiceOptions{options.headless, options.offline, data_dir});
 #ifdef __EMSCRIPTEN__
-    engine.add_system<BrowserSaveSync>(engine);
+    engine.add_system<BrowserSaveSync>(engine, [&engine](const std::string& text, float seconds) {
+        if (SaveNotice* notice = engine.system<SaveNotice>()) {
+            notice->show_message(text, seconds);
+        }
+    });
 #endif
     if (!progress.notice.empty()) {
         engine.system<SaveNotice>()->show_message(progress.notice, 12.0f);

@@ -9,12 +9,12 @@
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "front_end/panel_switch.h"
-#include "level_play/game_manager.h"
+#include "game_state/run_fields.h"
 
 namespace kb {
 
 Ref<MainMenu> MainMenu::instance;
-int MainMenu::CurrentLevel = 0;
+int& MainMenu::CurrentLevel = run_fields::CurrentLevel;
 
 namespace {
 
@@ -39,7 +39,7 @@ void MainMenu::start() {
     set_open(selectCar, false);
     show_car(0);
     prepare_level_buttons();
-    if (GameManager::isNext) {
+    if (run_fields::isNext) {
         set_open(MenuPanel, false);
         set_open(LevelsSelection, true);
     } else {

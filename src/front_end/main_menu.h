@@ -27,7 +27,7 @@ class MainMenu : public Component {
     static Ref<MainMenu> instance;  // set at wake; nothing reads it
     // The level chosen in the menu (1 to 50); the level manager reads it and its next-level
     // step adds 1. Lives for the whole run, across scene loads.
-    static int CurrentLevel;
+    static int& CurrentLevel;  // stored in game_state/run_fields.h
 
     Ref<Slider> volumeSlider;
     Ref<AudioSource> volumeAudio;

@@ -10,7 +10,7 @@
 #include "engine/ui/text.h"
 #include "front_end/main_menu.h"
 #include "front_end/panel_switch.h"
-#include "level_play/cash.h"
+#include "game_state/cash.h"
 
 namespace kb {
 

@@ -7,14 +7,14 @@
 #include "engine/core/log.h"
 #include "engine/store/store.h"
 #include "engine/ui/text.h"
-#include "front_end/main_menu.h"
-#include "level_play/cash.h"
+#include "game_state/cash.h"
+#include "game_state/run_fields.h"
 #include "level_play/rewards.h"
 
 namespace kb {
 
 Ref<GameManager> GameManager::instance;
-bool GameManager::isNext = false;
+bool& GameManager::isNext = run_fields::isNext;
 
 namespace {
 
@@ -49,7 +49,7 @@ void GameManager::awake() {
 
 void GameManager::start() {
     for (int n = 1; n <= 50; ++n) {
-        if (MainMenu::CurrentLevel == n && n <= static_cast<int>(Levels.size())) {
+        if (run_fields::CurrentLevel == n && n <= static_cast<int>(Levels.size())) {
             set_active(Levels[n - 1], true);
         }
     }
@@ -66,11 +66,11 @@ void GameManager::start() {
 }
 
 void GameManager::LevelCompleted() {
-    if (auto reward = level_reward(MainMenu::CurrentLevel)) {
+    if (auto reward = level_reward(run_fields::CurrentLevel)) {
         totaltext = reward->shown;
         add_cash(engine().store(), reward->credit);
     }
-    log_info("Level " + std::to_string(MainMenu::CurrentLevel) + " finished");
+    log_info("Level " + std::to_string(run_fields::CurrentLevel) + " finished");
     set_active(CompletePanel, true);
     show_ads();
     if (rewardedText) {
@@ -135,7 +135,7 @@ void GameManager::LoadLevels() {
     isNext = true;
     Store& store = engine().store();
     const int completed = store.read("LevelCompleted");
-    if (completed < MainMenu::CurrentLevel) {
+    if (completed < run_fields::CurrentLevel) {
         store.write("LevelCompleted", saturating_add(completed, 1));
     }
     engine().scenes().load(kMenuScene);
@@ -149,10 +149,10 @@ void GameManager::CurrentSceneLevels() {
         return;
     }
     hide_large_banner();
-    MainMenu::CurrentLevel = saturating_add(MainMenu::CurrentLevel, 1);
+    run_fields::CurrentLevel = saturating_add(run_fields::CurrentLevel, 1);
     Store& store = engine().store();
     const int completed = store.read("LevelCompleted");
-    if (completed <= MainMenu::CurrentLevel) {
+    if (completed <= run_fields::CurrentLevel) {
         store.write("LevelCompleted", saturating_add(completed, 1));
     }
     invoke("NextLevels", 0.5f);

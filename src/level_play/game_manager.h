@@ -25,8 +25,8 @@ class GameManager : public Component {
     Ref<GameObject> PausePanel;
     Ref<GameObject> RateUsPanel;
     // True sends the menu straight to its level selection; lives for the whole run.
-    static bool isNext;
-    int totaltext = 0;  // the shown reward of the level last completed here
+    static bool& isNext;  // stored in game_state/run_fields.h
+    int totaltext = 0;    // the shown reward of the level last completed here
     Ref<Text> totalscoretext;
     Ref<Text> rewardedText;
     Ref<AudioSource> audioo;

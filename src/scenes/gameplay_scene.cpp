@@ -13,15 +13,15 @@
 #include "front_end/main_menu.h"
 #include "level_play/check_obstacles.h"
 #include "level_play/game_manager.h"
+#include "levels/level_library.h"
 #include "scenes/ads_manager_object.h"
-#include "scenes/car_equipment.h"
-#include "scenes/car_models.h"
-#include "scenes/gameplay_controls.h"
-#include "scenes/gameplay_panels.h"
-#include "scenes/layout_builder.h"
-#include "scenes/level_library.h"
-#include "scenes/scene_looks.h"
+#include "screens/gameplay_controls.h"
+#include "screens/gameplay_panels.h"
 #include "vehicle_controls/reverse_gearing.h"
+#include "world/car_equipment.h"
+#include "world/car_models.h"
+#include "world/layout_builder.h"
+#include "world/scene_looks.h"
 
 namespace kb {
 

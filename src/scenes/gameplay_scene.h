@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "scenes/level_file.h"
+#include "levels/level_file.h"
 
 namespace kb {
 

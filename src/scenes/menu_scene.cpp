@@ -9,9 +9,9 @@
 #include "front_end/scene_link.h"
 #include "front_end/share_network.h"
 #include "scenes/ads_manager_object.h"
-#include "scenes/car_models.h"
-#include "scenes/menu_panels.h"
-#include "scenes/showroom_stage.h"
+#include "screens/menu_panels.h"
+#include "world/car_models.h"
+#include "world/showroom_stage.h"
 
 namespace kb {
 

@@ -21,11 +21,11 @@
 #include "level_play/levels_lock_code.h"
 #include "level_play/restart_code.h"
 #include "level_play/select_level.h"
-#include "scenes/gameplay_controls.h"
+#include "level_play/yard_navigation.h"
 #include "scenes/gameplay_scene.h"
-#include "scenes/layout_builder.h"
-#include "scenes/scene_looks.h"
-#include "scenes/yard_navigation.h"
+#include "screens/gameplay_controls.h"
+#include "world/layout_builder.h"
+#include "world/scene_looks.h"
 
 namespace kb {
 

@@ -3,7 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/sun_light.h"
-#include "scenes/props.h"
+#include "world/props.h"
 
 namespace kb {
 

@@ -6,8 +6,8 @@
 #include "engine/ui/ui_builders.h"
 #include "front_end/loading_script.h"
 #include "front_end/sound_not_destroy.h"
-#include "scenes/car_models.h"
-#include "scenes/showroom_stage.h"
+#include "world/car_models.h"
+#include "world/showroom_stage.h"
 
 namespace kb {
 

@@ -8,7 +8,7 @@
 #include "engine/ui/button.h"
 #include "front_end/main_menu.h"
 #include "level_play/game_manager.h"
-#include "scenes/gameplay_panels.h"
+#include "screens/gameplay_panels.h"
 
 namespace kb::test {
 namespace {

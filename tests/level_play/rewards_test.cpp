@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "engine/store/store.h"
-#include "level_play/cash.h"
+#include "game_state/cash.h"
 #include "level_play/rewards.h"
 
 namespace kb {

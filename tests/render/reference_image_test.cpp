@@ -21,8 +21,8 @@
 #include "engine/ui/ui_system.h"
 #include "render/image_compare.h"
 #include "render/offscreen_view.h"
-#include "scenes/props.h"
 #include "scenes/render_test_scene.h"
+#include "world/props.h"
 
 namespace kb {
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/render/scene_view.h"
 #include "engine/render/sun_light.h"
 #include "render/offscreen_view.h"
-#include "scenes/props.h"
+#include "world/props.h"
 
 namespace kb {
 namespace {

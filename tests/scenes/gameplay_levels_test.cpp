@@ -14,10 +14,10 @@
 #include "engine/services.h"
 #include "engine/store/store.h"
 #include "front_end/main_menu.h"
-#include "scenes/layout_builder.h"
-#include "scenes/level_content.h"
-#include "scenes/level_footprint.h"
+#include "levels/level_footprint.h"
 #include "scenes/scene_list.h"
+#include "world/layout_builder.h"
+#include "world/level_content.h"
 
 namespace kb {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
-#include "scenes/level_library.h"
+#include "levels/level_library.h"
 #include "vehicle_controls/gameplay_fixture.h"
 
 namespace kb::test {

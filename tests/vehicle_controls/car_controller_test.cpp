@@ -13,10 +13,10 @@
 #include "engine/physics/wheel_collider.h"
 #include "engine/services.h"
 #include "engine/store/store.h"
-#include "scenes/car_equipment.h"
 #include "vehicle_controls/car_controller.h"
 #include "vehicle_controls/general.h"
 #include "vehicle_controls/steering_wheel.h"
+#include "world/car_equipment.h"
 
 namespace kb {
 namespace {

@@ -14,7 +14,7 @@
 #include "app/autopilot/autopilot_report.h"
 #include "app/autopilot/route_follower.h"
 #include "engine/core/component.h"
-#include "scenes/level_footprint.h"
+#include "levels/level_footprint.h"
 
 namespace kb {
 

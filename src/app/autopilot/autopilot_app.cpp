@@ -5,7 +5,7 @@
 
 #include "app/autopilot/autopilot.h"
 #include "engine/core/engine.h"
-#include "scenes/level_check.h"
+#include "levels/level_check.h"
 
 namespace kb {
 

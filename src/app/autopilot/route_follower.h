@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "scenes/level_file.h"
+#include "levels/level_file.h"
 
 namespace kb {
 

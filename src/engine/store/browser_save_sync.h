@@ -7,6 +7,7 @@
 // and tried again every couple of seconds, as a write the disk refuses is on the desktop.
 // When the saved folders could not be read back as the page opened, nothing is copied, so
 // the progress of earlier visits is never overwritten by an empty file.
+#include <functional>
 #include <string>
 
 #include "engine/core/engine_system.h"
@@ -19,7 +20,10 @@ class BrowserSaveSync : public EngineSystem {
   public:
     static constexpr float kRetrySeconds = 2.0f;
 
-    explicit BrowserSaveSync(Engine& engine);
+    // Shows a line about the saves to the player for a number of seconds (the save strip).
+    using ShowNotice = std::function<void(const std::string& text, float seconds)>;
+
+    BrowserSaveSync(Engine& engine, ShowNotice show_notice);
     ~BrowserSaveSync() override;
     BrowserSaveSync(const BrowserSaveSync&) = delete;
     BrowserSaveSync& operator=(const BrowserSaveSync&) = delete;
@@ -35,6 +39,7 @@ class BrowserSaveSync : public EngineSystem {
     void start_copy();
 
     Engine& engine_;
+    ShowNotice show_notice_;
     bool enabled_ = true;
     bool in_flight_ = false;
     bool wanted_ = false;  // a save came in while a copy was running, or a copy failed

@@ -5,12 +5,12 @@
 #include <cstdlib>
 
 #include <string>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_time.h"
 #include "engine/core/log.h"
 #include "engine/store/store.h"
-#include "engine/ui/save_notice.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ EM_JS(char*, save_load_error, (), {
 
 namespace kb {
 
-BrowserSaveSync::BrowserSaveSync(Engine& engine) : engine_(engine) {
+BrowserSaveSync::BrowserSaveSync(Engine& engine, ShowNotice show_notice)
+    : engine_(engine), show_notice_(std::move(show_notice)) {
     live_sync = this;
     char* error = save_load_error();
     const std::string why = error != nullptr ? error : "";
@@ -56,8 +57,8 @@ BrowserSaveSync::BrowserSaveSync(Engine& engine) : engine_(engine) {
             "This browser did not give back the saved progress (" + why +
             "), so progress made now is not kept either, and earlier progress stays as it was";
         log_error(message);
-        if (SaveNotice* notice = engine_.system<SaveNotice>()) {
-            notice->show_message(message, 12.0f);
+        if (show_notice_) {
+            show_notice_(message, 12.0f);
         }
     }
     if (engine_.has_store()) {
@@ -112,9 +113,9 @@ void BrowserSaveSync::copy_done(bool ok, const std::string& error) {
     problem_ = why;
     wanted_ = true;
     retry_in_ = kRetrySeconds;
-    if (SaveNotice* notice = engine_.system<SaveNotice>()) {
-        notice->show_message("Progress could not be saved: " + why + ". Trying again",
-                             kRetrySeconds + 0.5f);
+    if (show_notice_) {
+        show_notice_("Progress could not be saved: " + why + ". Trying again",
+                     kRetrySeconds + 0.5f);
     }
 }
 

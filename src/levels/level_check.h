@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scenes/level_file.h"
+#include "levels/level_file.h"
 
 namespace kb {
 

@@ -3,7 +3,7 @@
 // layout pieces, the finish bay and the cars. Colliders and behaviour are built elsewhere;
 // these only add what is drawn, as child objects.
 #include "engine/core/math.h"
-#include "scenes/level_file.h"
+#include "levels/level_file.h"
 
 namespace kb {
 

@@ -1,4 +1,4 @@
-#include "scenes/level_content.h"
+#include "world/level_content.h"
 
 namespace kb {
 

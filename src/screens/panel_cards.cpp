@@ -1,4 +1,4 @@
-#include "scenes/panel_cards.h"
+#include "screens/panel_cards.h"
 
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "scenes/level_file.h"
+#include "levels/level_file.h"
 
 namespace kb {
 

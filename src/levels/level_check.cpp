@@ -1,10 +1,10 @@
-#include "scenes/level_check.h"
+#include "levels/level_check.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "scenes/level_footprint.h"
-#include "scenes/level_library.h"
+#include "levels/level_footprint.h"
+#include "levels/level_library.h"
 
 namespace kb {
 

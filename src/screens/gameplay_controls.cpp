@@ -1,4 +1,4 @@
-#include "scenes/gameplay_controls.h"
+#include "screens/gameplay_controls.h"
 
 #include <string>
 
@@ -16,7 +16,7 @@
 #include "engine/ui/ui_builders.h"
 #include "front_end/main_menu.h"
 #include "level_play/game_manager.h"
-#include "scenes/driving_look.h"
+#include "screens/driving_look.h"
 #include "vehicle_controls/car_controller.h"
 #include "vehicle_controls/control_light.h"
 #include "vehicle_controls/device_controls.h"

@@ -1,4 +1,4 @@
-#include "scenes/menu_panels.h"
+#include "screens/menu_panels.h"
 
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"
@@ -10,10 +10,10 @@
 #include "front_end/main_menu.h"
 #include "front_end/scene_link.h"
 #include "front_end/share_network.h"
-#include "scenes/bindings_screen.h"
-#include "scenes/car_models.h"
-#include "scenes/panel_cards.h"
-#include "scenes/parking_aid_row.h"
+#include "screens/bindings_screen.h"
+#include "screens/panel_cards.h"
+#include "screens/parking_aid_row.h"
+#include "world/car_models.h"
 
 namespace kb {
 

@@ -1,4 +1,4 @@
-#include "scenes/level_footprint.h"
+#include "levels/level_footprint.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/physics/box_collider.h"
-#include "scenes/level_file.h"
+#include "levels/level_file.h"
 
 namespace kb {
 

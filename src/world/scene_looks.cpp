@@ -1,4 +1,4 @@
-#include "scenes/scene_looks.h"
+#include "world/scene_looks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/point_light.h"
 #include "level_play/parked_banner.h"
-#include "scenes/props.h"
+#include "world/props.h"
 
 namespace kb {
 

@@ -1,4 +1,4 @@
-#include "scenes/showroom_stage.h"
+#include "world/showroom_stage.h"
 
 #include "cameras/round_cam.h"
 #include "engine/core/engine.h"
@@ -7,9 +7,9 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/sun_light.h"
-#include "scenes/car_models.h"
-#include "scenes/props.h"
-#include "scenes/scene_looks.h"
+#include "world/car_models.h"
+#include "world/props.h"
+#include "world/scene_looks.h"
 
 namespace kb {
 

@@ -1,4 +1,4 @@
-#include "scenes/level_library.h"
+#include "levels/level_library.h"
 
 #include <filesystem>
 

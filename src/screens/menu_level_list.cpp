@@ -9,8 +9,8 @@
 #include "engine/ui/ui_builders.h"
 #include "front_end/level_lock_mark.h"
 #include "front_end/main_menu.h"
-#include "scenes/level_library.h"
-#include "scenes/menu_panels.h"
+#include "levels/level_library.h"
+#include "screens/menu_panels.h"
 
 namespace kb {
 

@@ -1,4 +1,4 @@
-#include "scenes/driving_look.h"
+#include "screens/driving_look.h"
 
 #include "engine/core/game_object.h"
 #include "engine/ui/button.h"

@@ -1,4 +1,4 @@
-#include "level_play/cash.h"
+#include "game_state/cash.h"
 
 #include <cstdint>
 #include <limits>

@@ -2,7 +2,7 @@
 // and field named.
 #include <gtest/gtest.h>
 
-#include "scenes/level_file.h"
+#include "levels/level_file.h"
 
 namespace kb {
 namespace {

@@ -1,4 +1,4 @@
-#include "scenes/level_file.h"
+#include "levels/level_file.h"
 
 #include <algorithm>
 #include <array>

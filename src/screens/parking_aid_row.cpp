@@ -1,11 +1,11 @@
-#include "scenes/parking_aid_row.h"
+#include "screens/parking_aid_row.h"
 
 #include "engine/core/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
-#include "scenes/driving_look.h"
+#include "screens/driving_look.h"
 #include "vehicle_controls/parking_aid_switches.h"
 
 namespace kb {

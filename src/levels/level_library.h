@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "scenes/level_file.h"
+#include "levels/level_file.h"
 
 namespace kb {
 

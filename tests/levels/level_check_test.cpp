@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scenes/level_check.h"
-#include "scenes/level_footprint.h"
+#include "levels/level_check.h"
+#include "levels/level_footprint.h"
 
 namespace kb {
 namespace {

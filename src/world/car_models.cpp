@@ -1,9 +1,9 @@
-#include "scenes/car_models.h"
+#include "world/car_models.h"
 
 #include "engine/core/engine.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
-#include "scenes/props.h"
+#include "world/props.h"
 
 namespace kb {
 

@@ -1,4 +1,4 @@
-#include "scenes/yard_navigation.h"
+#include "level_play/yard_navigation.h"
 
 #include "engine/core/engine.h"
 #include "engine/store/store.h"

@@ -1,4 +1,4 @@
-#include "scenes/car_equipment.h"
+#include "world/car_equipment.h"
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"

@@ -1,4 +1,4 @@
-#include "scenes/props.h"
+#include "world/props.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "scenes/layout_builder.h"
+#include "world/layout_builder.h"
 
 #include <string>
 
@@ -10,9 +10,9 @@
 #include "level_play/level_complete.h"
 #include "level_play/player_position.h"
 #include "level_play/player_pref1.h"
-#include "scenes/level_content.h"
-#include "scenes/props.h"
-#include "scenes/scene_looks.h"
+#include "world/level_content.h"
+#include "world/props.h"
+#include "world/scene_looks.h"
 
 namespace kb {
 

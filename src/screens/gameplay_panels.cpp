@@ -1,4 +1,4 @@
-#include "scenes/gameplay_panels.h"
+#include "screens/gameplay_panels.h"
 
 #include "engine/core/engine.h"
 #include "engine/render/material.h"
@@ -10,12 +10,12 @@
 #include "level_play/game_manager.h"
 #include "level_play/parked_banner.h"
 #include "level_play/reward_counter.h"
-#include "scenes/bindings_screen.h"
-#include "scenes/driving_look.h"
-#include "scenes/level_library.h"
-#include "scenes/panel_cards.h"
-#include "scenes/parking_aid_row.h"
-#include "scenes/props.h"
+#include "levels/level_library.h"
+#include "screens/bindings_screen.h"
+#include "screens/driving_look.h"
+#include "screens/panel_cards.h"
+#include "screens/parking_aid_row.h"
+#include "world/props.h"
 
 namespace kb {
 

@@ -1,4 +1,4 @@
-#include "scenes/bindings_screen.h"
+#include "screens/bindings_screen.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
-#include "scenes/panel_cards.h"
+#include "screens/panel_cards.h"
 
 namespace kb {
 

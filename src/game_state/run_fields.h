@@ -1,0 +1,16 @@
+#pragma once
+// The class-wide fields that components in different game folders share during one run.
+// Each field belongs to one component class, which names it as a static reference into this
+// storage (MainMenu::CurrentLevel, GameManager::isNext); a component of another folder reads
+// and writes the same value here, without including the owner's folder.
+
+namespace kb::run_fields {
+
+// MainMenu::CurrentLevel: the level chosen in the menu (1 to 50), or 0 before any is chosen.
+inline int CurrentLevel = 0;
+
+// GameManager::isNext: the player asked the level list for the next level; the menu opens on
+// the level list instead of its main panel.
+inline bool isNext = false;
+
+}  // namespace kb::run_fields
