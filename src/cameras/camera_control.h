@@ -4,7 +4,7 @@
 // target. The behind view and the high view each have their own height and distance. A
 // two-finger pinch in the upper part of the screen (above the driving controls) zooms.
 #include "engine/core/component.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "engine/core/ref.h"
 #include "engine/ui/rect_transform.h"
 

@@ -4,7 +4,7 @@
 // chase camera has placed the camera and takes its push back off before the next frame's
 // placing, so the chase camera's easing never sees it.
 #include "engine/core/component.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.h"
+#include "engine/core/math.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/ui/ui_system.h"

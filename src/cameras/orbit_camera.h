@@ -3,7 +3,7 @@
 // turns the camera round its target, easing in over half a second after each touch begins;
 // two fingers, the second inside that region, pinch it closer or farther between its limits.
 #include "engine/core/component.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "engine/core/ref.h"
 #include "engine/ui/rect_transform.h"
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/core/math.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/ui/ui_event.h"

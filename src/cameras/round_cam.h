@@ -4,7 +4,7 @@
 // it turns slowly on its own. Pitch stays within its limits. What counts as a drag comes from
 // the user interface's event stream and is kept in the class-wide `isDrag`.
 #include "engine/core/component.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "engine/core/ref.h"
 
 namespace kb {

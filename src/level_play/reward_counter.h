@@ -4,7 +4,7 @@
 // while the count runs. The count takes `seconds` of real time, so a panel that stops the
 // game's time still counts; a full-screen ad over the panel holds the count until it closes.
 #include "engine/core/component.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "engine/core/ref.h"
 
 namespace kb {

@@ -1,7 +1,7 @@
 #pragma once
 // Ground footprints of boxes (a car's body, a cone, a wall) as turned rectangles, and the gap
 // between two of them: how close the autopilot's car came to a barrier.
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 

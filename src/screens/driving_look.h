@@ -4,7 +4,7 @@
 // on the green and red pedals over 6:1.
 #include <string>
 
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 

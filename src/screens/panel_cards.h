@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "engine/ui/ui_builders.h"
 
 namespace kb {

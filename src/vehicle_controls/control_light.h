@@ -3,7 +3,7 @@
 // other than a finger on it (a key, a pad, or a finger on another control), so the screen
 // always shows what the car is being told. A finger's own press is already drawn pressed.
 #include "engine/core/component.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 

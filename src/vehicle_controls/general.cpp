@@ -2,6 +2,7 @@
 
 #include "cameras/camera_control.h"
 #include "engine/core/engine.h"
+#include "engine/core/math.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/store/store.h"
 #include "engine/ui/image.h"

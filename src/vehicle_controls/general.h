@@ -4,7 +4,7 @@
 // its own on-screen controls shown; the accelerator, brake and arrow flags that the pedals and
 // arrows hold down; the reverse gear with its on-screen lever; and the camera switch.
 #include "engine/core/component.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/render/material.h"

@@ -4,7 +4,7 @@
 // becoming a steady tone under `steadyDistance`. Whether they are on is a choice of the
 // player for the whole run (`enabled`), made on the settings and pause panels.
 #include "engine/core/component.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "engine/core/ref.h"
 
 namespace kb {

@@ -4,7 +4,7 @@
 // screen), clamped to the wheel's lock, drawn as the wheel's rotation, and springing back to
 // zero once the wheel is let go. The car reads the angle every physics step.
 #include "engine/core/component.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "engine/core/ref.h"
 
 namespace kb {

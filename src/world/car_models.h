@@ -3,7 +3,7 @@
 // small hatchback, a low saloon with a spoiler, a long estate with roof rails and a tall van.
 // Each has its mass and body box (what the physics uses) and the shape and paint of its
 // drawn body (what the player sees).
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 

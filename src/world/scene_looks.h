@@ -2,7 +2,7 @@
 // What things in the gameplay scene look like: meshes and materials for the ground, the
 // layout pieces, the finish bay and the cars. Colliders and behaviour are built elsewhere;
 // these only add what is drawn, as child objects.
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "levels/level_file.h"
 
 namespace kb {

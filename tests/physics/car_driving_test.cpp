@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/core/math.h"
 #include "engine/physics/box_collider.h"
 #include "physics/hook_journal.h"
 #include "physics/physics_scene.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/math.h"
 #include "engine/input/input.h"
 #include "engine/services.h"
 #include "engine/ui/image.h"

@@ -6,7 +6,7 @@
 // where the gear changes, corrected every frame from the measured speed.
 #include <vector>
 
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "levels/level_file.h"
 
 namespace kb {

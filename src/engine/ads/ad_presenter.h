@@ -12,7 +12,7 @@
 #include "engine/ads/ad_settings.h"
 #include "engine/ads/pelmar_network.h"
 #include "engine/core/engine_system.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 

@@ -5,7 +5,7 @@
 // that the model gives it when it starts; one-shots are fire and forget.
 #include <cstdint>
 
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/audio/generated_sounds.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 

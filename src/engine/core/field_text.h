@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "engine/core/ref.h"
 
 namespace kb {

@@ -1,17 +1,10 @@
 #pragma once
-// Maths types of the game world: metres, degrees in every public value, y up, +z forward,
-// +x right. A positive yaw turns +z toward +x; Euler angles are (x pitch, y yaw, z roll) and
-// compose as yaw about world up, then pitch, then roll.
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
+// Rotations and steps on the game's maths types (engine/core/math_types.h): degrees in
+// every public value, y up, +z forward, +x right. A positive yaw turns +z toward +x; Euler
+// angles are (x pitch, y yaw, z roll) and compose as yaw about world up, then pitch, then roll.
+#include "engine/core/math_types.h"
 
 namespace kb {
-
-using Vec2 = glm::vec2;
-using Vec3 = glm::vec3;
-using Vec4 = glm::vec4;
-using Quat = glm::quat;
-using Mat4 = glm::mat4;
 
 // Rotation from Euler angles in degrees: roll about z, then pitch about x, then yaw about y.
 Quat quat_from_euler(const Vec3& degrees);

@@ -3,12 +3,29 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/core/math.h"
 
 namespace kb {
 
 Transform* Transform::parent_transform() const {
     GameObject* p = owner_.parent();
     return p != nullptr ? &p->transform() : nullptr;
+}
+
+Vec3 Transform::local_euler_angles() const {
+    return euler_from_quat(local_rotation_);
+}
+
+void Transform::set_local_euler_angles(const Vec3& degrees) {
+    set_local_rotation(quat_from_euler(degrees));
+}
+
+Vec3 Transform::euler_angles() const {
+    return euler_from_quat(rotation());
+}
+
+void Transform::set_euler_angles(const Vec3& degrees) {
+    set_rotation(quat_from_euler(degrees));
 }
 
 void Transform::set_local_position(const Vec3& p) {

@@ -1,6 +1,6 @@
 #pragma once
 // The placement of a scene object: local pose relative to its parent, world pose derived.
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 
@@ -16,17 +16,15 @@ class Transform {
     void set_local_position(const Vec3& p);
     void set_local_rotation(const Quat& q);
     void set_local_scale(const Vec3& s);
-    Vec3 local_euler_angles() const { return euler_from_quat(local_rotation_); }
-    void set_local_euler_angles(const Vec3& degrees) {
-        set_local_rotation(quat_from_euler(degrees));
-    }
+    Vec3 local_euler_angles() const;
+    void set_local_euler_angles(const Vec3& degrees);
 
     Vec3 position() const;
     Quat rotation() const;
-    Vec3 euler_angles() const { return euler_from_quat(rotation()); }
+    Vec3 euler_angles() const;
     void set_position(const Vec3& p);
     void set_rotation(const Quat& q);
-    void set_euler_angles(const Vec3& degrees) { set_rotation(quat_from_euler(degrees)); }
+    void set_euler_angles(const Vec3& degrees);
     void set_position_and_rotation(const Vec3& p, const Quat& q);
 
     Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }

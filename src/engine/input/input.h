@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/engine_system.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 

@@ -5,7 +5,7 @@
 // car placed at a ground point stands on it. Meshes and lights are the scene's business.
 #include <string>
 
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "engine/physics/wheel_settings.h"
 
 namespace kb {

@@ -2,7 +2,7 @@
 // What the physics world reports: a collision between two colliders as they start touching,
 // a hit of a ray or sphere query, and contact points for debug drawing. Plain values only;
 // the backend stays behind src/engine/physics.
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 

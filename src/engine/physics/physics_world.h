@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/core/engine_system.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "engine/physics/collision.h"
 
 namespace kb {

@@ -9,7 +9,7 @@
 //
 // Units: kg, m/s, degrees per second for angular velocity, N, N·m, N·s.
 #include "engine/core/component.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 

@@ -12,7 +12,7 @@
 //
 // The wheel's object marks the top of the suspension travel; its axes are the body's.
 #include "engine/core/component.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "engine/core/ref.h"
 #include "engine/physics/wheel_settings.h"
 

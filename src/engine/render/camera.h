@@ -4,7 +4,7 @@
 // draws the view; so switching on a finish camera takes over from the chase camera, and
 // switching it off again hands the view back.
 #include "engine/core/component.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 

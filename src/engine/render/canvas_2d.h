@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "engine/render/glyph_atlas.h"
 #include "engine/render/pixel_image.h"
 #include "engine/render/text_layout.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 

@@ -3,7 +3,7 @@
 // world near the camera, sampled with hardware comparison. Backend-only header.
 #include "engine/render/gl_api.h"
 
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 

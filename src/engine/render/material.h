@@ -4,7 +4,7 @@
 // lights), whether light and shadow fall on it, and the strength of its highlight.
 #include <memory>
 
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "engine/render/pixel_image.h"
 
 namespace kb {

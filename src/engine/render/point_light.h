@@ -3,7 +3,7 @@
 // range: brake lights, reverse lights, lamps. Switched with the component's enabled flag
 // or its object's active flag.
 #include "engine/core/component.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/engine_system.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "engine/render/canvas_2d.h"
 #include "engine/render/pixel_image.h"
 #include "engine/render/render_quality.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "engine/render/pixel_image.h"
 #include "engine/render/scene_view.h"
 

@@ -1,4 +1,5 @@
 #include "engine/render/scene_view.h"
+#include "engine/core/math.h"
 
 #include <algorithm>
 

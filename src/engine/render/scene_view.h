@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/sun_light.h"

@@ -3,7 +3,7 @@
 // ambient light and the colours of the sky. A scene without one gets a fair-weather
 // default.
 #include "engine/core/component.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 

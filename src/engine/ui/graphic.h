@@ -3,7 +3,7 @@
 // pointers. A graphic is drawn while its component is enabled and its object active in
 // hierarchy; later siblings and children are drawn on top of earlier ones.
 #include "engine/core/component.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/core/class_info.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 

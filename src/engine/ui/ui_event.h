@@ -1,7 +1,7 @@
 #pragma once
 // Pointer events of the user interface. A pointer is the mouse (id kMousePointer) or one
 // finger (its touch id). Positions are screen pixels, origin bottom-left, y up.
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/core/engine_system.h"
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 #include "engine/core/ref.h"
 #include "engine/ui/ui_event.h"
 

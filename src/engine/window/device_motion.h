@@ -6,7 +6,7 @@
 // phone's upright axes, and some with gravity the other way round; both are undone here.
 #include <optional>
 
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 

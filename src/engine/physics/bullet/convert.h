@@ -3,7 +3,7 @@
 // y up and right-handed axes, so only the storage differs.
 #include <btBulletDynamicsCommon.h>
 
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb::physics_detail {
 

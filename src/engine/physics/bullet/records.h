@@ -12,7 +12,7 @@
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <btBulletDynamicsCommon.h>
 
-#include "engine/core/math.h"
+#include "engine/core/math_types.h"
 
 namespace kb {
 class Collider;
