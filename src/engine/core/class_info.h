@@ -186,7 +186,8 @@ class ClassBuilder {
 
     // A class-wide field that tests and scripts read and write by name, and the value it
     // starts a run with. Only its address is taken here, never its value, so the order in
-    // which the program's files set up their statics does not matter.
+    // which the program's files set up their statics does not matter (a class-wide reference
+    // is bound to its storage before any code runs).
     template <class F>
     ClassBuilder& class_field(const std::string& name, F* value, std::type_identity_t<F> start) {
         Field f;
