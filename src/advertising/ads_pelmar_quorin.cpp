@@ -587,7 +587,9 @@ KB_REGISTER_COMPONENT(AdsPelmarQuorin) {
                [](const AdsPelmarQuorin& a) { return field_to_text(a.banner_once()); })
         .field("isInternetAvailable",
                [](const AdsPelmarQuorin& a) { return field_to_text(a.internet_available()); })
-        .class_field("instance", &AdsPelmarQuorin::instance);
+        .class_field("instance", &AdsPelmarQuorin::instance, nullptr)
+        .hidden_class_field("lastPaidReward", &AdsPelmarQuorin::lastPaidReward, 0)
+        .hidden_class_field("outputMessage", &AdsPelmarQuorin::outputMessage, "");
 }
 
 }  // namespace kb

@@ -99,7 +99,7 @@ KB_REGISTER_COMPONENT(CameraControl) {
         .field("backCameraDistance", &CameraControl::backCameraDistance)
         .field("topCameraHeight", &CameraControl::topCameraHeight)
         .field("topCameraDistance", &CameraControl::topCameraDistance)
-        .class_field("TopCamera", &CameraControl::TopCamera)
+        .class_field("TopCamera", &CameraControl::TopCamera, false)
         .field("orthoZoomSpeed", &CameraControl::orthoZoomSpeed)
         .field("cameraPoint", &CameraControl::cameraPoint)
         .field("m_XSpeed", &CameraControl::m_XSpeed)

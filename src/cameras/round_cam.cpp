@@ -152,8 +152,8 @@ KB_REGISTER_COMPONENT(roundCam) {
         .field("rotationSpeed", &roundCam::rotationSpeed)
         .field("x", [](const roundCam& cam) { return field_to_text(cam.yaw()); })
         .field("y", [](const roundCam& cam) { return field_to_text(cam.pitch()); })
-        .class_field("isDrag", &roundCam::isDrag)
-        .class_field("isMousePressed", &roundCam::isMousePressed);
+        .class_field("isDrag", &roundCam::isDrag, false)
+        .class_field("isMousePressed", &roundCam::isMousePressed, false);
 }
 
 }  // namespace kb

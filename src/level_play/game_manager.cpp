@@ -219,7 +219,8 @@ KB_REGISTER_COMPONENT(GameManager) {
         .field("rateUsUrl", &GameManager::rateUsUrl)
         .field("dravikGameUrl", &GameManager::dravikGameUrl)
         .field("mollenGameUrl", &GameManager::mollenGameUrl)
-        .class_field("isNext", &GameManager::isNext);
+        .class_field("isNext", &GameManager::isNext, false)
+        .hidden_class_field("instance", &GameManager::instance, nullptr);
 }
 
 }  // namespace kb

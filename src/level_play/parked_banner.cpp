@@ -23,7 +23,7 @@ void ParkedBanner::on_disable() {
 }
 
 KB_REGISTER_COMPONENT(ParkedBanner) {
-    c.class_field("banner", &ParkedBanner::banner).field("chime", &ParkedBanner::chime);
+    c.class_field("banner", &ParkedBanner::banner, nullptr).field("chime", &ParkedBanner::chime);
 }
 
 }  // namespace kb

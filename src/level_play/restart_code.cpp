@@ -53,7 +53,7 @@ KB_REGISTER_COMPONENT(RestartCode) {
         .field("MainCam", &RestartCode::MainCam)
         .field("Levels", &RestartCode::Levels)
         .field("Check_Level", &RestartCode::Check_Level)
-        .class_field("Cam", &RestartCode::Cam)
+        .class_field("Cam", &RestartCode::Cam, false)
         .field("i", &RestartCode::i);
 }
 

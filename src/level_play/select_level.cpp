@@ -79,7 +79,7 @@ KB_REGISTER_COMPONENT(SelectLevel) {
         .field("LoadingPannel", &SelectLevel::LoadingPannel)
         .field("Pannel", &SelectLevel::Pannel)
         .field("count", &SelectLevel::count)
-        .class_field("OnlyOnce1", &SelectLevel::OnlyOnce1)
+        .class_field("OnlyOnce1", &SelectLevel::OnlyOnce1, false)
         .field("OnlyOnce", &SelectLevel::OnlyOnce)
         .field("Click", [](const SelectLevel& s) { return s.Click ? s.Click->name : "null"; })
         .op("Back", &SelectLevel::Back);

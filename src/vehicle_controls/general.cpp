@@ -148,7 +148,7 @@ void General::ChangeCamera() {
 
 KB_REGISTER_COMPONENT(General) {
     c.op("ToogleAccelerate", &General::ToogleAccelerate)
-        .class_field("Instance", &General::Instance)
+        .class_field("Instance", &General::Instance, nullptr)
         .op("ToogleBrake", &General::ToogleBrake)
         .op("Toogleft", &General::Toogleft)
         .op("ToogleRight", &General::ToogleRight)
@@ -169,15 +169,15 @@ KB_REGISTER_COMPONENT(General) {
         .field("reverseGear", &General::reverseGear)
         .field("leftButtonPosition", &General::leftButtonPosition)
         .field("brakeButtonPosition", &General::brakeButtonPosition)
-        .class_field("soundsOff", &General::soundsOff)
+        .class_field("soundsOff", &General::soundsOff, false)
         .field("Accelerate", &General::Accelerate)
         .field("Brake", &General::Brake)
         .field("Left", &General::Left)
         .field("Right", &General::Right)
         .field("mainControls", &General::mainControls)
         .field("topCamera", &General::topCamera)
-        .class_field("adsSwitch", &General::adsSwitch)
-        .class_field("levelDone", &General::levelDone);
+        .class_field("adsSwitch", &General::adsSwitch, false)
+        .class_field("levelDone", &General::levelDone, false);
 }
 
 }  // namespace kb

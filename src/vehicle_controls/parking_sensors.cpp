@@ -74,7 +74,7 @@ void ParkingSensors::update() {
 }
 
 KB_REGISTER_COMPONENT(ParkingSensors) {
-    c.class_field("enabled", &ParkingSensors::enabled)
+    c.class_field("enabled", &ParkingSensors::enabled, true)
         .field("beep", &ParkingSensors::beep)
         .field("car", &ParkingSensors::car)
         .field("range", &ParkingSensors::range)

@@ -96,7 +96,7 @@ void ReverseGuide::on_disable() {
 }
 
 KB_REGISTER_COMPONENT(ReverseGuide) {
-    c.class_field("enabled", &ReverseGuide::enabled)
+    c.class_field("enabled", &ReverseGuide::enabled, true)
         .field("car", &ReverseGuide::car)
         .field("shown",
                [](const ReverseGuide& g) { return g.shown() ? std::string("true") : "false"; });

@@ -113,7 +113,7 @@ KB_REGISTER_COMPONENT(SteeringWheel) {
     c.field("steeringWheelGraphic", &SteeringWheel::steeringWheelGraphic)
         .field("maximumSteeringAngle", &SteeringWheel::maximumSteeringAngle)
         .field("returnToCenterSpeed", &SteeringWheel::returnToCenterSpeed)
-        .class_field("wheelAngle", &SteeringWheel::wheelAngle)
+        .class_field("wheelAngle", &SteeringWheel::wheelAngle, 0.0f)
         .field("wheelBeingHeld", [](const SteeringWheel& w) { return field_to_text(w.is_held()); });
 }
 

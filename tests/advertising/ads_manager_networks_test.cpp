@@ -11,9 +11,6 @@ namespace kb {
 namespace {
 
 struct AdsManagerTest : ::testing::Test {
-    void SetUp() override { AdsPelmarQuorin::instance.reset(); }
-    void TearDown() override { AdsPelmarQuorin::instance.reset(); }
-
     // The scene's ad manager, started (its start step runs in the first frame).
     AdsPelmarQuorin& start_manager() {
         AdsPelmarQuorin& ads = build_ads_manager(w.engine);

@@ -10,7 +10,6 @@ namespace {
 
 struct AdsFixture : ::testing::Test {
     void SetUp() override {
-        AdsPelmarQuorin::instance.reset();
         engine.set_store(Store::open_in_memory());
         engine.scenes().register_scene(1, "Menu", [](Engine& e) {
             e.create_object("AdsManager").add_component<AdsPelmarQuorin>();

@@ -24,7 +24,6 @@ struct AutopilotRun : ::testing::Test {
         object.set_keep_across_loads(true);
         pilot = &object.add_component<Autopilot>();
     }
-    void TearDown() override { MainMenu::CurrentLevel = 0; }
     template <class F>
     void run(F&& each_frame) {
         for (int frame = 0; frame < 60 * 120 && !pilot->done(); ++frame) {

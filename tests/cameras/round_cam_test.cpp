@@ -16,7 +16,6 @@ struct RoundCamTest : ::testing::Test {
         target = &engine.create_object("Target");
         target->transform().set_position({2.0f, 1.0f, -3.0f});
     }
-    ~RoundCamTest() override { roundCam::isDrag = false; }
 
     roundCam& make(Vec3 start_euler, float turn = 0.0f) {
         GameObject& o = engine.create_object("Camera");

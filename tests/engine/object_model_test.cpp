@@ -174,7 +174,6 @@ TEST(ObjectModel, OperationsAndFieldsByName) {
     ASSERT_TRUE(shared->class_wide);
     shared->write(nullptr, "-3");
     EXPECT_EQ(Recorder::shared_count, -3);
-    Recorder::shared_count = 0;
     EXPECT_EQ(engine.find("R")->find_component("Recorder"), &rec);
 }
 

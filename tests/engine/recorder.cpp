@@ -10,7 +10,7 @@ KB_REGISTER_COMPONENT(Recorder) {
         .op("Fail", &Recorder::Fail)
         .field("total", &Recorder::total)
         .field("speed", &Recorder::speed)
-        .class_field("sharedCount", &Recorder::shared_count);
+        .class_field("sharedCount", &Recorder::shared_count, 0);
 }
 
 }  // namespace kb::test

@@ -18,7 +18,6 @@ struct GameplayPanelsTest : ::testing::Test {
         engine.set_store(Store::open_in_memory());
         install_services(engine, ServiceOptions{true, true, {}, false});
     }
-    void TearDown() override { MainMenu::CurrentLevel = 0; }
 
     // The buttons on a panel, by the operation each calls, in their order on screen.
     std::vector<std::string> bindings(const std::string& panel) {

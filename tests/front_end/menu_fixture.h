@@ -51,8 +51,6 @@ class FakeQuorin : public EngineSystem, public QuorinNetwork {
 class MenuFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        GameManager::isNext = false;
-        MainMenu::CurrentLevel = 0;
         engine.set_store(Store::open_in_memory());
         // Added ahead of the game's own networks, so that the menu finds the fake first.
         quorin_ = &engine.add_system<FakeQuorin>();
@@ -60,11 +58,6 @@ class MenuFixture : public ::testing::Test {
         register_scenes(engine);
         engine.scenes().register_scene(2, "Gameplay", [](Engine& e) { e.create_object("Level"); });
     }
-    void TearDown() override {
-        GameManager::isNext = false;
-        MainMenu::CurrentLevel = 0;
-    }
-
     // Opens the menu scene and runs its first frame.
     MainMenu& open_menu() {
         EXPECT_TRUE(engine.scenes().load_now(1)) << engine.scenes().last_error();

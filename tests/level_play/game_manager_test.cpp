@@ -56,7 +56,6 @@ void build_manager_scene(Engine& e) {
 
 struct ManagerFixture : ::testing::Test {
     void SetUp() override {
-        AdsPelmarQuorin::instance.reset();
         MainMenu::CurrentLevel = 1;
         GameManager::isNext = true;
         engine.set_store(Store::open_in_memory());
@@ -64,7 +63,6 @@ struct ManagerFixture : ::testing::Test {
         engine.scenes().register_scene(1, "Menu", [](Engine& e) { e.create_object("Menu"); });
         engine.scenes().register_scene(2, "Gameplay", build_manager_scene);
     }
-    void TearDown() override { MainMenu::CurrentLevel = 0; }
 
     GameManager& start_level(int level) {
         MainMenu::CurrentLevel = level;

@@ -27,7 +27,6 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 struct TriggerFixture : ::testing::Test {
     void SetUp() override {
-        AdsPelmarQuorin::instance.reset();
         MainMenu::CurrentLevel = 1;
         engine.set_store(Store::open_in_memory());
         install_services(engine, ServiceOptions{true, true, {}, false});
@@ -63,7 +62,6 @@ struct TriggerFixture : ::testing::Test {
         wall.set_tag("Barrier");
         engine.run_frames(30);  // the car settles on its wheels
     }
-    void TearDown() override { MainMenu::CurrentLevel = 0; }
 
     bool active(const char* name) { return engine.find(name) != nullptr; }
     RigidBody& body() { return *car.body; }

@@ -29,15 +29,7 @@ void PrintTo(const SchemeCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class DrivingScreen : public ::testing::TestWithParam<SchemeCase> {
-  protected:
-    void TearDown() override {
-        MainMenu::CurrentLevel = 0;
-        SteeringWheel::wheelAngle = 0.0f;
-        CarController::reverse = false;
-        CameraControl::TopCamera = false;
-    }
-};
+class DrivingScreen : public ::testing::TestWithParam<SchemeCase> {};
 
 TEST_P(DrivingScreen, MatchesTheReference) {
     const SchemeCase& sc = GetParam();

@@ -30,10 +30,7 @@ struct GameplayLevels : ::testing::Test {
         install_services(engine, ServiceOptions{true, true, {}, false});
         register_scenes(engine);
     }
-    void TearDown() override {
-        MainMenu::CurrentLevel = 0;
-        unsetenv("KERBSIDE_ASSETS");
-    }
+    void TearDown() override { unsetenv("KERBSIDE_ASSETS"); }
     // A copy of the shipped assets in which `edit` has changed the level files.
     template <class F>
     void use_assets(F&& edit) {

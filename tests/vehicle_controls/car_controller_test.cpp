@@ -34,14 +34,12 @@ struct Driven {
         controller = &equip_car(*car.root);
         general = &engine.create_object("General").add_component<General>();
         general->thisCarController = ref_to(*controller);
-        CarController::reverse = true;  // left over from an earlier scene
-        General::soundsOff = false;
-        SteeringWheel::wheelAngle = 0.0f;
+        CarController::reverse = true;     // left over from an earlier scene
+        SteeringWheel::wheelAngle = 0.0f;  // the table's previous car left it turned
         for (int i = 0; i < 50; ++i) {
             step();  // settles on its springs
         }
     }
-    ~Driven() { General::soundsOff = false; }
 
     // One frame holding exactly one physics step.
     void step() { engine.step(GameTime::kFixedDelta); }
@@ -140,7 +138,6 @@ TEST(CarControllerSteering, FrontWheelsFollowTheSchemesTable) {
         EXPECT_EQ(d.wheel(2).steer_angle, 0.0f);
         EXPECT_EQ(d.wheel(3).steer_angle, 0.0f);
     }
-    SteeringWheel::wheelAngle = 0.0f;
 }
 
 TEST_F(DrivenCar, WheelMeshesTurnWithTheFirstFrontWheel) {

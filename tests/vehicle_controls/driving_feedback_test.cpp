@@ -22,10 +22,6 @@ namespace {
 
 class Feedback : public GameplayFixture {
   protected:
-    void TearDown() override {
-        CarController::collisionObject = {};
-        GameplayFixture::TearDown();
-    }
     void key(const char* name, bool down) {
         input().push_key(name, down);
         frames(1);

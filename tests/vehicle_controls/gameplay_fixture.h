@@ -26,14 +26,6 @@ class GameplayFixture : public ::testing::Test {
         install_services(engine, ServiceOptions{true, true, {}, false});
         register_gameplay_scene(engine);
     }
-    // Class-wide driving state outlives scenes; each test starts from a fresh run's values.
-    void TearDown() override {
-        MainMenu::CurrentLevel = 0;
-        SteeringWheel::wheelAngle = 0.0f;
-        CarController::reverse = false;
-        CameraControl::TopCamera = false;
-        General::soundsOff = false;
-    }
 
     // Opens level `level` with the store as set so far, and lets the car settle.
     void open(int level = 1, int frames = 30) {

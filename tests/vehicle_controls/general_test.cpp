@@ -47,8 +47,6 @@ struct Switcher {
         lever = &object("gearLever");
         lever->transform().set_local_position({General::kLeverX, General::kLeverForwardY, 0.0f});
         general->gearLever = lever->ref();
-        CarController::reverse = false;
-        CameraControl::TopCamera = false;
     }
 
     GameObject& object(const std::string& name) { return engine.create_object(name); }

@@ -45,10 +45,6 @@ class Handling : public ::testing::Test {
         body = car->get_component<RigidBody>();
         seconds(1.0f);  // settles on its springs
     }
-    void TearDown() override {
-        CarController::reverse = false;
-        SteeringWheel::wheelAngle = 0.0f;
-    }
     void seconds(float s) { engine.run_frames(static_cast<int>(std::lround(s * 60.0f))); }
     float kmh() const { return glm::length(body->velocity()) * 3.6f; }
     Vec3 where() const { return car->transform().position(); }

@@ -15,11 +15,6 @@ namespace {
 
 class ParkingAids : public GameplayFixture {
   protected:
-    void TearDown() override {
-        ParkingSensors::enabled = true;
-        ReverseGuide::enabled = true;
-        GameplayFixture::TearDown();
-    }
     GameObject& car() { return General::Instance->thisCarController->game_object(); }
     ParkingSensors& sensors() { return *car().get_component<ParkingSensors>(); }
     int beeps() { return engine.system<AudioSystem>()->play_count("sensor_beep"); }

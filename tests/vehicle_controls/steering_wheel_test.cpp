@@ -38,10 +38,8 @@ struct WheelFixture : ::testing::Test {
         image = &make_image(canvas, "steeringWheel", ::kb::at({0, 0}, {200, 200}, {200, 200}));
         wheel = &image->game_object().add_component<SteeringWheel>();
         wheel->steeringWheelGraphic = ref_to<Graphic>(*image);
-        SteeringWheel::wheelAngle = 0.0f;
         frame();
     }
-    ~WheelFixture() override { SteeringWheel::wheelAngle = 0.0f; }
 
     void frame() { engine.step(kFrame); }
     // The wheel drawing's rotation, counter-clockwise.

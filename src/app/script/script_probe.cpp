@@ -18,7 +18,7 @@ KB_REGISTER_COMPONENT(ScriptProbe) {
         .op("SendEvent", &ScriptProbe::SendEvent)
         .op("Volume", &ScriptProbe::Volume)
         .field("volume", &ScriptProbe::volume)
-        .class_field("presses", &ScriptProbe::presses);
+        .class_field("presses", &ScriptProbe::presses, 0);
 }
 
 void ScriptProbe::Play() {

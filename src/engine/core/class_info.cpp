@@ -26,6 +26,10 @@ void ClassInfo::add_field(const std::string& name, Field field) {
     fields_[name] = std::move(field);
 }
 
+void ClassInfo::add_class_wide_field(const std::string& name, ClassWideField field) {
+    class_wide_fields_[name] = std::move(field);
+}
+
 ClassRegistry& ClassRegistry::get() {
     static ClassRegistry registry;
     return registry;
@@ -44,6 +48,26 @@ std::vector<std::string> ClassRegistry::names() const {
     std::vector<std::string> out;
     for (const auto& [name, info] : classes_) {
         out.push_back(name);
+    }
+    return out;
+}
+
+void ClassRegistry::reset_class_wide_fields() const {
+    for (const auto& [name, info] : classes_) {
+        for (const auto& [field_name, field] : info->class_wide_fields()) {
+            field.reset();
+        }
+    }
+}
+
+std::vector<std::string> ClassRegistry::class_wide_fields_off_start() const {
+    std::vector<std::string> out;
+    for (const auto& [name, info] : classes_) {
+        for (const auto& [field_name, field] : info->class_wide_fields()) {
+            if (!field.at_start()) {
+                out.push_back(name + "." + field_name);
+            }
+        }
     }
     return out;
 }

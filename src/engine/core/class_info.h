@@ -2,8 +2,13 @@
 // Each component class declares one table of its named operations (what buttons, delayed
 // calls and scripts call by name) and a table of fields readable and writable as text (for
 // tests and scripts), class-wide fields included. Tables are registered by class name.
+//
+// Every class-wide (static) field of a component class is declared in its table with the
+// value it starts a run with, whether scripts may see it or not, so that one call puts all of
+// them back (ClassRegistry::reset_class_wide_fields).
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -36,6 +41,46 @@ struct Field {
     std::function<void(const std::string&)> check;
 };
 
+// A class-wide field as the registry restores it.
+struct ClassWideField {
+    bool scripted = false;           // also in the class's fields(), for tests and scripts
+    const void* storage = nullptr;   // where the value lives
+    std::function<void()> reset;     // puts back the value a run starts with
+    std::function<bool()> at_start;  // true while the field holds that value
+    // Sets a value other than the start value: lets a check see that a reset reaches the field.
+    std::function<void()> move_off_start;
+};
+
+// How the registry compares a class-wide field with its start value, and a value other than
+// it. A reference starts a run naming nothing at all, not even a target since destroyed.
+template <class F>
+struct ClassWideValue {
+    static bool same(const F& a, const F& b) { return a == b; }
+    static F other_than(const F& start) {
+        if constexpr (std::is_same_v<F, bool>) {
+            return !start;
+        } else if constexpr (std::is_floating_point_v<F>) {
+            return start != F{0} ? -start : F{1};
+        } else if constexpr (std::is_integral_v<F>) {
+            return start > F{0} ? static_cast<F>(start - 1) : static_cast<F>(start + 1);
+        } else if constexpr (std::is_same_v<F, std::string>) {
+            return start + "+";
+        } else {
+            static_assert(!sizeof(F*), "no other value known for this class-wide field type");
+        }
+    }
+};
+template <class T>
+struct ClassWideValue<Ref<T>> {
+    static bool same(const Ref<T>& a, const Ref<T>& b) {
+        return !a.weak().owner_before(b.weak()) && !b.weak().owner_before(a.weak());
+    }
+    // A reference to a target that is already gone: it reads as absent, yet is not empty.
+    static Ref<T> other_than(const Ref<T>&) {
+        return Ref<T>(std::shared_ptr<T>(std::make_shared<char>(), static_cast<T*>(nullptr)));
+    }
+};
+
 class ClassInfo {
   public:
     explicit ClassInfo(std::string name) : name_(std::move(name)) {}
@@ -45,14 +90,20 @@ class ClassInfo {
     const Field* find_field(const std::string& field) const;
     const std::map<std::string, Operation>& operations() const { return operations_; }
     const std::map<std::string, Field>& fields() const { return fields_; }
+    // Every class-wide field of the class, scripted or not.
+    const std::map<std::string, ClassWideField>& class_wide_fields() const {
+        return class_wide_fields_;
+    }
 
     void add_operation(const std::string& name, Operation op);
     void add_field(const std::string& name, Field field);
+    void add_class_wide_field(const std::string& name, ClassWideField field);
 
   private:
     std::string name_;
     std::map<std::string, Operation> operations_;
     std::map<std::string, Field> fields_;
+    std::map<std::string, ClassWideField> class_wide_fields_;
 };
 
 // All component classes by name.
@@ -62,6 +113,11 @@ class ClassRegistry {
     void add(const ClassInfo& info);
     const ClassInfo* find(const std::string& name) const;
     std::vector<std::string> names() const;
+
+    // Puts every class-wide field of every registered class back to its start value.
+    void reset_class_wide_fields() const;
+    // The class-wide fields not at their start value, as "Class.field".
+    std::vector<std::string> class_wide_fields_off_start() const;
 
   private:
     std::map<std::string, const ClassInfo*> classes_;
@@ -128,8 +184,12 @@ class ClassBuilder {
         return *this;
     }
 
+    // A class-wide field that tests and scripts read and write by name, and the value it
+    // starts a run with. Only its address is taken here, never its value, so the order in
+    // which the program's files set up their statics does not matter (a class-wide reference
+    // is bound to its storage before any code runs).
     template <class F>
-    ClassBuilder& class_field(const std::string& name, F* value) {
+    ClassBuilder& class_field(const std::string& name, F* value, std::type_identity_t<F> start) {
         Field f;
         f.class_wide = true;
         f.read = [value](const Component*) { return field_to_text(*value); };
@@ -143,7 +203,14 @@ class ClassBuilder {
             };
         }
         info_.add_field(name, std::move(f));
-        return *this;
+        return class_wide(name, value, std::move(start), true);
+    }
+
+    // A class-wide field kept from scripts, declared only so that it is reset with the rest.
+    template <class F>
+    ClassBuilder& hidden_class_field(const std::string& name, F* value,
+                                     std::type_identity_t<F> start) {
+        return class_wide(name, value, std::move(start), false);
     }
 
     // A field with its own accessors, for values that live behind a getter.
@@ -163,12 +230,25 @@ class ClassBuilder {
     ClassInfo done() { return std::move(info_); }
 
   private:
+    template <class F>
+    ClassBuilder& class_wide(const std::string& name, F* value, F start, bool scripted) {
+        ClassWideField f;
+        f.scripted = scripted;
+        f.storage = value;
+        f.reset = [value, start] { *value = start; };
+        f.at_start = [value, start] { return ClassWideValue<F>::same(*value, start); };
+        f.move_off_start = [value, start] { *value = ClassWideValue<F>::other_than(start); };
+        info_.add_class_wide_field(name, std::move(f));
+        return *this;
+    }
+
     ClassInfo info_;
 };
 
 }  // namespace kb
 
-// In a component's class body: declares its table.
+// In a component's class body: declares its table. The table is written by a member of the
+// class, so that it may name private fields too.
 #define KB_COMPONENT(Class)                              \
   public:                                                \
     static const ::kb::ClassInfo& static_class_info();   \
@@ -176,16 +256,16 @@ class ClassBuilder {
         return static_class_info();                      \
     }                                                    \
                                                          \
-  private:
+  private:                                               \
+    static void kb_describe_class(::kb::ClassBuilder<Class>& c);
 
 // In the component's source file: defines the table and registers it by name. The body
 // that follows receives a `ClassBuilder<Class>& c` and adds operations and fields to it.
 #define KB_REGISTER_COMPONENT(Class)                                \
-    static void kb_describe_##Class(::kb::ClassBuilder<Class>& c);  \
     const ::kb::ClassInfo& Class::static_class_info() {             \
         static const ::kb::ClassInfo info = [] {                    \
             ::kb::ClassBuilder<Class> builder(#Class);              \
-            kb_describe_##Class(builder);                           \
+            Class::kb_describe_class(builder);                      \
             return builder.done();                                  \
         }();                                                        \
         return info;                                                \
@@ -194,4 +274,4 @@ class ClassBuilder {
         ::kb::ClassRegistry::get().add(Class::static_class_info()); \
         return true;                                                \
     }();                                                            \
-    static void kb_describe_##Class([[maybe_unused]] ::kb::ClassBuilder<Class>& c)
+    void Class::kb_describe_class([[maybe_unused]] ::kb::ClassBuilder<Class>& c)
