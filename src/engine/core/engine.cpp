@@ -237,10 +237,18 @@ void Engine::destroy(Component& component) {
     destroy_components_.push_back(component.weak_from_this());
 }
 
-void Engine::tear_down(GameObject& object) {
-    std::vector<GameObject*> removed;
-    tear_down_subtree(object, removed);
-    forget(removed);
+void Engine::retire(Component& c) {
+    c.destroyed_ = true;
+    set_listed(c, false);
+    if (c.live_) {
+        set_live(c, false);
+        guard(c, "on_disable", [&] { c.on_disable(); });
+    }
+    if (c.awoken_) {
+        guard(c, "on_destroy", [&] { c.on_destroy(); });
+    }
+    scheduler_.cancel_calls(c);
+    scheduler_.stop_routines(c);
 }
 
 void Engine::forget(const std::vector<GameObject*>& removed) {
@@ -268,17 +276,7 @@ void Engine::tear_down_subtree(GameObject& object, std::vector<GameObject*>& rem
     std::vector<std::shared_ptr<Component>> components = object.components_;
     object.destroyed_ = true;
     for (const auto& c : components) {
-        c->destroyed_ = true;
-        set_listed(*c, false);
-        if (c->live_) {
-            set_live(*c, false);
-            guard(*c, "on_disable", [&] { c->on_disable(); });
-        }
-        if (c->awoken_) {
-            guard(*c, "on_destroy", [&] { c->on_destroy(); });
-        }
-        scheduler_.cancel_calls(*c);
-        scheduler_.stop_routines(*c);
+        retire(*c);
     }
     if (object.parent_ != nullptr) {
         // Children go last to first: the one going is nearly always at the back.
@@ -297,7 +295,9 @@ void Engine::tear_down_subtree(GameObject& object, std::vector<GameObject*>& rem
 void Engine::destroy_immediate(GameObject& object) {
     auto keep_alive = object.shared_from_this();
     mark_destroyed(object);
-    tear_down(object);
+    std::vector<GameObject*> removed;
+    tear_down_subtree(object, removed);
+    forget(removed);
 }
 
 void Engine::flush_destroys() {
@@ -306,16 +306,7 @@ void Engine::flush_destroys() {
         if (!c || c->owner_ == nullptr) {
             continue;
         }
-        set_listed(*c, false);
-        if (c->live_) {
-            set_live(*c, false);
-            guard(*c, "on_disable", [&] { c->on_disable(); });
-        }
-        if (c->awoken_) {
-            guard(*c, "on_destroy", [&] { c->on_destroy(); });
-        }
-        scheduler_.cancel_calls(*c);
-        scheduler_.stop_routines(*c);
+        retire(*c);
         std::erase(c->owner_->components_, c);
     }
     destroy_components_.clear();
