@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 
 namespace kb {
@@ -98,10 +99,13 @@ void Engine::refresh_component(Component& c) {
 
 void Engine::set_live(Component& c, bool live) {
     c.live_ = live;
+    // The live list holds exactly the components whose live flag is set.
     if (live) {
-        live_.insert(c);
+        const bool added = live_.insert(c);
+        KB_ASSERT_MSG(added, "a component going live was already in the live list");
     } else {
-        live_.erase(c);
+        const bool removed = live_.erase(c);
+        KB_ASSERT_MSG(removed, "a live component was missing from the live list");
     }
 }
 
@@ -112,10 +116,13 @@ void Engine::set_listed(Component& c, bool listed) {
     c.listed_ = listed;
     for (const auto& kind : kinds_) {
         if (kind && kind->is_a(c)) {
+            // A kind's list holds exactly its listed components.
             if (listed) {
-                kind->members.insert(c);
+                const bool added = kind->members.insert(c);
+                KB_ASSERT_MSG(added, "a component being listed was already in its kind's list");
             } else {
-                kind->members.erase(c);
+                const bool removed = kind->members.erase(c);
+                KB_ASSERT_MSG(removed, "a listed component was missing from its kind's list");
             }
         }
     }
