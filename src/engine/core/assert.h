@@ -22,8 +22,9 @@ namespace kb::detail {
          ? static_cast<void>(0)        \
          : ::kb::detail::assert_failed(__FILE__, __LINE__, #condition, (text)))
 #else
-#define KB_ASSERT_MSG(condition, text) \
-    static_cast<void>(sizeof(static_cast<bool>(condition)) + sizeof(std::string_view(text)))
+#define KB_ASSERT_MSG(condition, text)                       \
+    static_cast<void>(sizeof(static_cast<bool>(condition)) + \
+                      sizeof(static_cast<std::string_view>(text)))
 #endif
 
 #define KB_ASSERT(condition) KB_ASSERT_MSG(condition, std::string_view())
