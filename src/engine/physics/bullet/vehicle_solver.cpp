@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/assert.h"
 #include "engine/physics/bullet/convert.h"
 #include "engine/physics/bullet/records.h"
 #include "engine/physics/bullet/wheel_ground_query.h"
@@ -80,10 +81,17 @@ float VehicleSolver::Step::inverse_mass_along(const btVector3& dir, const btVect
 
 void VehicleSolver::update(btCollisionWorld& world, BodyRecord& record, float dt,
                            std::vector<ContactPoint>& debug) {
+    KB_ASSERT_MSG(record.body != nullptr, "a body in the world has its backend body");
+    KB_ASSERT_MSG(std::isfinite(dt), "the physics step is finite");
     btRigidBody& body = *record.body;
     if (body.isStaticOrKinematicObject() || record.wheels.empty() || dt <= 0.0f) {
         stop_wheels(record);
         return;
+    }
+    for (const WheelRecord* w : record.wheels) {
+        KB_ASSERT_MSG(w->component != nullptr && w->owner == &record,
+                      "a body's wheels are its own");
+        KB_ASSERT_MSG(w->mount_known, "a wheel's mount is placed before the step");
     }
     contacts_.assign(record.wheels.size(), Contact{});
     Step s(record, dt);
@@ -242,6 +250,7 @@ void VehicleSolver::spin_wheels(Step& s) {
         WheelCollider& wheel = *s.record.wheels[i]->component;
         Contact& c = contacts_[i];
         const float inertia = wheel.inertia();
+        KB_ASSERT_MSG(inertia > 0.0f, "a wheel's spin inertia is positive");
         if (!s.hold) {
             float motor = finite_or_zero(wheel.motor_torque);
             if (wheel.max_drive_power > 0.0f && motor * wheel.spin_ > 0.0f) {
@@ -266,6 +275,12 @@ void VehicleSolver::spin_wheels(Step& s) {
 
 // 4. The tyre solve, alternating the wheel order so no side of the car is favoured.
 void VehicleSolver::solve_tyres(Step& s) {
+    for (const Contact& c : contacts_) {
+        // Each limit bounds an impulse from both sides, so it cannot be below zero.
+        KB_ASSERT_MSG(
+            !(c.forward_limit < 0.0f) && !(c.side_limit < 0.0f) && !(c.brake_limit < 0.0f),
+            "a tyre or brake limit below zero");
+    }
     const std::size_t count = contacts_.size();
     for (int pass = 0; pass < kIterations; ++pass) {
         for (std::size_t k = 0; k < count; ++k) {
