@@ -11,13 +11,12 @@
 namespace kb::test {
 namespace {
 
-bool counted(int& evaluations) {
-    ++evaluations;
-    return true;
-}
-
 TEST(InvariantChecks, TheConditionIsEvaluatedOnlyWhenChecksAreOn) {
     int evaluations = 0;
+    const auto counted = [](int& n) {
+        ++n;
+        return true;
+    };
     KB_ASSERT(counted(evaluations));
     KB_ASSERT_MSG(counted(evaluations), "with a message");
 #ifdef KERBSIDE_ASSERTS
