@@ -282,6 +282,11 @@ void VehicleSolver::solve_tyres(Step& s) {
             "a tyre or brake limit below zero");
     }
     const std::size_t count = contacts_.size();
+    // The body's velocities are kept apart from the step through the passes, as the wheel
+    // spins written between their updates might otherwise be taken to share their memory.
+    btVector3 v = s.v;
+    btVector3 w = s.w;
+    auto velocity_at = [&](const Contact& c) { return v + w.cross(c.arm) - c.ground_velocity; };
     for (int pass = 0; pass < kIterations; ++pass) {
         for (std::size_t k = 0; k < count; ++k) {
             const std::size_t i = (pass % 2 == 0) ? k : count - 1 - k;
@@ -293,19 +298,19 @@ void VehicleSolver::solve_tyres(Step& s) {
             const float radius = std::max(wheel.radius, 0.05f);
             const float inertia = wheel.inertia();
             auto push_forward = [&](float d) {
-                s.v += c.forward * s.linear_factor * (s.inv_mass * d);
-                s.w += c.forward_angular * d;
+                v += c.forward * s.linear_factor * (s.inv_mass * d);
+                w += c.forward_angular * d;
                 if (!s.hold) {
                     wheel.spin_ -= d * radius / inertia;
                 }
             };
             auto push_side = [&](float d) {
-                s.v += c.side * s.linear_factor * (s.inv_mass * d);
-                s.w += c.side_angular * d;
+                v += c.side * s.linear_factor * (s.inv_mass * d);
+                w += c.side_angular * d;
             };
             if (s.hold) {
                 if (c.forward_mass_inv > 0.0f) {
-                    const float along = s.velocity_at(c).dot(c.forward);
+                    const float along = velocity_at(c).dot(c.forward);
                     const float next = std::clamp(c.forward_impulse - along / c.forward_mass_inv,
                                                   -c.forward_limit, c.forward_limit);
                     push_forward(next - c.forward_impulse);
@@ -317,7 +322,7 @@ void VehicleSolver::solve_tyres(Step& s) {
                 wheel.spin_ += (brake - c.brake_impulse) / inertia;
                 c.brake_impulse = brake;
 
-                const float slip = wheel.spin_ * radius - s.velocity_at(c).dot(c.forward);
+                const float slip = wheel.spin_ * radius - velocity_at(c).dot(c.forward);
                 const float coupled = c.forward_mass_inv + radius * radius / inertia;
                 const float next = std::clamp(c.forward_impulse + slip / coupled, -c.forward_limit,
                                               c.forward_limit);
@@ -325,7 +330,7 @@ void VehicleSolver::solve_tyres(Step& s) {
                 c.forward_impulse = next;
             }
             if (c.side_mass_inv > 0.0f) {
-                const float across = s.velocity_at(c).dot(c.side);
+                const float across = velocity_at(c).dot(c.side);
                 const float next = std::clamp(c.side_impulse - across / c.side_mass_inv,
                                               -c.side_limit, c.side_limit);
                 push_side(next - c.side_impulse);
@@ -341,6 +346,8 @@ void VehicleSolver::solve_tyres(Step& s) {
             }
         }
     }
+    s.v = v;
+    s.w = w;
 }
 
 // 5. Hand the change to the body; a loose body under a wheel takes the reaction.
