@@ -64,7 +64,7 @@ TEST_F(InvariantChecksDeathTest, AComponentListEmptiedWhileItIsWalked) {
     EXPECT_TRUE(list.empty());
 }
 
-TEST_F(InvariantChecksDeathTest, ADelayedCallOrRoutineForAComponentNoObjectHolds) {
+TEST_F(InvariantChecksDeathTest, ADelayedCallForAComponentNoObjectHoldsOrAtNoTime) {
     Engine engine;
     Recorder loose;  // made outside any object: a call could never find it again
     EXPECT_DEATH(engine.scheduler().add_call(loose, "Ping", {}, 1.0, 0.0f), "no object holds");
