@@ -120,5 +120,41 @@ TEST(Routines, RunAtOnceThenWaitInGameTimeAndStopWhenTheObjectIsSwitchedOff) {
     EXPECT_EQ(b.blinks, 4);
 }
 
+// A routine that, once resumed, stops its own routines in one of the ways a game can.
+class SelfStopper : public Recorder {
+  public:
+    enum class How { StopAllRoutines, SwitchOwnObjectOff };
+    Routine Run(How how) {
+        co_await NextFrame{};
+        ++reached;
+        if (how == How::StopAllRoutines) {
+            stop_all_routines();
+        } else {
+            game_object().set_active(false);
+        }
+        ++reached;  // it runs on to its next wait
+        co_await NextFrame{};
+        ++reached;  // and no further
+    }
+    int reached = 0;
+};
+
+TEST(Routines, ARoutineThatStopsItselfRunsOnToItsNextWaitAndNoFurther) {
+    for (SelfStopper::How how :
+         {SelfStopper::How::StopAllRoutines, SelfStopper::How::SwitchOwnObjectOff}) {
+        SCOPED_TRACE(how == SelfStopper::How::StopAllRoutines ? "stop_all_routines"
+                                                              : "object switched off");
+        Engine engine;
+        auto& s = engine.create_object("Stopper").add_component<SelfStopper>();
+        s.start_routine(s.Run(how));
+        engine.run_frames(2);
+        EXPECT_EQ(s.reached, 2);
+        EXPECT_EQ(engine.scheduler().routine_count(), 0u);
+        s.game_object().set_active(true);
+        engine.run_frames(3);
+        EXPECT_EQ(s.reached, 2);
+    }
+}
+
 }  // namespace
 }  // namespace kb::test

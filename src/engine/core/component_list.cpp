@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/assert.h"
 #include "engine/core/component.h"
 
 namespace kb {
@@ -32,6 +33,9 @@ bool ComponentList::insert(Component& component) {
     if (at < items_.size() && items_[at] == &component) {
         return false;
     }
+    // Finding members by their place needs every place to be held by one component alone.
+    KB_ASSERT_MSG(at == items_.size() || before(&component, items_[at]),
+                  "two components share a place in scene order");
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), &component);
     for (std::ptrdiff_t* cursor : cursors_) {
         if (static_cast<std::ptrdiff_t>(at) <= *cursor) {
@@ -53,6 +57,12 @@ bool ComponentList::erase(Component& component) {
         }
     }
     return true;
+}
+
+void ComponentList::clear() {
+    // A walk keeps its place as an index into the list, which emptying it would leave behind.
+    KB_ASSERT_MSG(cursors_.empty(), "a component list is emptied while it is walked");
+    items_.clear();
 }
 
 }  // namespace kb

@@ -21,7 +21,8 @@ class ComponentList {
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
     const std::vector<Component*>& items() const { return items_; }
-    void clear() { items_.clear(); }
+    // Not while the list is being walked.
+    void clear();
 
     // Calls f for each member in order; members added behind the current one during the walk
     // are visited, those added before it are not, and removed ones are never seen.

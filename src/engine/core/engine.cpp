@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 
 namespace kb {
@@ -98,10 +99,13 @@ void Engine::refresh_component(Component& c) {
 
 void Engine::set_live(Component& c, bool live) {
     c.live_ = live;
+    // The live list holds exactly the components whose live flag is set.
     if (live) {
-        live_.insert(c);
+        const bool added = live_.insert(c);
+        KB_ASSERT_MSG(added, "a component going live was already in the live list");
     } else {
-        live_.erase(c);
+        const bool removed = live_.erase(c);
+        KB_ASSERT_MSG(removed, "a live component was missing from the live list");
     }
 }
 
@@ -112,10 +116,13 @@ void Engine::set_listed(Component& c, bool listed) {
     c.listed_ = listed;
     for (const auto& kind : kinds_) {
         if (kind && kind->is_a(c)) {
+            // A kind's list holds exactly its listed components.
             if (listed) {
-                kind->members.insert(c);
+                const bool added = kind->members.insert(c);
+                KB_ASSERT_MSG(added, "a component being listed was already in its kind's list");
             } else {
-                kind->members.erase(c);
+                const bool removed = kind->members.erase(c);
+                KB_ASSERT_MSG(removed, "a listed component was missing from its kind's list");
             }
         }
     }
@@ -237,10 +244,18 @@ void Engine::destroy(Component& component) {
     destroy_components_.push_back(component.weak_from_this());
 }
 
-void Engine::tear_down(GameObject& object) {
-    std::vector<GameObject*> removed;
-    tear_down_subtree(object, removed);
-    forget(removed);
+void Engine::retire(Component& c) {
+    c.destroyed_ = true;
+    set_listed(c, false);
+    if (c.live_) {
+        set_live(c, false);
+        guard(c, "on_disable", [&] { c.on_disable(); });
+    }
+    if (c.awoken_) {
+        guard(c, "on_destroy", [&] { c.on_destroy(); });
+    }
+    scheduler_.cancel_calls(c);
+    scheduler_.stop_routines(c);
 }
 
 void Engine::forget(const std::vector<GameObject*>& removed) {
@@ -268,17 +283,7 @@ void Engine::tear_down_subtree(GameObject& object, std::vector<GameObject*>& rem
     std::vector<std::shared_ptr<Component>> components = object.components_;
     object.destroyed_ = true;
     for (const auto& c : components) {
-        c->destroyed_ = true;
-        set_listed(*c, false);
-        if (c->live_) {
-            set_live(*c, false);
-            guard(*c, "on_disable", [&] { c->on_disable(); });
-        }
-        if (c->awoken_) {
-            guard(*c, "on_destroy", [&] { c->on_destroy(); });
-        }
-        scheduler_.cancel_calls(*c);
-        scheduler_.stop_routines(*c);
+        retire(*c);
     }
     if (object.parent_ != nullptr) {
         // Children go last to first: the one going is nearly always at the back.
@@ -297,7 +302,9 @@ void Engine::tear_down_subtree(GameObject& object, std::vector<GameObject*>& rem
 void Engine::destroy_immediate(GameObject& object) {
     auto keep_alive = object.shared_from_this();
     mark_destroyed(object);
-    tear_down(object);
+    std::vector<GameObject*> removed;
+    tear_down_subtree(object, removed);
+    forget(removed);
 }
 
 void Engine::flush_destroys() {
@@ -306,16 +313,7 @@ void Engine::flush_destroys() {
         if (!c || c->owner_ == nullptr) {
             continue;
         }
-        set_listed(*c, false);
-        if (c->live_) {
-            set_live(*c, false);
-            guard(*c, "on_disable", [&] { c->on_disable(); });
-        }
-        if (c->awoken_) {
-            guard(*c, "on_destroy", [&] { c->on_destroy(); });
-        }
-        scheduler_.cancel_calls(*c);
-        scheduler_.stop_routines(*c);
+        retire(*c);
         std::erase(c->owner_->components_, c);
     }
     destroy_components_.clear();

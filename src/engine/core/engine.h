@@ -118,7 +118,9 @@ class Engine {
     void run_pending_starts();
     void flush_destroys();
     void mark_destroyed(GameObject& object);
-    void tear_down(GameObject& object);
+    // A component's last hooks, whichever way it goes: off every list, on_disable if it was
+    // live, on_destroy if it woke, and none of its delayed calls or routines left.
+    void retire(Component& c);
     // Tears down `object` and what hangs from it, adding each to `removed`; forget() then
     // drops them all from the object list in one pass.
     void tear_down_subtree(GameObject& object, std::vector<GameObject*>& removed);

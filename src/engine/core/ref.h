@@ -3,6 +3,8 @@
 // its target has been destroyed (or is waiting to be), and never dangles.
 #include <memory>
 
+#include "engine/core/assert.h"
+
 namespace kb {
 
 template <class T>
@@ -19,8 +21,17 @@ class Ref {
         return (p != nullptr && !p->is_destroyed()) ? p : nullptr;
     }
     explicit operator bool() const { return get() != nullptr; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    // Reaching through a reference assumes its target is still there: test it first.
+    T* operator->() const {
+        T* p = get();
+        KB_ASSERT_MSG(p != nullptr, "reached through a Ref whose target is gone or going");
+        return p;
+    }
+    T& operator*() const {
+        T* p = get();
+        KB_ASSERT_MSG(p != nullptr, "reached through a Ref whose target is gone or going");
+        return *p;
+    }
     void reset() { ptr_.reset(); }
     const std::weak_ptr<T>& weak() const { return ptr_; }
 

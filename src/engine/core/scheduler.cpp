@@ -1,7 +1,9 @@
 #include "engine/core/scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/core/assert.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -13,6 +15,7 @@ Scheduler::~Scheduler() {
 }
 
 void Scheduler::insert(Call call) {
+    KB_ASSERT_MSG(!std::isnan(call.due), "a delayed call falls due at no time");
     auto at =
         std::upper_bound(calls_.begin(), calls_.end(), call, [](const Call& a, const Call& b) {
             return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
@@ -22,6 +25,9 @@ void Scheduler::insert(Call call) {
 
 void Scheduler::add_call(Component& target, const std::string& op, const OpArg& arg, double due,
                          float repeat_interval) {
+    // The call finds its component again through the object's hold on it.
+    KB_ASSERT_MSG(!target.weak_from_this().expired(),
+                  "a delayed call for a component no object holds");
     insert(Call{target.weak_from_this(), &target, op, arg, due, repeat_interval, next_sequence_++});
 }
 
@@ -83,6 +89,8 @@ void Scheduler::add_routine(Component& owner, Routine routine, double now, long 
     if (!h) {
         return;
     }
+    // The routine finds its component again through the object's hold on it.
+    KB_ASSERT_MSG(!owner.weak_from_this().expired(), "a routine for a component no object holds");
     Waiting w{owner.weak_from_this(), &owner, h, 0.0, frame};
     if (settle(w, now, frame)) {
         routines_.push_back(w);
@@ -113,7 +121,10 @@ void Scheduler::stop_routines(const Component& owner) {
     for (Waiting& w : routines_) {
         if (w.key == &owner && !w.stopped) {
             w.stopped = true;
-            w.handle.destroy();
+            // A routine stopping itself is still running: it goes once it has suspended.
+            if (w.handle.address() != running_) {
+                w.handle.destroy();
+            }
         }
     }
     if (!resuming_) {
@@ -122,6 +133,7 @@ void Scheduler::stop_routines(const Component& owner) {
 }
 
 void Scheduler::resume_routines(double now, long frame) {
+    KB_ASSERT_MSG(!resuming_, "routines resumed from inside a routine");
     resuming_ = true;
     // Routines started while resuming are appended and wait for a later frame.
     const std::size_t count = routines_.size();
@@ -136,9 +148,13 @@ void Scheduler::resume_routines(double now, long frame) {
             continue;
         }
         Routine::Handle h = routines_[i].handle;
+        running_ = h.address();
         h.resume();
-        // The routine may have stopped itself (or others) while it ran.
+        running_ = nullptr;
+        // The routine may have stopped itself (or others) while it ran; stopping itself left
+        // it to be ended here, at the wait it has reached.
         if (routines_[i].stopped) {
+            h.destroy();
             continue;
         }
         if (!settle(routines_[i], now, frame)) {
@@ -150,6 +166,7 @@ void Scheduler::resume_routines(double now, long frame) {
 }
 
 void Scheduler::clear() {
+    KB_ASSERT_MSG(!resuming_, "the scheduler emptied while its routines resume");
     calls_.clear();
     for (Waiting& w : routines_) {
         if (!w.stopped) {

@@ -64,6 +64,7 @@ class Scheduler {
     std::vector<Waiting> routines_;
     unsigned long next_sequence_ = 0;
     bool resuming_ = false;
+    void* running_ = nullptr;  // the frame of the routine being resumed
 };
 
 }  // namespace kb

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/physics/bullet/closest_query.h"
 #include "engine/physics/bullet/records.h"
 
 namespace kb::physics_detail {
@@ -11,23 +12,6 @@ namespace {
 // How far into the surface a swept body is let (m): just enough for the contact to be found
 // at the start of the next step, which then stops it.
 constexpr btScalar kOverlap = 0.01f;
-
-struct SweepAhead : btCollisionWorld::ClosestConvexResultCallback {
-    SweepAhead(const btVector3& from, const btVector3& to, const btCollisionObject* self)
-        : ClosestConvexResultCallback(from, to), self_(self) {
-        m_collisionFilterGroup = kQueryGroup;
-        m_collisionFilterMask = kStaticGroup | kBodyGroup;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!ClosestConvexResultCallback::needsCollision(proxy)) {
-            return false;
-        }
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return object != self_ && object->hasContactResponse() &&
-               object->isStaticOrKinematicObject();
-    }
-    const btCollisionObject* self_;
-};
 
 }  // namespace
 
@@ -53,7 +37,9 @@ void limit_fast_motion(btCollisionWorld& world, BodyRecord& record, float dt) {
         const btTransform from = body.getWorldTransform() * compound.getChildTransform(i);
         btTransform to = from;
         to.setOrigin(from.getOrigin() + predicted * dt);
-        SweepAhead sweep(from.getOrigin(), to.getOrigin(), &body);
+        // Only fixed and kinematic objects: bodies meet each other through their contacts.
+        ClosestSweepQuery<SolidOthers> sweep(from.getOrigin(), to.getOrigin(),
+                                             SolidOthers{&body, true});
         world.convexSweepTest(static_cast<const btConvexShape*>(shape), from, to, sweep);
         if (!sweep.hasHit() || sweep.m_hitNormalWorld.fuzzyZero()) {
             continue;

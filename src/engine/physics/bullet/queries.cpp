@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/physics/bullet/closest_query.h"
 #include "engine/physics/bullet/convert.h"
 #include "engine/physics/bullet/world_impl.h"
 #include "engine/physics/collider.h"
@@ -11,54 +12,26 @@ namespace kb::physics_detail {
 
 namespace {
 
-bool passes(const QueryFilter& filter, const btCollisionObject* object) {
-    if (!filter.include_triggers && !object->hasContactResponse()) {
-        return false;
-    }
-    if (filter.ignore_body != nullptr) {
-        const BodyRecord* owner = WorldImpl::body_record(object);
-        if (owner != nullptr && owner->component == filter.ignore_body) {
+// What a game query looks past: triggers unless asked for, and the body it ignores.
+struct GameQueryFilter {
+    const QueryFilter& filter;
+
+    bool accepts(const btCollisionObject& object) const {
+        if (!filter.include_triggers && !object.hasContactResponse()) {
             return false;
         }
+        if (filter.ignore_body != nullptr) {
+            const BodyRecord* owner = WorldImpl::body_record(&object);
+            if (owner != nullptr && owner->component == filter.ignore_body) {
+                return false;
+            }
+        }
+        return true;
     }
-    return true;
-}
-
-struct RayQuery : btCollisionWorld::ClosestRayResultCallback {
-    RayQuery(const btVector3& from, const btVector3& to, const QueryFilter& f)
-        : ClosestRayResultCallback(from, to), filter(f) {
-        m_collisionFilterGroup = kQueryGroup;
-        m_collisionFilterMask = kStaticGroup | kBodyGroup;
+    template <class LocalResult>
+    bool keeps(const LocalResult& /*hit*/, bool /*normal_in_world*/) const {
+        return true;
     }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return ClosestRayResultCallback::needsCollision(proxy) &&
-               passes(filter, static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool world_normal) override {
-        child = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestRayResultCallback::addSingleResult(result, world_normal);
-    }
-    const QueryFilter& filter;
-    int child = -1;
-};
-
-struct SphereQuery : btCollisionWorld::ClosestConvexResultCallback {
-    SphereQuery(const btVector3& from, const btVector3& to, const QueryFilter& f)
-        : ClosestConvexResultCallback(from, to), filter(f) {
-        m_collisionFilterGroup = kQueryGroup;
-        m_collisionFilterMask = kStaticGroup | kBodyGroup;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return ClosestConvexResultCallback::needsCollision(proxy) &&
-               passes(filter, static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
-                             bool world_normal) override {
-        child = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestConvexResultCallback::addSingleResult(result, world_normal);
-    }
-    const QueryFilter& filter;
-    int child = -1;
 };
 
 std::optional<RaycastHit> make_hit(const btCollisionObject* object, int child,
@@ -92,12 +65,12 @@ std::optional<RaycastHit> WorldImpl::raycast(const Vec3& origin, const Vec3& dir
     sync();
     const btVector3 from = to_bt(origin);
     const btVector3 to = to_bt(origin + glm::normalize(direction) * max_distance);
-    RayQuery query(from, to, filter);
+    ClosestRayQuery<GameQueryFilter> query(from, to, GameQueryFilter{filter});
     world.rayTest(from, to, query);
     if (!query.hasHit()) {
         return std::nullopt;
     }
-    return make_hit(query.m_collisionObject, query.child, query.m_hitPointWorld,
+    return make_hit(query.m_collisionObject, query.child(), query.m_hitPointWorld,
                     query.m_hitNormalWorld, query.m_closestHitFraction * max_distance);
 }
 
@@ -111,13 +84,13 @@ std::optional<RaycastHit> WorldImpl::sphere_cast(const Vec3& origin, float radiu
     const btVector3 from = to_bt(origin);
     const btVector3 to = to_bt(origin + glm::normalize(direction) * max_distance);
     btSphereShape sphere(radius);
-    SphereQuery query(from, to, filter);
+    ClosestSweepQuery<GameQueryFilter> query(from, to, GameQueryFilter{filter});
     world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
                           btTransform(btQuaternion::getIdentity(), to), query);
     if (!query.hasHit()) {
         return std::nullopt;
     }
-    return make_hit(query.m_hitCollisionObject, query.child, query.m_hitPointWorld,
+    return make_hit(query.m_hitCollisionObject, query.child(), query.m_hitPointWorld,
                     query.m_hitNormalWorld, query.m_closestHitFraction * max_distance);
 }
 

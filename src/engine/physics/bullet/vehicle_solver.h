@@ -62,6 +62,45 @@ class VehicleSolver {
         float slip_ratio = 0.0f;
         float slip_angle = 0.0f;  // degrees
     };
+    // One body's step: its frame and mass, and the velocities the tyres work on.
+    struct Step {
+        Step(BodyRecord& record, float dt);
+        // Velocity of the body at the wheel's contact, relative to the ground under it.
+        btVector3 velocity_at(const Contact& c) const;
+        // An impulse on the body at `arm` from its centre of mass.
+        void apply(const btVector3& impulse, const btVector3& arm);
+        // Inverse mass of the body at `arm` along `dir`, and the turn a unit impulse gives it.
+        float inverse_mass_along(const btVector3& dir, const btVector3& arm,
+                                 btVector3& angular) const;
+
+        BodyRecord& record;
+        btRigidBody& body;
+        float dt;
+        const btTransform& frame;
+        btVector3 right, up, ahead, com;
+        btScalar inv_mass;
+        const btMatrix3x3& inv_inertia;
+        btVector3 linear_factor, angular_factor;
+        btVector3 v_start, w_start;          // at the start of the step
+        btVector3 v, w;                      // as the tyres leave it so far
+        btVector3 v_predicted, w_predicted;  // after this step's gravity and forces alone
+        bool any_grounded = false;
+        bool no_motor = true;
+        bool hold = false;  // the tyres hold the car still this step
+    };
+
+    // The phases of a step, in order.
+    void find_ground(btCollisionWorld& world, Step& s);
+    void push_springs(Step& s);
+    void stop_at_bump_stops(Step& s);
+    // True while the car is slow enough to be held still, motor or not.
+    bool measure_tyres(Step& s);
+    void grip_to_hold(Step& s);
+    void spin_wheels(Step& s);
+    void solve_tyres(Step& s);
+    void hand_over(Step& s);
+    void report(const Step& s, std::vector<ContactPoint>& debug);
+
     std::vector<Contact> contacts_;
     bool general_sweeps_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/physics/bullet/closest_query.h"
 #include "engine/physics/bullet/records.h"
 
 namespace kb::physics_detail {
@@ -154,21 +155,16 @@ bool sweep_sphere_triangle(const btVector3& from, const btVector3& to, btScalar 
 
 namespace {
 
-// The objects whose bounds meet the path's: the query answers only for a lone mesh.
 // The objects whose bounds meet the path's.
 struct PathNeighbours : btBroadphaseAabbCallback {
     static constexpr int kMost = 8;  // more than this: leave it to the general sweep
-    const btCollisionObject* self = nullptr;
+    SolidOthers solid;
     const btCollisionObject* found[kMost] = {};
     int count = 0;
 
     bool process(const btBroadphaseProxy* proxy) override {
-        if ((proxy->m_collisionFilterGroup & (kStaticGroup | kBodyGroup)) == 0 ||
-            (proxy->m_collisionFilterMask & kQueryGroup) == 0) {
-            return true;
-        }
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (object == self || !object->hasContactResponse()) {
+        if (!query_reaches(*proxy) || !solid.accepts(*object)) {
             return true;
         }
         if (count < kMost) {
@@ -180,39 +176,17 @@ struct PathNeighbours : btBroadphaseAabbCallback {
 };
 
 // The closest ground under a wheel: own body, triggers and walls are looked past.
-struct WheelSweep : btCollisionWorld::ClosestConvexResultCallback {
-    WheelSweep(const btVector3& from, const btVector3& to, const btCollisionObject* self,
-               const btVector3& up, btScalar ground_dot)
-        : ClosestConvexResultCallback(from, to), self_(self), up_(up), ground_dot_(ground_dot) {
-        m_collisionFilterGroup = kQueryGroup;
-        m_collisionFilterMask = kStaticGroup | kBodyGroup;
-    }
+struct GroundFilter : SolidOthers {
+    btVector3 up;
+    btScalar ground_dot;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!ClosestConvexResultCallback::needsCollision(proxy)) {
-            return false;
-        }
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return object != self_ && object->hasContactResponse();
+    bool keeps(const btCollisionWorld::LocalConvexResult& hit, bool normal_in_world) const {
+        const btVector3 normal =
+            normal_in_world
+                ? hit.m_hitNormalLocal
+                : hit.m_hitCollisionObject->getWorldTransform().getBasis() * hit.m_hitNormalLocal;
+        return normal.dot(up) >= ground_dot;
     }
-
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
-                             bool normal_in_world) override {
-        const btVector3 normal = normal_in_world
-                                     ? result.m_hitNormalLocal
-                                     : result.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                           result.m_hitNormalLocal;
-        if (normal.dot(up_) < ground_dot_) {
-            return m_closestHitFraction;
-        }
-        child = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
-        return ClosestConvexResultCallback::addSingleResult(result, normal_in_world);
-    }
-
-    const btCollisionObject* self_;
-    btVector3 up_;
-    btScalar ground_dot_;
-    int child = -1;
 };
 
 struct TriangleSweep : btTriangleCallback {
@@ -246,7 +220,7 @@ void general_wheel_sweep(const btCollisionWorld& world, const btCollisionObject*
                          const btVector3& up, btScalar ground_dot, WheelGroundHit& out) {
     out = WheelGroundHit{};
     btSphereShape sphere(radius);
-    WheelSweep sweep(from, to, self, up, ground_dot);
+    ClosestSweepQuery<GroundFilter> sweep(from, to, GroundFilter{{self}, up, ground_dot});
     world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
                           btTransform(btQuaternion::getIdentity(), to), sweep);
     if (!sweep.hasHit()) {
@@ -257,7 +231,7 @@ void general_wheel_sweep(const btCollisionWorld& world, const btCollisionObject*
     out.point = sweep.m_hitPointWorld;
     out.normal = sweep.m_hitNormalWorld;
     out.object = sweep.m_hitCollisionObject;
-    out.triangle = sweep.child;
+    out.triangle = sweep.child();
 }
 
 namespace {
@@ -341,7 +315,7 @@ bool wheel_ground_query(const btCollisionWorld& world, const btCollisionObject* 
     low -= btVector3(radius, radius, radius);
     high += btVector3(radius, radius, radius);
     PathNeighbours neighbours;
-    neighbours.self = self;
+    neighbours.solid.self = self;
     const_cast<btCollisionWorld&>(world).getBroadphase()->aabbTest(low, high, neighbours);
     if (neighbours.count > PathNeighbours::kMost) {
         return false;
