@@ -7,6 +7,9 @@ set(KERBSIDE_FONT_DIR /usr/share/fonts/truetype/dejavu)
 target_sources(kerbside PRIVATE ${CMAKE_SOURCE_DIR}/src/engine/render/stb_implementations_web.c)
 set_target_properties(kerbside PROPERTIES SUFFIX ".html")
 # Options with a value of their own are written SHELL: so that CMake keeps each one.
+# EXIT_RUNTIME: main returns as soon as the page runs the frame loop, and the running loop
+# keeps the program alive; when the game ends the program exits for good (the files are
+# flushed, the page's onExit says the game has closed).
 set(KERBSIDE_WEB_LINK
   -sUSE_WEBGL2=1 -sFULL_ES3=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=4MB

@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "app/script/script_check_scene.h"
 #include "app/script/script_runner.h"
+#include "app/window_loop.h"
 #include "engine/ads/ad_settings.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -97,6 +98,26 @@ GameSettings read_settings() {
     return GameSettings(std::move(loaded.settings), file);
 }
 
+// What the game keeps while it runs, on the heap: in the browser the frame loop goes on
+// after main has returned, and holds this until the game ends. The members go in reverse
+// order: the script runner and the engine before the store, the lock on the data folder last.
+struct GameRun {
+    Options options;
+    std::optional<DataFolderLock> lock;
+    OpenedProgress progress;
+    std::optional<Engine> engine;
+    std::shared_ptr<AutopilotOutcome> autopilot;
+    std::unique_ptr<ScriptRunner> runner;
+
+    // The run's exit code once the loop has given its own.
+    int exit_code(int loop_code) const {
+        if (autopilot && loop_code == 0) {
+            return autopilot->exit_code;  // 1 also when the window closed before the last level
+        }
+        return loop_code;
+    }
+};
+
 }  // namespace
 
 int run_app(const std::vector<std::string>& args) {
@@ -105,7 +126,9 @@ int run_app(const std::vector<std::string>& args) {
         std::fputs(parsed.message.c_str(), *parsed.exit_code == 0 ? stdout : stderr);
         return *parsed.exit_code;
     }
-    Options options = parsed.options;
+    auto run = std::make_unique<GameRun>();
+    run->options = parsed.options;
+    Options& options = run->options;
     if (!find_asset_dir()) {
         std::fprintf(stderr, "kerbside: cannot start: %s\n", missing_assets_message().c_str());
         return 1;
@@ -136,7 +159,7 @@ int run_app(const std::vector<std::string>& args) {
     // The autopilot plays in a throwaway store unless a folder is named, so its rewards and
     // unlocked levels never reach the player's saved progress.
     const bool throwaway = options.autopilot && options.data_dir.empty();
-    std::optional<DataFolderLock> lock;
+    std::optional<DataFolderLock>& lock = run->lock;
     if (!throwaway) {
         lock.emplace(data_dir);
         if (!lock->held()) {
@@ -145,7 +168,7 @@ int run_app(const std::vector<std::string>& args) {
             return 1;
         }
     }
-    OpenedProgress progress;
+    OpenedProgress& progress = run->progress;
     try {
         progress =
             throwaway ? OpenedProgress{Store::open_in_memory(), {}} : open_progress(data_dir);
@@ -158,7 +181,7 @@ int run_app(const std::vector<std::string>& args) {
 
     // A write the disk refuses never stops the game: the change waits and is retried.
     store->set_keep_failed_writes(true);
-    Engine engine;
+    Engine& engine = run->engine.emplace();
     engine.set_store(store);
     GameSettings& settings = engine.add_system<GameSettings>(read_settings());
     if (!options.quality_given) {
@@ -182,21 +205,25 @@ int run_app(const std::vector<std::string>& args) {
         std::fprintf(stderr, "kerbside: cannot start: %s\n", engine.scenes().last_error().c_str());
         return 1;
     }
-    std::shared_ptr<AutopilotOutcome> autopilot;
     if (options.autopilot) {
-        autopilot = install_autopilot(engine, options.levels);
+        run->autopilot = install_autopilot(engine, options.levels);
     }
-    std::unique_ptr<ScriptRunner> runner;
     if (!options.script.empty()) {
-        runner = std::make_unique<ScriptRunner>(engine, std::move(script), options.script);
+        run->runner = std::make_unique<ScriptRunner>(engine, std::move(script), options.script);
     }
     const int code = !options.headless || !options.screenshot.empty()
-                         ? run_game_window(engine, options, runner.get())
-                         : run_headless(engine, options, runner.get());
-    if (autopilot && code == 0) {
-        return autopilot->exit_code;  // 1 also when the window closed before the last level
+                         ? run_game_window(engine, options, run->runner.get())
+                         : run_headless(engine, options, run->runner.get());
+#ifdef __EMSCRIPTEN__
+    if (code == kLoopRunsInPage) {
+        // The loop has been handed to the page: it keeps the run until the game ends.
+        keep_until_loop_ends([kept = std::shared_ptr<GameRun>(std::move(run))](int loop_code) {
+            return kept->exit_code(loop_code);
+        });
+        return code;
     }
-    return code;
+#endif
+    return run->exit_code(code);
 }
 
 }  // namespace kb

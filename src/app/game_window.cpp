@@ -50,27 +50,34 @@ void route_to_fullscreen_ad(AdPresenter& ads, const FrameEvents& events, Vec2 dr
     }
 }
 
+// What the hooks share between frames. The hooks hold it, not this function's stack: in the
+// browser the loop runs on after run_game_window has returned.
+struct WindowState {
+    std::unique_ptr<DeviceInput> devices;
+    Vec2 drawable{1280.0f, 720.0f};
+};
+
 }  // namespace
 
 int run_game_window(Engine& engine, const Options& options, ScriptRunner* script) {
     Input* input = engine.system<Input>();
     AppServices* app = engine.system<AppServices>();
     UiSystem* ui = engine.system<UiSystem>();
-    std::unique_ptr<DeviceInput> devices;
+    auto state = std::make_shared<WindowState>();
     if (input != nullptr) {
         input->set_mouse_as_touch(true);  // the mouse works the on-screen controls
-        devices = std::make_unique<DeviceInput>(*input);
+        state->devices = std::make_unique<DeviceInput>(*input);
     }
 
     AdPresenter* ads = engine.system<AdPresenter>();
-    Vec2 drawable{1280.0f, 720.0f};
 
     WindowLoopHooks hooks;
     if (GameSettings* settings = engine.system<GameSettings>()) {
         remember_window(hooks, *settings);
     }
     AudioSystem* audio = engine.system<AudioSystem>();
-    hooks.on_ready = [&](RenderSystem& render, OpenAlOutput& sound) {
+    hooks.on_ready = [ui, ads, audio, app, &engine, &options](RenderSystem& render,
+                                                              OpenAlOutput& sound) {
         if (ui != nullptr) {
             attach_ui_drawing(render, *ui);
         }
@@ -104,7 +111,7 @@ int run_game_window(Engine& engine, const Options& options, ScriptRunner* script
             bridge->set_clipboard_writer(copy_to_clipboard);
         }
     };
-    hooks.on_shutdown = [&] {
+    hooks.on_shutdown = [audio, app] {
         if (audio != nullptr) {
             // The sound device goes with the window: back to silence before it does.
             audio->set_output(std::make_unique<NullAudioOutput>());
@@ -120,16 +127,16 @@ int run_game_window(Engine& engine, const Options& options, ScriptRunner* script
             input->set_has_accelerometer(has_accelerometer);
         }
     };
-    hooks.on_input = [&](const FrameEvents& events) {
+    hooks.on_input = [ads, state](const FrameEvents& events) {
         if (ads != nullptr && ads->fullscreen_up()) {
-            route_to_fullscreen_ad(*ads, events, drawable);
+            route_to_fullscreen_ad(*ads, events, state->drawable);
         }
-        if (devices) {
-            devices->feed(events);
+        if (state->devices) {
+            state->devices->feed(events);
         }
     };
-    hooks.on_resize = [&](int width, int height) {
-        drawable = {static_cast<float>(width), static_cast<float>(height)};
+    hooks.on_resize = [ui, state](int width, int height) {
+        state->drawable = {static_cast<float>(width), static_cast<float>(height)};
         if (ui != nullptr) {
             ui->set_screen_size({static_cast<float>(width), static_cast<float>(height)});
         }

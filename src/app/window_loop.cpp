@@ -3,9 +3,6 @@
 #ifdef __EMSCRIPTEN__
 #include <SDL.h>
 #include <emscripten/emscripten.h>
-#include <emscripten/stack.h>
-
-#include <cstdint>
 #endif
 #include <time.h>
 #include <unistd.h>
@@ -14,8 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/options.h"
 #include "engine/audio/generated_sounds.h"
@@ -96,8 +96,8 @@ bool screenshot_path_usable(const std::filesystem::path& file, std::string& why)
 // browser calls it once per display refresh.
 class WindowLoop {
   public:
-    WindowLoop(Engine& engine, const Options& options, const WindowLoopHooks& hooks)
-        : engine_(engine), options_(options), hooks_(hooks) {}
+    WindowLoop(Engine& engine, const Options& options, WindowLoopHooks hooks)
+        : engine_(engine), options_(options), hooks_(std::move(hooks)) {}
     WindowLoop(const WindowLoop&) = delete;
     WindowLoop& operator=(const WindowLoop&) = delete;
     ~WindowLoop() {
@@ -127,7 +127,7 @@ class WindowLoop {
 
     Engine& engine_;
     const Options& options_;
-    const WindowLoopHooks& hooks_;
+    const WindowLoopHooks hooks_;
     bool shooting_ = false;
     bool fixed_clock_ = false;
     std::unique_ptr<Window> window_;
@@ -419,60 +419,72 @@ int run_window_loop(Engine& engine, const Options& options, const WindowLoopHook
 
 namespace {
 
-WindowLoop* running_loop = nullptr;
+// The loop the page runs, and what its caller left with it.
+struct PageLoop {
+    std::unique_ptr<WindowLoop> loop;
+    std::function<int(int)> finish;
+};
 
-void browser_frame(void* arg) {
-    auto* loop = static_cast<WindowLoop*>(arg);
-    if (loop->frame()) {
-        return;
-    }
-    emscripten_cancel_main_loop();
-    const int code = loop->finish();
-    running_loop = nullptr;
-    // The page's test reads this line.
-    std::printf("kerbside: finished with exit code %d\n", code);
-    std::fflush(stdout);
-    emscripten_force_exit(code);
-}
-
-// clang-format off
-// Moves the stack pointer to `below` as soon as the current call from the page is over,
-// before the page can call anything else (see run_window_loop).
-EM_JS(void, keep_stack_below, (std::uintptr_t below), {
-    queueMicrotask(function() { stackRestore(below); });
-});
-// clang-format on
+// The loop while the page runs it (it owns itself through the page's main loop).
+PageLoop* running_page = nullptr;
 
 // Called by SDL as the tab is hidden or shown, before any frame (none runs while hidden).
 int watch_visibility(void*, SDL_Event* event) {
-    if (running_loop != nullptr && event->type == SDL_WINDOWEVENT &&
+    if (running_page != nullptr && event->type == SDL_WINDOWEVENT &&
         (event->window.event == SDL_WINDOWEVENT_HIDDEN ||
          event->window.event == SDL_WINDOWEVENT_SHOWN)) {
-        running_loop->set_hidden(event->window.event == SDL_WINDOWEVENT_HIDDEN);
+        running_page->loop->set_hidden(event->window.event == SDL_WINDOWEVENT_HIDDEN);
     }
     return 0;
+}
+
+void browser_frame(void* arg) {
+    auto* page = static_cast<PageLoop*>(arg);
+    if (page->loop->frame()) {
+        return;
+    }
+    emscripten_cancel_main_loop();
+    SDL_DelEventWatch(watch_visibility, nullptr);
+    running_page = nullptr;
+    std::unique_ptr<PageLoop> ending(page);
+    int code = ending->loop->finish();
+    // As on the desktop: the renderer, the window and the sound go first, then the engine
+    // and the rest of the caller's state.
+    ending->loop.reset();
+    if (ending->finish) {
+        code = ending->finish(code);
+    }
+    ending.reset();
+    tell_page_finished(code);
+    emscripten_force_exit(code);
 }
 
 }  // namespace
 
 int run_window_loop(Engine& engine, const Options& options, const WindowLoopHooks& hooks) {
-    // The loop, the engine and everything of the caller's stay where they are on the stack:
-    // the browser's main loop never returns here, and calls browser_frame once per refresh.
-    WindowLoop loop(engine, options, hooks);
-    if (const std::optional<int> failed = loop.open()) {
-        std::printf("kerbside: finished with exit code %d\n", *failed);
+    auto page = std::make_unique<PageLoop>();
+    page->loop = std::make_unique<WindowLoop>(engine, options, hooks);
+    if (const std::optional<int> failed = page->loop->open()) {
         return *failed;
     }
-    running_loop = &loop;
+    running_page = page.get();
     SDL_AddEventWatch(watch_visibility, nullptr);
-    // The game's state (the engine, the store, this loop) lives in the stack frames of main
-    // down to here. Handing the loop to the page leaves those frames as they are, but puts
-    // the stack pointer back up where main was called, so the next call from the page would
-    // overwrite them. Before anything else can run, the pointer moves back down below them
-    // and stays there: every later call from the page (frames, input, saves) starts below.
-    keep_stack_below(emscripten_stack_get_current());
-    emscripten_set_main_loop_arg(browser_frame, &loop, 0, 1);
-    return 0;  // never reached
+    // From now on the page calls browser_frame once per display refresh, after main has
+    // returned; the running main loop keeps the program alive until browser_frame ends it.
+    // The loop owns itself from here and is deleted after its last frame.
+    emscripten_set_main_loop_arg(browser_frame, page.release(), 0, 0);
+    return kLoopRunsInPage;
+}
+
+void keep_until_loop_ends(std::function<int(int loop_code)> finish) {
+    if (running_page != nullptr) {
+        running_page->finish = std::move(finish);
+    }
+}
+
+void tell_page_finished(int code) {
+    std::printf("kerbside: finished with exit code %d\n", code);
+    std::fflush(stdout);
 }
 
 #endif

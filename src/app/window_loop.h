@@ -3,6 +3,7 @@
 // with vertical sync and a sleeping frame limiter, screenshots. With --headless (and a
 // screenshot to take) it draws offscreen on the fixed 60 Hz clock, with no sound.
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "engine/window/frame_limiter.h"
@@ -43,9 +44,29 @@ struct WindowLoopHooks {
 };
 
 // Runs until the game quits, the window closes or --frames/--seconds are reached. Returns
-// the process's exit code. In the browser it hands the loop to the page's display refresh
-// and never returns: when the loop ends it prints "kerbside: finished with exit code N" and
-// ends the program.
+// the process's exit code. The loop keeps its own copy of the hooks; the engine and the
+// options must outlive it.
+//
+// In the browser it hands the loop to the page's display refresh and returns
+// kLoopRunsInPage at once (or an exit code if the window could not open): the frames run
+// after main has returned, so the engine, the options and everything the hooks reach must
+// live on the heap, not in the caller's stack frames. When the loop ends it tears itself
+// down, then what keep_until_loop_ends was given, prints "kerbside: finished with exit code
+// N" and ends the program.
 int run_window_loop(Engine& engine, const Options& options, const WindowLoopHooks& hooks = {});
+
+#ifdef __EMSCRIPTEN__
+// What run_window_loop returns in the browser once the page runs the loop.
+inline constexpr int kLoopRunsInPage = std::numeric_limits<int>::min();
+
+// Gives the loop the page runs what it must keep until the game ends. After the last frame
+// and once the loop's own window, renderer and sound are gone, `finish` is called with the
+// loop's exit code and returns the program's; then it is destroyed, and with it what it
+// holds (the engine, the store), before the program ends.
+void keep_until_loop_ends(std::function<int(int loop_code)> finish);
+
+// The line the page's test waits for: the game is over, with this exit code.
+void tell_page_finished(int code);
+#endif
 
 }  // namespace kb

@@ -8,14 +8,19 @@
 // console message as "[page] ...", waits for "kerbside: finished with exit code N"
 // and exits with N. Exits 1 on a timeout, an abort, an uncaught exception, a page
 // error or a browser crash. Chromium and the server are always stopped on exit.
+//
+// It speaks to Chromium over a WebSocket: Node's own where there is one (Node 22, or
+// Node 20 with --experimental-websocket), else the ws module (Debian's node-ws, found
+// through NODE_PATH=/usr/share/nodejs or in /usr/share/nodejs itself).
 
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
+import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { startServer } from './serve.mjs';
 
-const HELP = `usage: node --experimental-websocket tools/web/browser_test.mjs --dir DIR [options]
+const HELP = `usage: node [--experimental-websocket] tools/web/browser_test.mjs --dir DIR [options]
   --dir DIR                 build folder with kerbside.html/.js/.wasm/.data (required)
   --script PATH             script path relative to the page (e.g. tests/scripts/web_level1.script)
   --scripts-dir DIR         folder served under /tests/scripts/ (default: tests/scripts if it exists)
@@ -39,6 +44,10 @@ const HELP = `usage: node --experimental-websocket tools/web/browser_test.mjs --
                             TEXT (repeatable)
   --screenshot-after-line TEXT@S:FILE  a PNG S seconds after the first console line containing
                             TEXT (repeatable)
+  --want-page-text TEXT     once the game has finished, the page must show TEXT (repeatable;
+                            e.g. "kerbside has closed"), or the run fails
+  --websocket KIND          how to reach the browser: auto (default: Node's built-in WebSocket,
+                            else the ws module), builtin, or ws
   --throttle KBPS           limit download speed (to watch the loading bar)
   --chromium PATH           browser to run (default /usr/bin/chromium)
   --page NAME               page file in DIR (default kerbside.html)
@@ -55,7 +64,8 @@ function say(text) { process.stdout.write(`browser_test: ${text}\n`); }
 
 function parseArgs(argv) {
   const o = { timeout: 120, size: '1280x720', screenshotsAt: [], tapsAt: [], afterLine: [], touch: false,
-              chromium: '/usr/bin/chromium', page: 'kerbside.html', args: '' };
+              chromium: '/usr/bin/chromium', page: 'kerbside.html', args: '', wantPageText: [],
+              websocket: 'auto' };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     const v = () => {
@@ -127,6 +137,12 @@ function parseArgs(argv) {
         o.sensor = { x: parts[0], y: parts[1], z: parts[2] };
         break;
       }
+      case '--want-page-text': o.wantPageText.push(v()); break;
+      case '--websocket': {
+        o.websocket = v();
+        if (!['auto', 'builtin', 'ws'].includes(o.websocket)) throw new Error(`--websocket wants auto, builtin or ws, got ${o.websocket}`);
+        break;
+      }
       case '--throttle': o.throttle = Number(v()); break;
       case '--chromium': o.chromium = v(); break;
       case '--page': o.page = v(); break;
@@ -149,13 +165,34 @@ function parseArgs(argv) {
   return o;
 }
 
-// A small DevTools protocol client over Node's own WebSocket.
+// The WebSocket class to use: Node's built-in one, or the ws module's (same events and
+// methods for what the client below uses). Throws with what to install when there is none.
+function chooseWebSocket(wanted) {
+  if (wanted !== 'ws' && typeof WebSocket === 'function') {
+    return { WebSocket, name: "Node's built-in WebSocket" };
+  }
+  if (wanted === 'builtin') {
+    throw new Error('this Node has no built-in WebSocket: run it with node --experimental-websocket ' +
+                    '(Node 20), use Node 22, or pass --websocket ws');
+  }
+  const require = createRequire(import.meta.url);
+  for (const id of ['ws', '/usr/share/nodejs/ws']) {
+    try {
+      return { WebSocket: require(id), name: `the ws module (${path.dirname(require.resolve(id))})` };
+    } catch { /* not there: the next place */ }
+  }
+  throw new Error('this Node has no built-in WebSocket and the ws module is not found: install node-ws ' +
+                  '(apt-get install node-ws) and set NODE_PATH=/usr/share/nodejs, or run ' +
+                  'node --experimental-websocket (Node 20 or later)');
+}
+
+// A small DevTools protocol client over a WebSocket (see chooseWebSocket).
 class Cdp {
-  constructor(url) {
+  constructor(url, WebSocketClass) {
     this.nextId = 1;
     this.pending = new Map();
     this.listeners = new Map();
-    this.ws = new WebSocket(url);
+    this.ws = new WebSocketClass(url);
     this.opened = new Promise((resolve, reject) => {
       this.ws.addEventListener('open', () => resolve());
       this.ws.addEventListener('error', (e) => reject(new Error(`DevTools connection failed: ${e.message || 'error'}`)));
@@ -332,7 +369,7 @@ async function run(o) {
 
     const devPort = await Promise.race([devToolsPort(profileDir, () => stderrBuf, chrome, Date.now() + 30000), spawnError]);
     const wsUrl = await pageTarget(devPort);
-    cdp = new Cdp(wsUrl);
+    cdp = new Cdp(wsUrl, o.WebSocket);
     await cdp.opened;
 
     exitCode = await drive(o, cdp, server, chrome);
@@ -360,10 +397,10 @@ async function drive(o, cdp, server, chrome) {
   let settle;
   const outcome = new Promise((resolve) => { settle = resolve; });
   let settled = false;
-  const end = (code, message) => {
+  const end = (code, message, finished = false) => {
     if (settled) return;
     settled = true;
-    settle({ code, message });
+    settle({ code, message, finished });
   };
   const seconds = (t) => ((t - navStart) / 1000).toFixed(2);
 
@@ -396,7 +433,7 @@ async function drive(o, cdp, server, chrome) {
         }, t.seconds * 1000);
       }
       const f = FINISHED.exec(line);
-      if (f) end(Number(f[1]), `the game finished with exit code ${f[1]}`);
+      if (f) end(Number(f[1]), `the game finished with exit code ${f[1]}`, true);
       else if (PAGE_ERROR.test(line)) end(1, `the page reported an error: ${line.replace(PAGE_ERROR, '')}`);
       else if (ABORTED.test(line)) end(1, `the game aborted: ${line}`);
     }
@@ -505,9 +542,38 @@ async function drive(o, cdp, server, chrome) {
   if (fpsLines.length) say(`frame rate lines: ${fpsLines.join(' | ')}`);
 
   let code = result.code;
+  if (o.wantPageText.length && result.finished) {
+    const missing = await pageTextMissing(cdp, o.wantPageText, 5000);
+    if (missing === null) {
+      say(`the page shows ${o.wantPageText.map((t) => `"${t}"`).join(', ')}`);
+    } else {
+      say(`the page does not show "${missing.text}" after the game finished; it shows: ` +
+          `"${missing.shown.replace(/\s+/g, ' ').trim().slice(0, 300)}"`);
+      if (code === 0) code = 1;
+    }
+  }
   // A process exit status keeps only 8 bits: never let a failure wrap round to 0.
   if (code !== (code & 255)) code = code === 0 ? 0 : ((code & 255) || 1);
   return code;
+}
+
+// The first of `texts` the page's visible text does not hold within `ms`, with what it does
+// show; null when it shows them all.
+async function pageTextMissing(cdp, texts, ms) {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    let shown = '';
+    try {
+      const r = await cdp.send('Runtime.evaluate', { expression: 'document.body ? document.body.innerText : ""', returnByValue: true });
+      shown = String((r.result && r.result.value) || '');
+    } catch (err) {
+      shown = `(the page could not be read: ${err.message})`;
+    }
+    const text = texts.find((t) => !shown.includes(t));
+    if (text === undefined) return null;
+    if (Date.now() >= deadline) return { text, shown };
+    await sleep(100);
+  }
 }
 
 // A tap as a touch screen sends it, or a mouse click when touch is not emulated.
@@ -561,8 +627,12 @@ try {
   process.stderr.write(`browser_test: ${err.message}\n${HELP}\n`);
   process.exit(2);
 }
-if (typeof WebSocket === 'undefined') {
-  process.stderr.write('browser_test: this Node has no WebSocket; run it with node --experimental-websocket\n');
+try {
+  const chosen = chooseWebSocket(options.websocket);
+  options.WebSocket = chosen.WebSocket;
+  say(`DevTools over ${chosen.name}`);
+} catch (err) {
+  process.stderr.write(`browser_test: ${err.message}\n`);
   process.exit(2);
 }
 run(options).then((code) => process.exit(code), (err) => { say(`error: ${err.message}`); process.exit(1); });

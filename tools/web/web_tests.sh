@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # The browser version played in headless Chromium, as tools/dev test and CI run it:
 #   tools/web/web_tests.sh BUILD_DIR
+# 0. the checks of the tools themselves: the page server's (node --test), and the page and
+#    the test driver on a tiny stand-in program (tools/web/standin/check.sh);
 # 1. level 1 played by touch to the finish (pictures of the drive, the car parked, and
-#    the completion panel, or the full-screen ad over it when one is shown);
+#    the completion panel, or the full-screen ad over it when one is shown), and the page
+#    saying the game has closed once it has;
 # 2. the menu reached through the boot and the splash, and a real click on Play through the
 #    browser, SDL and the game's own input opens the showroom (a picture of it; one of the
 #    menu itself comes out late, after the click, while SwiftShader builds the menu's shaders);
 # 3. a hidden tab: the drive pauses, the progress is copied to the browser's storage;
 # 4. saves: level 1 finished, the browser killed right after the game has said the progress
 #    is kept, then the same browser profile opened again: the reward is still there;
-# 5. the download size against its goal.
+# 5. a flag the game refuses: it ends before its first frame, with exit code 2 on the page;
+# 6. the download size against its goal.
 # Pictures go to BUILD_DIR/screens/. Each run prints the time to the first frame and its
 # frame rate lines. Exits non-zero at the first failure.
 set -euo pipefail
@@ -20,19 +24,33 @@ SHOTS="$BUILD/screens"
 mkdir -p "$SHOTS"
 cd "$ROOT"
 
-if ! node -e 'process.exit(typeof WebSocket === "function" || Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)' \
-    --experimental-websocket 2>/dev/null; then
-    echo "kerbside: the browser test needs Node.js 20 or later (its built-in WebSocket)" >&2
+# The driver talks to Chromium over Node's own WebSocket (Node 22, or Node 20 with a flag),
+# else over the ws module (Debian's node-ws, for its Node 18). Debian's JavaScript modules
+# (ws, and emscripten's own for the stand-in) are found through NODE_PATH.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+NODE_FLAGS=()
+if node --experimental-websocket -e 0 2>/dev/null; then
+    NODE_FLAGS=(--experimental-websocket)
+fi
+if ! node "${NODE_FLAGS[@]}" -e 'if (typeof WebSocket !== "function") require("ws")' 2>/dev/null; then
+    echo "kerbside: the browser test needs a WebSocket for Node.js: Node 20 or later, or the ws" \
+        "module (apt-get install node-ws)" >&2
     exit 1
 fi
 
 run() {
-    node --experimental-websocket "$ROOT/tools/web/browser_test.mjs" --dir "$BUILD" \
+    node "${NODE_FLAGS[@]}" "$ROOT/tools/web/browser_test.mjs" --dir "$BUILD" \
         --scripts-dir "$ROOT/tests/scripts" "$@"
 }
 
+echo "-- the page server's checks"
+node --test "$ROOT/tools/web/serve.test.mjs"
+
+echo "-- the page and the test driver on a stand-in program"
+"$ROOT/tools/web/standin/check.sh"
+
 echo "-- level 1 by touch, 1280 x 720"
-run --script tests/scripts/web_level1.script --timeout 120 \
+run --script tests/scripts/web_level1.script --timeout 120 --want-page-text "kerbside has closed" \
     --screenshot-after-line "Scene 'Gameplay' loaded@3:$SHOTS/drive.png" \
     --screenshot-after-line "Scene 'Gameplay' loaded@8:$SHOTS/parked.png" \
     --screenshot-after-line "Level 1 finished@2:$SHOTS/finish.png"
@@ -59,6 +77,14 @@ trap 'rm -rf "$profile"' EXIT
 run --profile "$profile" --script tests/scripts/web_level1.script --timeout 120 \
     --close-after-line "Level 1 finished" --close-after-line "Progress kept in the browser's storage"
 run --profile "$profile" --script tests/scripts/web/save_kept.script --timeout 120
+
+echo "-- a game that cannot start says so on the page"
+status=0
+run --args "--no-such-flag" --timeout 60 --want-page-text "kerbside stopped (exit code 2)" || status=$?
+if [ "$status" -ne 2 ]; then
+    echo "kerbside: a refused flag ended the browser run with exit code $status, not 2" >&2
+    exit 1
+fi
 
 echo "-- download size"
 "$ROOT/tools/web/size_report.sh" "$BUILD" 2.5

@@ -1,7 +1,9 @@
 // A tiny stand-in for the game that follows the same page contract, used to try the
 // shell page, the server and the browser test driver before the real game builds.
-// Build: NODE_PATH=/usr/share/nodejs emcc -O2 tools/web/standin/standin.c -o /tmp/standin/kerbside.html --shell-file tools/web/shell.html -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMINIFY_HTML=0 -lidbfs.js
+// Build: NODE_PATH=/usr/share/nodejs emcc -O2 tools/web/standin/standin.c -o /tmp/standin/kerbside.html --shell-file tools/web/shell.html -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMINIFY_HTML=0 -sEXIT_RUNTIME=1 -lidbfs.js
 //
+// Like the game, main hands the frames to the page's main loop and returns; the running loop
+// keeps the program alive, and the last frame ends it (so the page says the game has closed).
 // It reads "--script FILE" and acts on the script's first line:
 //   fail   -> finishes with exit code 3
 //   hang   -> never finishes (to try the driver's timeout)
@@ -27,6 +29,7 @@ static void finish(void) {
   emscripten_cancel_main_loop();
   printf("kerbside: finished with exit code %d\n", exit_code);
   fflush(stdout);
+  emscripten_force_exit(exit_code);
 }
 
 static EM_BOOL on_motion(int type, const EmscriptenDeviceMotionEvent *e, void *user) {
@@ -111,7 +114,7 @@ int main(int argc, char **argv) {
         printf("Cannot open script %s\n", argv[i + 1]);
         exit_code = 2;
         printf("kerbside: finished with exit code %d\n", exit_code);
-        return 0;
+        return exit_code;
       }
       if (!fgets(first, sizeof first, f)) first[0] = '\0';
       fclose(f);
@@ -132,10 +135,10 @@ int main(int argc, char **argv) {
   if (ctx <= 0) {
     printf("Could not create a WebGL2 context\n");
     printf("kerbside: finished with exit code 1\n");
-    return 0;
+    return 1;
   }
   emscripten_webgl_make_context_current(ctx);
   emscripten_set_devicemotion_callback(NULL, EM_FALSE, on_motion);
-  emscripten_set_main_loop(frame, 0, 1);
+  emscripten_set_main_loop(frame, 0, 0);
   return 0;
 }
