@@ -182,6 +182,43 @@ bool is_new_save(const fs::path& file) {
            size_or_zero(fs::path(file.string() + "-wal")) == 0;
 }
 
+bool is_unfinished_new_save(const fs::path& file, const std::string& vfs) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+        return false;
+    }
+    const std::string header = read_header(file);
+    if (!has_database_magic(header) || header_application_id(header) != 0) {
+        return false;
+    }
+    try {
+        ReadOnlyLook look(file, file, vfs);
+        sqlite3* conn = look.conn();
+        Query objects(conn, "SELECT count(*) FROM sqlite_master");
+        if (!objects.ok() || objects.step() != SQLITE_ROW ||
+            sqlite3_column_int(objects.get(), 0) != 0) {
+            return false;
+        }
+        return pragma_int(conn, file, "PRAGMA application_id", false) == 0 &&
+               pragma_int(conn, file, "PRAGMA user_version", false) == 0;
+    } catch (const StoreOpenError&) {
+        return false;
+    }
+}
+
+void check_file_type(const fs::path& shown, const fs::path& file) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (ec || status.type() == fs::file_type::not_found ||
+        status.type() == fs::file_type::regular) {
+        return;  // a missing file becomes a new save; other errors are met when it is opened
+    }
+    if (status.type() == fs::file_type::directory) {
+        fail_open(shown, "it is a folder");
+    }
+    fail_open(shown, "it is not a regular file (a pipe, device or socket)");
+}
+
 std::unordered_map<std::string, int> load_values(sqlite3* conn, const fs::path& file) {
     std::unordered_map<std::string, int> values;
     Query rows(conn, "SELECT key, value FROM prefs");

@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/store/save_check.h"
+#include "engine/store/save_files.h"
 #include "engine/store/sqlite_query.h"
 
 namespace kb {
@@ -24,19 +25,23 @@ namespace {
 
 constexpr int kDefaultBusyTimeoutMs = 2000;
 
-void exec_or_fail(sqlite3* conn, const fs::path& file, const char* sql) {
-    if (sqlite3_exec(conn, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const std::string why = sqlite3_errmsg(conn);
-        if (sqlite3_get_autocommit(conn) == 0) {
-            sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        fail_open(file, why);
+// A step of opening a save for writing failed: a full or failing disk is a DiskRefusal, so
+// the game can run on in memory; anything else refuses the file.
+[[noreturn]] void fail_connect(sqlite3* conn, const fs::path& file) {
+    const int code = conn != nullptr ? sqlite3_extended_errcode(conn) : SQLITE_NOMEM;
+    const std::string why = conn != nullptr ? sqlite3_errmsg(conn) : "out of memory";
+    if (conn != nullptr && sqlite3_get_autocommit(conn) == 0) {
+        sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    if (store_detail::is_disk_refusal(code)) {
+        throw store_detail::DiskRefusal{store_detail::disk_problem(code, why.c_str())};
+    }
+    fail_open(file, why);
 }
 
 // Why a write failed, in words a player can act on.
 std::string write_problem(sqlite3* conn) {
-    switch (sqlite3_errcode(conn)) {
+    switch (sqlite3_extended_errcode(conn) & 0xff) {
         case SQLITE_FULL:
             return "the disk is full";
         case SQLITE_READONLY:
@@ -65,17 +70,17 @@ struct Store::Db {
         sqlite3_close(conn);
     }
 
-    // Connects to `target` (a file name or ":memory:") for writing. `fresh` creates the table
-    // of values; otherwise the file has already been checked read-only. Sets it up for
-    // durable writes and returns every saved value.
+    // Connects to `target` (a file name or ":memory:") for writing. A file has been checked
+    // read-only (or just built whole); memory gets its table here. Sets it up for durable
+    // writes and returns every saved value.
     std::unordered_map<std::string, int> connect(const fs::path& shown, const std::string& target,
-                                                 const std::string& vfs, bool fresh,
-                                                 bool in_memory) {
-        const int flags = SQLITE_OPEN_READWRITE | (fresh ? SQLITE_OPEN_CREATE : 0);
+                                                 const std::string& vfs, bool in_memory) {
+        const int flags = SQLITE_OPEN_READWRITE;
         if (sqlite3_open_v2(target.c_str(), &conn, flags, vfs.empty() ? nullptr : vfs.c_str()) !=
             SQLITE_OK) {
-            fail_open(shown, conn != nullptr ? sqlite3_errmsg(conn) : "out of memory");
+            fail_connect(conn, shown);
         }
+        sqlite3_extended_result_codes(conn, 1);
         sqlite3_busy_timeout(conn, kDefaultBusyTimeoutMs);
         if (sqlite3_db_readonly(conn, "main") == 1) {
             fail_open(shown, "the file cannot be written");
@@ -85,23 +90,18 @@ struct Store::Db {
             // with FULL sync every commit is on disk before the write returns.
             Query mode(conn, "PRAGMA journal_mode=WAL");
             if (!mode.ok() || mode.step() != SQLITE_ROW) {
-                fail_open(shown, sqlite3_errmsg(conn));
+                fail_connect(conn, shown);
             }
         }
-        exec_or_fail(conn, shown, "PRAGMA synchronous=FULL");
-        if (fresh) {
-            const std::string create =
-                "BEGIN IMMEDIATE;"
-                "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL COLLATE BINARY,"
-                " value INTEGER NOT NULL);"
-                "PRAGMA application_id=" +
-                std::to_string(kApplicationId) +
-                ";"
-                "PRAGMA user_version=" +
-                std::to_string(kFormatVersion) +
-                ";"
-                "COMMIT;";
-            exec_or_fail(conn, shown, create.c_str());
+        if (sqlite3_exec(conn, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            fail_connect(conn, shown);
+        }
+        if (in_memory &&
+            sqlite3_exec(conn,
+                         "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL COLLATE BINARY,"
+                         " value INTEGER NOT NULL)",
+                         nullptr, nullptr, nullptr) != SQLITE_OK) {
+            fail_connect(conn, shown);
         }
 
         auto values = store_detail::load_values(conn, shown);
@@ -109,7 +109,7 @@ struct Store::Db {
                                "INSERT INTO prefs(key, value) VALUES(?1, ?2)"
                                " ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                                -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr) != SQLITE_OK) {
-            fail_open(shown, sqlite3_errmsg(conn));
+            fail_connect(conn, shown);
         }
         return values;
     }
@@ -118,6 +118,29 @@ struct Store::Db {
 Store::Store(fs::path file, std::unique_ptr<Db> db) : file_(std::move(file)), db_(std::move(db)) {}
 
 Store::~Store() = default;
+
+std::unique_ptr<Store::Db> Store::connect_file(const fs::path& shown, const fs::path& full,
+                                               const std::string& vfs,
+                                               std::unordered_map<std::string, int>& values) {
+    store_detail::check_file_type(shown, full);
+    if (store_detail::is_unfinished_new_save(full, vfs)) {
+        // Nothing was ever saved in it, but it is kept, as every file the game gives up is.
+        const fs::path aside = store_detail::keep_aside(full, "unfinished");
+        log_info("The saved progress file '" + shown.string() +
+                 "' was left unfinished by an earlier first start (no table, no id); it is kept "
+                 "as " +
+                 aside.filename().string() + " and a new save is started");
+        store_detail::build_new_save(shown, full, vfs);
+    } else if (store_detail::is_new_save(full)) {
+        store_detail::build_new_save(shown, full, vfs);
+    }
+    // Checked read-only first: a file that is refused is never written, not even by SQLite's
+    // own housekeeping.
+    values = store_detail::check_save(shown, full, vfs);
+    auto db = std::make_unique<Db>();
+    values = db->connect(shown, full.string(), vfs, false);
+    return db;
+}
 
 std::unique_ptr<Store> Store::open(const fs::path& file, const std::string& vfs) {
     if (file.empty()) {
@@ -139,25 +162,78 @@ std::unique_ptr<Store> Store::open(const fs::path& file, const std::string& vfs)
             fail_open(file, "cannot create folder '" + parent.string() + "': " + ec.message());
         }
     }
-    const bool fresh = store_detail::is_new_save(full);
-    if (!fresh) {
-        // Checked read-only first: a file that is refused is never written, not even by
-        // SQLite's own housekeeping.
-        store_detail::check_save(file, full, vfs);
+    std::unordered_map<std::string, int> values;
+    std::unique_ptr<Db> db;
+    try {
+        db = connect_file(file, full, vfs, values);
+    } catch (const store_detail::DiskRefusal& refusal) {
+        throw StoreDiskError(
+            "Cannot open saved progress file '" + file.string() + "': " + refusal.problem,
+            refusal.problem, std::move(values));
+    } catch (const fs::filesystem_error& e) {
+        fail_open(file, e.code().message());
     }
-    auto db = std::make_unique<Db>();
-    auto values = db->connect(file, full.string(), vfs, fresh, false);
     std::unique_ptr<Store> store(new Store(file, std::move(db)));
+    store->full_ = full;
+    store->vfs_ = vfs;
     store->values_ = std::move(values);
     return store;
 }
 
+std::unique_ptr<Store> Store::detached(const fs::path& file,
+                                       std::unordered_map<std::string, int> values,
+                                       std::string problem, const std::string& vfs) {
+    std::unique_ptr<Store> store(new Store(file, nullptr));
+    std::error_code ec;
+    store->full_ = fs::absolute(file, ec);
+    store->vfs_ = vfs;
+    store->values_ = std::move(values);
+    store->problem_ = std::move(problem);
+    return store;
+}
+
+bool Store::reattach() {
+    std::unordered_map<std::string, int> on_file;
+    try {
+        db_ = connect_file(file_, full_, vfs_, on_file);
+    } catch (const store_detail::DiskRefusal& refusal) {
+        note_problem(refusal.problem);
+        return false;
+    } catch (const StoreOpenError& e) {
+        note_problem(e.what());
+        return false;
+    } catch (const fs::filesystem_error& e) {
+        note_problem(e.code().message());
+        return false;
+    }
+    sqlite3_busy_timeout(db_->conn, busy_timeout_ms_);
+    // What the game holds in memory is the truth: the values it started from are written
+    // back with the waiting changes, so the file ends in the state the game is in.
+    for (const auto& [key, value] : values_) {
+        if (std::none_of(pending_.begin(), pending_.end(),
+                         [&](const auto& p) { return p.first == key; }) &&
+            (!on_file.contains(key) || on_file.at(key) != value)) {
+            pending_.emplace_back(key, value);
+        }
+    }
+    log_info("Saved progress file '" + file_.string() + "' opened");
+    return true;
+}
+
 std::unique_ptr<Store> Store::open_in_memory() {
     auto db = std::make_unique<Db>();
-    auto values = db->connect(fs::path(), ":memory:", {}, true, true);
+    auto values = db->connect(fs::path(), ":memory:", {}, true);
     std::unique_ptr<Store> store(new Store(fs::path(), std::move(db)));
     store->values_ = std::move(values);
     return store;
+}
+
+std::vector<std::string> Store::pending_keys() const {
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : pending_) {
+        keys.push_back(key);
+    }
+    return keys;
 }
 
 int Store::read(const std::string& key) const {
@@ -197,6 +273,9 @@ void roll_back(sqlite3* conn) {
 }  // namespace
 
 bool Store::commit(const std::vector<std::pair<std::string, int>>& values) {
+    if (db_ == nullptr && !reattach()) {
+        return false;
+    }
     bool ok = true;
     if (values.size() == 1) {
         // The statement runs in its own transaction, committed (and synced) when it is done.
@@ -211,10 +290,7 @@ bool Store::commit(const std::vector<std::pair<std::string, int>>& values) {
     if (!ok) {
         const std::string why = write_problem(db_->conn);
         roll_back(db_->conn);
-        if (why != problem_) {
-            log_error(std::string(StoreWriteError().what()) + ": " + why);
-        }
-        problem_ = why;
+        note_problem(why);
     } else if (on_saved_) {
         on_saved_();
     }
@@ -235,7 +311,11 @@ void Store::keep(const std::vector<std::pair<std::string, int>>& values) {
 }
 
 bool Store::retry_pending() {
+    if (db_ == nullptr && !reattach()) {
+        return false;
+    }
     if (pending_.empty()) {
+        problem_.clear();
         return true;
     }
     if (!commit(pending_)) {
@@ -252,8 +332,18 @@ void Store::write(const std::string& key, int value) {
     write_all({{key, value}});
 }
 
+void Store::note_problem(const std::string& why) {
+    if (why != problem_) {
+        log_error(std::string(StoreWriteError().what()) + ": " + why);
+    }
+    problem_ = why;
+}
+
 void Store::write_all(const std::vector<std::pair<std::string, int>>& values) {
-    if (!pending_.empty()) {
+    if (db_ == nullptr && !keep_failed_writes_ && !reattach()) {
+        throw StoreWriteError();
+    }
+    if (!pending_.empty() || db_ == nullptr) {
         // Earlier changes still wait: this one joins them, so they reach the file in order.
         keep(values);
         retry_pending();
@@ -273,6 +363,9 @@ void Store::write_all(const std::vector<std::pair<std::string, int>>& values) {
 }
 
 bool Store::back_up_to(const fs::path& target) const {
+    if (db_ == nullptr) {
+        return false;
+    }
     store_detail::Connection copy;
     if (sqlite3_open_v2(target.c_str(), &copy.conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK) {
@@ -290,7 +383,10 @@ bool Store::back_up_to(const fs::path& target) const {
 }
 
 void Store::set_busy_timeout_ms(int ms) {
-    sqlite3_busy_timeout(db_->conn, ms);
+    busy_timeout_ms_ = ms;
+    if (db_ != nullptr) {
+        sqlite3_busy_timeout(db_->conn, ms);
+    }
 }
 
 }  // namespace kb

@@ -32,14 +32,41 @@ class StoreDamagedError : public StoreOpenError {
     using StoreOpenError::StoreOpenError;
 };
 
+// The disk refused the steps of opening a save (full, or failing) after the file was found to
+// be a save of ours or none at all: the game may run on the values in memory (detached()).
+class StoreDiskError : public StoreOpenError {
+  public:
+    StoreDiskError(const std::string& what, std::string problem,
+                   std::unordered_map<std::string, int> values)
+        : StoreOpenError(what), problem_(std::move(problem)), values_(std::move(values)) {}
+    // In the player's words: "the disk is full".
+    const std::string& problem() const { return problem_; }
+    // The values the save held when it was checked (none for a new save).
+    const std::unordered_map<std::string, int>& values() const { return values_; }
+
+  private:
+    std::string problem_;
+    std::unordered_map<std::string, int> values_;
+};
+
 class Store {
   public:
-    // Opens the progress file, creating it (and its folders) when missing or empty. Any other
+    // Opens the progress file, creating it (and its folders) when missing or empty: a new save
+    // is built whole in a temporary file beside it and renamed into place, so a kill at any
+    // moment leaves either no save or a whole one. An empty database with no table and no id
+    // (left by a first start that did not finish) is kept aside and replaced. Any other
     // file is first opened read-only and checked; a file that is not a progress file, or a
     // damaged one, is left byte for byte as it was and reported as a StoreOpenError
-    // (StoreDamagedError for a damaged save). `vfs` names an SQLite file layer (tests).
+    // (StoreDamagedError for a damaged save; StoreDiskError when the disk refused the steps
+    // of opening it). `vfs` names an SQLite file layer (tests).
     static std::unique_ptr<Store> open(const std::filesystem::path& file,
                                        const std::string& vfs = {});
+    // A store for `file` that the disk refused to open: it starts from `values`, keeps every
+    // write in memory as waiting (has_pending() is true from the start, with `problem`), and
+    // each retry tries to open the file again and save the waiting changes there.
+    static std::unique_ptr<Store> detached(const std::filesystem::path& file,
+                                           std::unordered_map<std::string, int> values,
+                                           std::string problem, const std::string& vfs = {});
     // A store that lives only as long as the object: for tests and headless runs.
     static std::unique_ptr<Store> open_in_memory();
 
@@ -64,8 +91,15 @@ class Store {
     void set_keep_failed_writes(bool keep) { keep_failed_writes_ = keep; }
     // Tries again to save the waiting changes; true when nothing is left waiting.
     bool retry_pending();
-    bool has_pending() const { return !pending_.empty(); }
+    // True while changes wait, or while the file itself could not be opened yet.
+    bool has_pending() const { return !pending_.empty() || is_detached(); }
     std::size_t pending_count() const { return pending_.size(); }
+    // The keys of the changes still waiting, oldest first.
+    std::vector<std::string> pending_keys() const;
+    // True when no value has ever been saved (a new save).
+    bool empty() const { return values_.empty(); }
+    // The file could not be opened at start; the values live in memory until it can.
+    bool is_detached() const { return db_ == nullptr; }
     // Why the last write failed, in the player's words ("the disk is full"); empty once
     // every change is saved.
     const std::string& problem() const { return problem_; }
@@ -88,17 +122,30 @@ class Store {
     struct Db;
 
     Store(std::filesystem::path file, std::unique_ptr<Db> db);
+    // Opens the file at `full` for writing, building a new save when there is none, and
+    // returns its connection with the saved values; throws as open() does.
+    static std::unique_ptr<Db> connect_file(const std::filesystem::path& shown,
+                                            const std::filesystem::path& full,
+                                            const std::string& vfs,
+                                            std::unordered_map<std::string, int>& values);
+    // A detached store tries to open its file again; true once it has.
+    bool reattach();
     // Saves `values` in one transaction; on failure records why and returns false.
     bool commit(const std::vector<std::pair<std::string, int>>& values);
     void keep(const std::vector<std::pair<std::string, int>>& values);
+    // Records why saving failed, with a log line when the reason is new.
+    void note_problem(const std::string& why);
 
     std::filesystem::path file_;
+    std::filesystem::path full_;  // the file's absolute name, for opening it again
+    std::string vfs_;
     std::unique_ptr<Db> db_;
     std::unordered_map<std::string, int> values_;
     // Changes the file has not taken yet, oldest first, one entry per key.
     std::vector<std::pair<std::string, int>> pending_;
     std::string problem_;
     bool keep_failed_writes_ = false;
+    int busy_timeout_ms_ = 2000;
     std::function<void()> on_saved_;
 };
 
