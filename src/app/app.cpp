@@ -193,6 +193,12 @@ int run_app(const std::vector<std::string>& args) {
     const int code = !options.headless || !options.screenshot.empty()
                          ? run_game_window(engine, options, runner.get())
                          : run_headless(engine, options, runner.get());
+    // Changes still waiting get a last attempt; those the disk still refuses are named, in
+    // the log and on stderr, and the run does not end as a success.
+    if (const std::string lost = save_before_quit(*store); !lost.empty()) {
+        log_error(lost);
+        return code == 0 ? 1 : code;
+    }
     if (autopilot && code == 0) {
         return autopilot->exit_code;  // 1 also when the window closed before the last level
     }

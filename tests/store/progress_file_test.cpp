@@ -177,6 +177,30 @@ TEST_F(ProgressFileTest, AFullDiskAtStartKeepsTheSavedValuesAndWritesThemBack) {
     EXPECT_EQ(Store::open(dir_ / kProgressFileName)->read("cash"), 500);
 }
 
+TEST_F(ProgressFileTest, QuitMakesALastAttemptAndNamesTheChangesItLoses) {
+    test::FailingVfs vfs;
+    OpenedProgress p = open_progress(dir_, test::FailingVfs::kName);
+    p.store->set_keep_failed_writes(true);
+    p.store->write("cash", 100);
+    EXPECT_EQ(save_before_quit(*p.store), "") << "nothing waits";
+
+    vfs.set_full(true);
+    p.store->write("cash", 400);
+    p.store->write_all({{"cash", 0}, {"buy3", 1}});
+    EXPECT_EQ(save_before_quit(*p.store, 50),
+              "Progress could not be saved before the game closed (the disk is full). 2 "
+              "change(s) were lost: \"cash\", \"buy3\".");
+
+    // The disk takes them at the last attempt: nothing is lost.
+    p.store->write("Ads", 1);
+    vfs.set_full(false);
+    EXPECT_EQ(save_before_quit(*p.store), "");
+    p.store.reset();
+    auto reopened = Store::open(dir_ / kProgressFileName);
+    EXPECT_EQ(reopened->read("buy3"), 1);
+    EXPECT_EQ(reopened->read("Ads"), 1);
+}
+
 TEST_F(ProgressFileTest, AForeignFileIsRefusedAndNothingIsBackedUp) {
     fs::create_directories(dir_);
     write_bytes(dir_ / kProgressFileName, "Cash=1500\n");

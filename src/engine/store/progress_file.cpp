@@ -159,6 +159,22 @@ fs::path backup_file(const fs::path& data_dir, int n) {
     return data_dir / "backups" / ("progress-" + std::to_string(n) + ".sqlite");
 }
 
+std::string save_before_quit(Store& store, int wait_ms) {
+    if (store.pending_count() == 0) {
+        return {};  // nothing changed since the file last took a change
+    }
+    store.set_busy_timeout_ms(wait_ms);
+    if (store.retry_pending()) {
+        return {};
+    }
+    std::string keys;
+    for (const std::string& key : store.pending_keys()) {
+        keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+    }
+    return "Progress could not be saved before the game closed (" + store.problem() + "). " +
+           std::to_string(store.pending_count()) + " change(s) were lost: " + keys + ".";
+}
+
 OpenedProgress open_progress(const fs::path& data_dir, const std::string& vfs) {
     const fs::path file = data_dir / kProgressFileName;
     OpenedProgress opened;

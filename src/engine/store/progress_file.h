@@ -24,6 +24,11 @@ inline constexpr int kKeptBackups = 2;
 // The backup file `n` (1 newest .. kKeptBackups oldest) of a data folder.
 std::filesystem::path backup_file(const std::filesystem::path& data_dir, int n);
 
+// The last attempt at quit: the waiting changes are saved, waiting up to `wait_ms` for a
+// busy file. Returns what the player must be told when some could still not be saved (why,
+// and the keys of the lost changes); empty when nothing was lost.
+std::string save_before_quit(Store& store, int wait_ms = 2000);
+
 // Throws StoreOpenError for a file that is not saved progress (left untouched). When the disk
 // refuses to open or make the save (full, failing), the store is detached: the game runs on
 // the values in memory and keeps trying to save them. `vfs` names an SQLite file layer.
