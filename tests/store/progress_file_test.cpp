@@ -231,5 +231,17 @@ TEST_F(ProgressFileTest, OneGamePerDataFolder) {
     EXPECT_TRUE(again.held()) << "the lock goes with its holder";
 }
 
+TEST_F(ProgressFileTest, TheLockHoldsWhenEveryFileOfTheFolderIsDeleted) {
+    DataFolderLock first(dir_);
+    ASSERT_TRUE(first.held()) << first.error();
+    open_progress(dir_);
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        fs::remove_all(entry.path());
+    }
+    DataFolderLock second(dir_);
+    EXPECT_FALSE(second.held());
+    EXPECT_THAT(second.error(), HasSubstr("already running"));
+}
+
 }  // namespace
 }  // namespace kb
