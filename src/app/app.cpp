@@ -158,6 +158,11 @@ int run_app(const std::vector<std::string>& args) {
 
     // A write the disk refuses never stops the game: the change waits and is retried.
     store->set_keep_failed_writes(true);
+#ifndef __EMSCRIPTEN__
+    // Saves go to a thread of their own, so a slow or busy disk never holds up a frame (the
+    // browser keeps its one thread and copies each save on to its lasting storage).
+    store->start_writer();
+#endif
     Engine engine;
     engine.set_store(store);
     GameSettings& settings = engine.add_system<GameSettings>(read_settings());

@@ -163,8 +163,14 @@ std::string save_before_quit(Store& store, int wait_ms) {
     if (store.pending_count() == 0) {
         return {};  // nothing changed since the file last took a change
     }
-    store.set_busy_timeout_ms(wait_ms);
-    if (store.retry_pending()) {
+    bool saved = store.flush(wait_ms);
+    if (!saved) {
+        // The writer's last attempt is finished before the loss is told, so it is never
+        // told of changes that did reach the file.
+        store.stop_writer();
+        saved = store.pending_count() == 0;
+    }
+    if (saved) {
         return {};
     }
     std::string keys;

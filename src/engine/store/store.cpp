@@ -3,8 +3,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <limits>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -115,9 +119,40 @@ struct Store::Db {
     }
 };
 
-Store::Store(fs::path file, std::unique_ptr<Db> db) : file_(std::move(file)), db_(std::move(db)) {}
+// The writer thread and what it shares with the game, all under `mutex`.
+struct Store::Writer {
+    static constexpr auto kRetry = std::chrono::seconds(2);
 
-Store::~Store() = default;
+    std::mutex mutex;
+    std::condition_variable wake;  // the writer: changes came, a retry or the end is asked
+    std::condition_variable done;  // the game: an attempt ended
+    // Changes not yet saved, oldest first, one entry per key; saved as one transaction.
+    std::vector<std::pair<std::string, int>> queued;
+    bool failed = false;           // the last attempt was refused: `queued` waits for a retry
+    bool busy = false;             // an attempt is under way
+    bool stop = false;             // end after the attempt under way
+    bool retry_now = false;        // try the waiting changes without waiting for the next retry
+    std::uint64_t generation = 0;  // counts the writes handed over
+    std::uint64_t tried = 0;       // the generation the last attempt saw
+    std::uint64_t attempts = 0;
+    std::thread thread;
+};
+
+Store::Store(fs::path file, std::unique_ptr<Db> db)
+    : file_(std::move(file)), db_(std::move(db)), detached_(db_ == nullptr) {}
+
+Store::~Store() {
+    if (writer_) {
+        {
+            std::lock_guard lock(writer_->mutex);
+            // A last attempt for changes that came too late for one, or that wait.
+            writer_->retry_now = true;
+        }
+        writer_->wake.notify_all();
+        flush(0);
+        stop_writer();
+    }
+}
 
 std::unique_ptr<Store::Db> Store::connect_file(const fs::path& shown, const fs::path& full,
                                                const std::string& vfs,
@@ -189,10 +224,15 @@ std::unique_ptr<Store> Store::detached(const fs::path& file,
     store->vfs_ = vfs;
     store->values_ = std::move(values);
     store->problem_ = std::move(problem);
+    store->detached_ = true;
     return store;
 }
 
 bool Store::reattach() {
+    return reattach(values_);
+}
+
+bool Store::reattach(const std::unordered_map<std::string, int>& memory) {
     std::unordered_map<std::string, int> on_file;
     try {
         db_ = connect_file(file_, full_, vfs_, on_file);
@@ -207,9 +247,10 @@ bool Store::reattach() {
         return false;
     }
     sqlite3_busy_timeout(db_->conn, busy_timeout_ms_);
+    detached_ = false;
     // What the game holds in memory is the truth: the values it started from are written
     // back with the waiting changes, so the file ends in the state the game is in.
-    for (const auto& [key, value] : values_) {
+    for (const auto& [key, value] : memory) {
         if (std::none_of(pending_.begin(), pending_.end(),
                          [&](const auto& p) { return p.first == key; }) &&
             (!on_file.contains(key) || on_file.at(key) != value)) {
@@ -230,10 +271,167 @@ std::unique_ptr<Store> Store::open_in_memory() {
 
 std::vector<std::string> Store::pending_keys() const {
     std::vector<std::string> keys;
+    if (writer_) {
+        std::lock_guard lock(writer_->mutex);
+        for (const auto& [key, value] : writer_->queued) {
+            keys.push_back(key);
+        }
+        return keys;
+    }
     for (const auto& [key, value] : pending_) {
         keys.push_back(key);
     }
     return keys;
+}
+
+bool Store::has_pending() const {
+    if (detached_) {
+        return true;
+    }
+    if (writer_) {
+        std::lock_guard lock(writer_->mutex);
+        return writer_->failed && !writer_->queued.empty();
+    }
+    return !pending_.empty();
+}
+
+std::string Store::problem() const {
+    std::lock_guard lock(problem_mutex_);
+    return problem_;
+}
+
+namespace {
+
+// Adds `changes` to `into`, oldest first, one entry per key (a later value replaces).
+void merge_changes(std::vector<std::pair<std::string, int>>& into,
+                   const std::vector<std::pair<std::string, int>>& changes) {
+    for (const auto& change : changes) {
+        auto it = std::find_if(into.begin(), into.end(),
+                               [&](const auto& p) { return p.first == change.first; });
+        if (it != into.end()) {
+            it->second = change.second;
+        } else {
+            into.push_back(change);
+        }
+    }
+}
+
+}  // namespace
+
+void Store::start_writer() {
+    if (writer_ || file_.empty()) {
+        return;
+    }
+    writer_ = std::make_unique<Writer>();
+    // Reopening a detached file writes back what the game started from; every later change
+    // is queued. The game's own map is never read on the writer's thread.
+    start_values_ = values_;
+    // Changes already waiting are the writer's first work.
+    writer_->queued = std::move(pending_);
+    pending_.clear();
+    writer_->failed = !writer_->queued.empty();
+    writer_->thread = std::thread([this] { writer_loop(); });
+}
+
+void Store::writer_loop() {
+    Writer& w = *writer_;
+    std::unique_lock lock(w.mutex);
+    for (;;) {
+        if (w.queued.empty() && !(detached_ && w.retry_now)) {
+            if (w.stop) {
+                return;
+            }
+            w.wake.wait(lock, [&] { return w.stop || !w.queued.empty() || w.retry_now; });
+            if (w.queued.empty() && !detached_) {
+                w.retry_now = false;
+                w.done.notify_all();
+                continue;
+            }
+        }
+        if (w.failed && !w.stop) {
+            // A refused save is tried again when a new change comes, when asked, or after a
+            // while: never in a loop that hammers the disk.
+            w.wake.wait_for(lock, Writer::kRetry,
+                            [&] { return w.stop || w.retry_now || w.generation != w.tried; });
+        }
+        if (w.stop && w.failed && !w.retry_now && w.generation == w.tried) {
+            return;  // refused at the last attempt, and nothing new since
+        }
+        const bool last = w.stop;
+        const std::vector<std::pair<std::string, int>> batch = w.queued;
+        const bool recovering = w.failed;
+        w.tried = w.generation;
+        w.retry_now = false;
+        w.busy = true;
+        lock.unlock();
+        bool ok = db_ != nullptr || reattach(start_values_);
+        std::vector<std::pair<std::string, int>> also;  // what reopening the file added
+        if (ok) {
+            also = std::move(pending_);
+            pending_.clear();
+            std::vector<std::pair<std::string, int>> all = also;
+            merge_changes(all, batch);
+            ok = all.empty() || commit(all);
+            if (!ok) {
+                pending_ = std::move(also);
+            }
+        }
+        lock.lock();
+        w.busy = false;
+        ++w.attempts;
+        if (ok) {
+            // Saved: what is still queued came later (a new key, or a newer value of one).
+            std::erase_if(w.queued, [&](const auto& change) {
+                return std::find(batch.begin(), batch.end(), change) != batch.end();
+            });
+            w.failed = false;
+            clear_problem();
+            if (recovering) {
+                log_info("Saved " + std::to_string(batch.size()) + " waiting change(s) to " +
+                         file_.string());
+            }
+        } else {
+            w.failed = true;
+        }
+        w.done.notify_all();
+        if (last) {
+            return;
+        }
+    }
+}
+
+bool Store::flush(int wait_ms) {
+    if (!writer_) {
+        set_busy_timeout_ms(wait_ms);
+        return retry_pending();
+    }
+    Writer& w = *writer_;
+    std::unique_lock lock(w.mutex);
+    if (w.queued.empty() && !w.busy && !detached_) {
+        return true;
+    }
+    const std::uint64_t before = w.attempts;
+    w.retry_now = true;
+    w.wake.notify_all();
+    w.done.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] {
+        return !w.busy && (w.queued.empty() || w.attempts > before) && !w.retry_now;
+    });
+    return w.queued.empty() && !w.busy && !detached_;
+}
+
+void Store::stop_writer() {
+    if (!writer_) {
+        return;
+    }
+    {
+        std::lock_guard lock(writer_->mutex);
+        writer_->stop = true;
+    }
+    writer_->wake.notify_all();
+    writer_->thread.join();
+    // What is left waits in this thread's list again, tried at the next write or retry.
+    std::unique_ptr<Writer> writer = std::move(writer_);
+    merge_changes(pending_, writer->queued);
 }
 
 int Store::read(const std::string& key) const {
@@ -311,11 +509,19 @@ void Store::keep(const std::vector<std::pair<std::string, int>>& values) {
 }
 
 bool Store::retry_pending() {
+    if (writer_) {
+        {
+            std::lock_guard lock(writer_->mutex);
+            writer_->retry_now = true;
+        }
+        writer_->wake.notify_all();
+        return !has_pending();
+    }
     if (db_ == nullptr && !reattach()) {
         return false;
     }
     if (pending_.empty()) {
-        problem_.clear();
+        clear_problem();
         return true;
     }
     if (!commit(pending_)) {
@@ -324,7 +530,7 @@ bool Store::retry_pending() {
     log_info("Saved " + std::to_string(pending_.size()) + " waiting change(s) to " +
              file_.string());
     pending_.clear();
-    problem_.clear();
+    clear_problem();
     return true;
 }
 
@@ -332,7 +538,13 @@ void Store::write(const std::string& key, int value) {
     write_all({{key, value}});
 }
 
+void Store::clear_problem() {
+    std::lock_guard lock(problem_mutex_);
+    problem_.clear();
+}
+
 void Store::note_problem(const std::string& why) {
+    std::lock_guard lock(problem_mutex_);
     if (why != problem_) {
         log_error(std::string(StoreWriteError().what()) + ": " + why);
     }
@@ -340,6 +552,18 @@ void Store::note_problem(const std::string& why) {
 }
 
 void Store::write_all(const std::vector<std::pair<std::string, int>>& values) {
+    if (writer_) {
+        for (const auto& [key, value] : values) {
+            values_.insert_or_assign(key, value);
+        }
+        {
+            std::lock_guard lock(writer_->mutex);
+            merge_changes(writer_->queued, values);
+            ++writer_->generation;
+        }
+        writer_->wake.notify_all();
+        return;
+    }
     if (db_ == nullptr && !keep_failed_writes_ && !reattach()) {
         throw StoreWriteError();
     }
@@ -353,7 +577,7 @@ void Store::write_all(const std::vector<std::pair<std::string, int>>& values) {
         for (const auto& [key, value] : values) {
             values_.insert_or_assign(key, value);
         }
-        problem_.clear();
+        clear_problem();
         return;
     }
     if (!keep_failed_writes_) {

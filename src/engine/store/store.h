@@ -2,9 +2,11 @@
 // Saved progress: named whole numbers (cash, unlocked levels, settings...) kept in one small
 // database file. Every value is read from memory; every write reaches the file before it
 // returns, so a crash or power cut never loses progress the player has already seen saved.
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -89,20 +91,36 @@ class Store {
     // saved by the next write or retry_pending(). All waiting changes are saved in one
     // transaction, so the file only ever holds a state the game has been in.
     void set_keep_failed_writes(bool keep) { keep_failed_writes_ = keep; }
-    // Tries again to save the waiting changes; true when nothing is left waiting.
+    // Tries again to save the waiting changes; true when nothing is left waiting. With a
+    // writer thread it only asks the writer to try now, and never waits.
     bool retry_pending();
-    // True while changes wait, or while the file itself could not be opened yet.
-    bool has_pending() const { return !pending_.empty() || is_detached(); }
-    std::size_t pending_count() const { return pending_.size(); }
-    // The keys of the changes still waiting, oldest first.
+    // True while changes wait after the disk refused them, or while the file itself could not
+    // be opened yet (changes handed to a writer thread that has not failed do not count).
+    bool has_pending() const;
+    std::size_t pending_count() const { return pending_keys().size(); }
+    // The keys of the changes not yet saved, oldest first.
     std::vector<std::string> pending_keys() const;
     // True when no value has ever been saved (a new save).
     bool empty() const { return values_.empty(); }
     // The file could not be opened at start; the values live in memory until it can.
-    bool is_detached() const { return db_ == nullptr; }
+    bool is_detached() const { return detached_; }
+
+    // From now on, writes go to a thread of their own, in order: write() and write_all()
+    // return at once with the new values in memory (the truth for every read), and a slow or
+    // busy disk delays the save, never the caller. A change the disk refuses waits and is
+    // retried (at once when another change comes, else every couple of seconds), as kept
+    // failed writes are. Needs set_keep_failed_writes(true); a file store only.
+    void start_writer();
+    // Asks for every change not yet saved to be saved now and waits up to `wait_ms` for it;
+    // true when nothing is left waiting.
+    bool flush(int wait_ms);
+    // Ends the writer thread: the attempt under way is finished, and changes that came since
+    // the last attempt get one more; what is still refused then waits as kept failed writes
+    // do, and later writes are saved on the caller's thread again.
+    void stop_writer();
     // Why the last write failed, in the player's words ("the disk is full"); empty once
     // every change is saved.
-    const std::string& problem() const { return problem_; }
+    std::string problem() const;
     bool exists(const std::string& key) const;
     // The file as given to open(); empty for an in-memory store.
     const std::filesystem::path& file() const { return file_; }
@@ -115,11 +133,12 @@ class Store {
     void set_busy_timeout_ms(int ms);
 
     // Called each time changes have reached the file (the browser build copies the file on
-    // to the browser's lasting storage from here).
+    // to the browser's lasting storage from here); on the writer's thread when one runs.
     void set_on_saved(std::function<void()> on_saved) { on_saved_ = std::move(on_saved); }
 
   private:
     struct Db;
+    struct Writer;
 
     Store(std::filesystem::path file, std::unique_ptr<Db> db);
     // Opens the file at `full` for writing, building a new save when there is none, and
@@ -130,6 +149,9 @@ class Store {
                                             std::unordered_map<std::string, int>& values);
     // A detached store tries to open its file again; true once it has.
     bool reattach();
+    bool reattach(const std::unordered_map<std::string, int>& memory);
+    void writer_loop();
+    void clear_problem();
     // Saves `values` in one transaction; on failure records why and returns false.
     bool commit(const std::vector<std::pair<std::string, int>>& values);
     void keep(const std::vector<std::pair<std::string, int>>& values);
@@ -140,6 +162,11 @@ class Store {
     std::filesystem::path full_;  // the file's absolute name, for opening it again
     std::string vfs_;
     std::unique_ptr<Db> db_;
+    std::atomic<bool> detached_{false};
+    // Guards problem_ (read by the game while the writer thread sets it).
+    mutable std::mutex problem_mutex_;
+    std::unique_ptr<Writer> writer_;
+    std::unordered_map<std::string, int> start_values_;  // the values when the writer began
     std::unordered_map<std::string, int> values_;
     // Changes the file has not taken yet, oldest first, one entry per key.
     std::vector<std::pair<std::string, int>> pending_;
