@@ -250,11 +250,12 @@ bool Store::reattach(const std::unordered_map<std::string, int>& memory) {
     detached_ = false;
     // What the game holds in memory is the truth: the values it started from are written
     // back with the waiting changes, so the file ends in the state the game is in.
-    for (const auto& [key, value] : memory) {
+    for (const auto& entry : memory) {
+        const std::string& key = entry.first;
         if (std::none_of(pending_.begin(), pending_.end(),
-                         [&](const auto& p) { return p.first == key; }) &&
-            (!on_file.contains(key) || on_file.at(key) != value)) {
-            pending_.emplace_back(key, value);
+                         [&key](const auto& p) { return p.first == key; }) &&
+            (!on_file.contains(key) || on_file.at(key) != entry.second)) {
+            pending_.emplace_back(entry);
         }
     }
     log_info("Saved progress file '" + file_.string() + "' opened");
