@@ -1,7 +1,8 @@
 #pragma once
 // Saved progress: named whole numbers (cash, unlocked levels, settings...) kept in one small
 // database file. Every value is read from memory; every write reaches the file before it
-// returns, so a crash or power cut never loses progress the player has already seen saved.
+// returns (or, with a writer thread, as soon as that thread has committed it, in order), so a
+// crash or power cut never loses progress that has been saved.
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -79,7 +80,7 @@ class Store {
     // Keys are exact, case-sensitive text. A key never written reads 0.
     int read(const std::string& key) const;
     // Saves the value to the file before returning; throws StoreWriteError if it could not
-    // (unless failed writes are kept, see below).
+    // (unless failed writes are kept, see below). With a writer thread, hands it over.
     void write(const std::string& key, int value);
     // Saves several values in one transaction: either all of them reach the file, or none
     // does and StoreWriteError is thrown with every value as it was (a purchase takes the
