@@ -109,8 +109,16 @@ struct GameRun {
     std::shared_ptr<AutopilotOutcome> autopilot;
     std::unique_ptr<ScriptRunner> runner;
 
-    // The run's exit code once the loop has given its own.
-    int exit_code(int loop_code) const {
+    // The run's exit code once the loop has given its own. Changes still waiting get a last
+    // attempt; those the disk still refuses are named, in the log and on stderr, and the run
+    // does not end as a success.
+    int exit_code(int loop_code) {
+        if (progress.store) {
+            if (const std::string lost = save_before_quit(*progress.store); !lost.empty()) {
+                log_error(lost);
+                return loop_code == 0 ? 1 : loop_code;
+            }
+        }
         if (autopilot && loop_code == 0) {
             return autopilot->exit_code;  // 1 also when the window closed before the last level
         }
@@ -181,6 +189,11 @@ int run_app(const std::vector<std::string>& args) {
 
     // A write the disk refuses never stops the game: the change waits and is retried.
     store->set_keep_failed_writes(true);
+#ifndef __EMSCRIPTEN__
+    // Saves go to a thread of their own, so a slow or busy disk never holds up a frame (the
+    // browser keeps its one thread and copies each save on to its lasting storage).
+    store->start_writer();
+#endif
     Engine& engine = run->engine.emplace();
     engine.set_store(store);
     GameSettings& settings = engine.add_system<GameSettings>(read_settings());

@@ -7,6 +7,14 @@
 
 namespace kb {
 
+namespace {
+
+// A headless run ends: at most ten million frames (about 46 hours at 60 Hz), at most a day.
+constexpr long kMaxFrames = 10'000'000;
+constexpr double kMaxSeconds = 86'400.0;
+
+}  // namespace
+
 ParseResult parse_options(const std::vector<std::string>& args) {
     ParseResult result;
     Options& o = result.options;
@@ -69,15 +77,33 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         result.message = std::string("kerbside: ") + e.what() + " (see kerbside --help)\n";
         return result;
     }
-    if (frames_opt->count() > 0 && frames < 0) {
-        result.exit_code = 2;
-        result.message = "kerbside: --frames must be 0 or more (see kerbside --help)\n";
-        return result;
+    // A flag given with an empty value ("--data-dir ''") is an error, never the same as a
+    // flag not given: it would otherwise fall back to a default the player did not ask for.
+    for (const CLI::Option* opt : cli.get_options()) {
+        if (opt->count() == 0) {
+            continue;
+        }
+        for (const std::string& value : opt->results()) {
+            if (value.empty() && opt->get_type_size() != 0) {
+                result.exit_code = 2;
+                result.message = "kerbside: " + opt->get_name() +
+                                 " needs a value, not an empty one (see kerbside --help)\n";
+                return result;
+            }
+        }
     }
-    if (seconds_opt->count() > 0 && !(seconds >= 0 && seconds < 1e9)) {
+    if (frames_opt->count() > 0 && !(frames >= 0 && frames <= kMaxFrames)) {
         result.exit_code = 2;
         result.message =
-            "kerbside: --seconds must be a number of seconds, 0 or more (see kerbside --help)\n";
+            "kerbside: --frames must be a number of frames from 0 to 10000000 (see kerbside "
+            "--help)\n";
+        return result;
+    }
+    if (seconds_opt->count() > 0 && !(seconds >= 0 && seconds <= kMaxSeconds)) {
+        result.exit_code = 2;
+        result.message =
+            "kerbside: --seconds must be a number of seconds from 0 to 86400 (see kerbside "
+            "--help)\n";
         return result;
     }
     if (fps_opt->count() > 0 && !(fps >= 1 && fps <= 1000)) {

@@ -393,12 +393,19 @@ LevelLayout load_level_file(const std::filesystem::path& file, int expected_leve
     if (!in) {
         throw LevelFileError(file.string() + ": cannot be read (missing?)");
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Read at most one byte past the limit: a larger file is refused without filling memory.
+    std::string text;
+    char chunk[65536];
+    while (text.size() <= kMaxLevelFileBytes && in.read(chunk, sizeof chunk).gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) {
         throw LevelFileError(file.string() + ": cannot be read");
     }
-    return parse_level_text(text.str(), file.string(), expected_level);
+    if (text.size() > kMaxLevelFileBytes) {
+        throw LevelFileError(file.string() + ": larger than 1 MiB");
+    }
+    return parse_level_text(text, file.string(), expected_level);
 }
 
 }  // namespace kb

@@ -2,6 +2,7 @@
 // Level layouts as the game ships them: assets/levels/levelNN.json, one file per level.
 // docs/levels.md describes the format. Loading checks every field strictly, so a typo in a
 // layout is caught with the file and field named instead of building a wrong level.
+#include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -94,6 +95,9 @@ class LevelFileError : public std::runtime_error {
 std::filesystem::path level_file_path(int level);
 // Reads and checks a layout; throws LevelFileError naming the file and the field at fault.
 // `expected_level` (if not 0) must match the file's "level" value.
+// A level file larger than this is refused.
+inline constexpr std::size_t kMaxLevelFileBytes = 1024 * 1024;
+
 LevelLayout load_level_file(const std::filesystem::path& file, int expected_level = 0);
 LevelLayout parse_level_text(const std::string& text, const std::string& source_name,
                              int expected_level = 0);

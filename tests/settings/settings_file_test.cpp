@@ -1,13 +1,17 @@
 // The settings file: what it holds survives a save and a read, missing entries take their
 // defaults, a broken file is kept aside and replaced by the defaults, and a save that cannot
 // be made leaves the old file whole.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/settings/settings_file.h"
 
@@ -129,6 +133,46 @@ TEST_F(SettingsFile, ASaveThatCannotBeMadeLeavesTheOldFileWhole) {
     // A folder that cannot be made is reported too.
     std::ofstream(folder / "plain") << "x";
     EXPECT_NE(save_settings_file(folder / "plain" / "settings.json", s), "");
+}
+
+}  // namespace
+}  // namespace kb
+
+namespace kb {
+namespace {
+
+TEST_F(SettingsFile, PipesDevicesAndHugeFilesAreRefusedAndLeftWhereTheyAre) {
+    struct Case {
+        std::string name;
+        std::function<void()> make;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }, "not a regular file"},
+        {"link to a device", [&] { std::filesystem::create_symlink("/dev/zero", file); },
+         "not a regular file"},
+        {"over 1 MiB", [&] { write("{" + std::string(kMaxSettingsFileBytes, ' ') + "}"); },
+         "larger than 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        c.make();
+        const auto type = std::filesystem::symlink_status(file).type();
+        const SettingsLoad loaded = load_settings_file(file);  // returns: never hangs
+        EXPECT_TRUE(loaded.found);
+        EXPECT_NE(loaded.problem.find(c.problem), std::string::npos) << loaded.problem;
+        EXPECT_TRUE(loaded.kept_aside.empty());
+        EXPECT_EQ(std::filesystem::symlink_status(file).type(), type) << "left where it is";
+        EXPECT_EQ(loaded.settings.quality, Settings{}.quality);
+    }
+    // Just under the limit is read.
+    std::filesystem::remove(file);
+    write("{" + std::string(kMaxSettingsFileBytes - 30, ' ') + "\"quality\": \"low\"}");
+    ASSERT_LE(std::filesystem::file_size(file), kMaxSettingsFileBytes);
+    const SettingsLoad loaded = load_settings_file(file);
+    EXPECT_EQ(loaded.problem, "");
+    EXPECT_EQ(loaded.settings.quality, "low");
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 namespace kb::test {
 
@@ -11,6 +13,10 @@ namespace {
 
 std::atomic<bool> g_full{false};
 std::atomic<int> g_refused{0};
+std::mutex g_hold_mutex;
+std::condition_variable g_hold_changed;
+bool g_hold = false;
+int g_held = 0;
 sqlite3_vfs g_vfs{};
 sqlite3_io_methods g_methods{};
 
@@ -49,6 +55,13 @@ int f_truncate(sqlite3_file* f, sqlite3_int64 size) {
     return refuse() ? SQLITE_FULL : real(f)->pMethods->xTruncate(real(f), size);
 }
 int f_sync(sqlite3_file* f, int flags) {
+    {
+        std::unique_lock lock(g_hold_mutex);
+        if (g_hold) {
+            ++g_held;
+            g_hold_changed.wait(lock, [] { return !g_hold; });
+        }
+    }
     return refuse() ? SQLITE_FULL : real(f)->pMethods->xSync(real(f), flags);
 }
 int f_size(sqlite3_file* f, sqlite3_int64* size) {
@@ -164,9 +177,13 @@ FailingVfs::FailingVfs() {
     register_once();
     g_full = false;
     g_refused = 0;
+    std::lock_guard lock(g_hold_mutex);
+    g_hold = false;
+    g_held = 0;
 }
 
 FailingVfs::~FailingVfs() {
+    hold_syncs(false);
     g_full = false;
 }
 
@@ -176,6 +193,19 @@ void FailingVfs::set_full(bool full) {
 
 int FailingVfs::refused() const {
     return g_refused;
+}
+
+void FailingVfs::hold_syncs(bool hold) {
+    {
+        std::lock_guard lock(g_hold_mutex);
+        g_hold = hold;
+    }
+    g_hold_changed.notify_all();
+}
+
+int FailingVfs::held_syncs() const {
+    std::lock_guard lock(g_hold_mutex);
+    return g_held;
 }
 
 }  // namespace kb::test

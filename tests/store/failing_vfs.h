@@ -19,6 +19,10 @@ class FailingVfs {
     void set_full(bool full);
     // Writes refused since the layer was made.
     int refused() const;
+    // While held, every sync waits until the hold is released: a disk as slow as one likes.
+    void hold_syncs(bool hold);
+    // Syncs that have waited on a hold since the layer was made.
+    int held_syncs() const;
 };
 
 }  // namespace kb::test

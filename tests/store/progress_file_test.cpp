@@ -16,6 +16,7 @@
 
 #include "engine/store/data_folder_lock.h"
 #include "engine/store/store.h"
+#include "store/failing_vfs.h"
 #include "store/file_bytes.h"
 
 namespace kb {
@@ -68,7 +69,7 @@ class ProgressFileTest : public ::testing::Test {
 };
 
 TEST_F(ProgressFileTest, EachGoodStartKeepsTheLastTwoCopies) {
-    play_once(100);       // backup made at this start holds nothing yet
+    play_once(100);       // a new save holds nothing: no backup is made of it
     play_once(200);       // backup: 100
     play_once(300);       // backups: 200, 100
     open_progress(dir_);  // backups: 300, 200
@@ -116,6 +117,90 @@ TEST_F(ProgressFileTest, ADamagedSaveWithNoBackupStartsANewOneAndKeepsTheOld) {
     EXPECT_EQ(damaged_files().size(), 1u);
 }
 
+TEST_F(ProgressFileTest, ANewEmptySaveNeverPushesOutAGoodBackup) {
+    open_progress(dir_);
+    EXPECT_FALSE(fs::exists(backup_file(dir_, 1))) << "a save holding nothing is not copied";
+    play_once(100);
+    play_once(200);  // backup: 100
+    // The save is lost and its backup cannot be read back as progress: a new save starts,
+    // and the one backup that is left stays as it was, however often the game starts.
+    fs::remove(dir_ / kProgressFileName);
+    const std::string kept = read_bytes(backup_file(dir_, 1));
+    write_bytes(backup_file(dir_, 1), "not a database");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(open_progress(dir_).store->empty());
+    }
+    write_bytes(backup_file(dir_, 1), kept);
+    OpenedProgress p = open_progress(dir_);
+    EXPECT_EQ(p.store->read("cash"), 100) << "the empty save was replaced by the backup";
+}
+
+TEST_F(ProgressFileTest, AFullDiskAtTheFirstStartRunsOnInMemoryProgress) {
+    test::FailingVfs vfs;
+    vfs.set_full(true);
+    OpenedProgress p = open_progress(dir_, test::FailingVfs::kName);
+    ASSERT_TRUE(p.store);
+    EXPECT_TRUE(p.store->is_detached());
+    EXPECT_TRUE(p.store->has_pending()) << "the save notice shows";
+    EXPECT_EQ(p.store->problem(), "the disk is full");
+    EXPECT_FALSE(fs::exists(dir_ / kProgressFileName));
+    p.store->set_keep_failed_writes(true);
+    p.store->write("cash", 300);
+    p.store->write_all({{"cash", 0}, {"buy2", 1}});
+    EXPECT_EQ(p.store->read("buy2"), 1);
+    EXPECT_FALSE(p.store->retry_pending()) << "a retry on a full disk is no success";
+    EXPECT_EQ(p.store->pending_keys(), (std::vector<std::string>{"cash", "buy2"}));
+
+    vfs.set_full(false);
+    EXPECT_TRUE(p.store->retry_pending());
+    EXPECT_FALSE(p.store->has_pending());
+    p.store.reset();
+    auto reopened = Store::open(dir_ / kProgressFileName);
+    EXPECT_EQ(reopened->read("cash"), 0);
+    EXPECT_EQ(reopened->read("buy2"), 1);
+}
+
+TEST_F(ProgressFileTest, AFullDiskAtStartKeepsTheSavedValuesAndWritesThemBack) {
+    play_once(500);
+    open_progress(dir_);  // backup: 500
+    test::FailingVfs vfs;
+    // The save exists, but the disk refuses opening it for writing: its checked values are
+    // played on, and the file is never replaced by a state the game was not in.
+    fs::remove(dir_ / kProgressFileName);
+    vfs.set_full(true);
+    OpenedProgress p = open_progress(dir_, test::FailingVfs::kName);
+    EXPECT_TRUE(p.store->is_detached());
+    EXPECT_EQ(p.store->read("cash"), 500) << "the backup was restored into memory";
+    vfs.set_full(false);
+    EXPECT_TRUE(p.store->retry_pending());
+    p.store.reset();
+    EXPECT_EQ(Store::open(dir_ / kProgressFileName)->read("cash"), 500);
+}
+
+TEST_F(ProgressFileTest, QuitMakesALastAttemptAndNamesTheChangesItLoses) {
+    test::FailingVfs vfs;
+    OpenedProgress p = open_progress(dir_, test::FailingVfs::kName);
+    p.store->set_keep_failed_writes(true);
+    p.store->write("cash", 100);
+    EXPECT_EQ(save_before_quit(*p.store), "") << "nothing waits";
+
+    vfs.set_full(true);
+    p.store->write("cash", 400);
+    p.store->write_all({{"cash", 0}, {"buy3", 1}});
+    EXPECT_EQ(save_before_quit(*p.store, 50),
+              "Progress could not be saved before the game closed (the disk is full). 2 "
+              "change(s) were lost: \"cash\", \"buy3\".");
+
+    // The disk takes them at the last attempt: nothing is lost.
+    p.store->write("Ads", 1);
+    vfs.set_full(false);
+    EXPECT_EQ(save_before_quit(*p.store), "");
+    p.store.reset();
+    auto reopened = Store::open(dir_ / kProgressFileName);
+    EXPECT_EQ(reopened->read("buy3"), 1);
+    EXPECT_EQ(reopened->read("Ads"), 1);
+}
+
 TEST_F(ProgressFileTest, AForeignFileIsRefusedAndNothingIsBackedUp) {
     fs::create_directories(dir_);
     write_bytes(dir_ / kProgressFileName, "Cash=1500\n");
@@ -144,6 +229,18 @@ TEST_F(ProgressFileTest, OneGamePerDataFolder) {
     }
     DataFolderLock again(dir_);
     EXPECT_TRUE(again.held()) << "the lock goes with its holder";
+}
+
+TEST_F(ProgressFileTest, TheLockHoldsWhenEveryFileOfTheFolderIsDeleted) {
+    DataFolderLock first(dir_);
+    ASSERT_TRUE(first.held()) << first.error();
+    open_progress(dir_);
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        fs::remove_all(entry.path());
+    }
+    DataFolderLock second(dir_);
+    EXPECT_FALSE(second.held());
+    EXPECT_THAT(second.error(), HasSubstr("already running"));
 }
 
 }  // namespace

@@ -407,6 +407,26 @@ TEST_F(StoreTest, ForeignDatabaseWithPendingLogIsLeftAlone) {
     EXPECT_EQ(read_bytes(file.string() + "-wal"), wal);
 }
 
+TEST_F(StoreTest, ALogLeftByAnotherDatabaseIsNamedAndTheSaveLeftAlone) {
+    const fs::path file = path();
+    Store::open(file)->write("cash", 900);
+    const fs::path source = path("live.db");
+    RawDb live(source);
+    live.exec(
+        "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+        "CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('kept in the log')");
+    fs::copy_file(source.string() + "-wal", file.string() + "-wal");
+    const auto before = read_bytes(file);
+    const auto log = read_bytes(file.string() + "-wal");
+
+    const std::string error = open_error(file);
+    EXPECT_THAT(error, HasSubstr("'progress.db-wal', belongs to another database"));
+    EXPECT_EQ(read_bytes(file), before);
+    EXPECT_EQ(read_bytes(file.string() + "-wal"), log);
+    fs::remove(file.string() + "-wal");
+    EXPECT_EQ(Store::open(file)->read("cash"), 900);
+}
+
 TEST_F(StoreTest, OnlyMissingOrEmptyFilesStartNewSaves) {
     const fs::path file = path();
     write_bytes(file, "");

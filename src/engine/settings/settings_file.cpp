@@ -202,22 +202,46 @@ std::string settings_from_json(const std::string& text, Settings& out) {
 
 SettingsLoad load_settings_file(const std::filesystem::path& file) {
     SettingsLoad result;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (status.type() == std::filesystem::file_type::not_found) {
         return result;  // no file yet: the defaults
     }
+    // Only a plain file of a sensible size is read: a pipe would hang the start, a device or
+    // a huge file would fill the memory. Such a file is left where it is.
+    if (!ec && status.type() != std::filesystem::file_type::regular) {
+        result.found = true;
+        result.problem = "it is not a regular file";
+        return result;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size > kMaxSettingsFileBytes) {
+        result.found = true;
+        result.problem = "it is larger than 1 MiB";
+        return result;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return result;  // gone since, or unreadable: the defaults
+    }
     result.found = true;
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
+    char chunk[65536];
+    while (text.size() <= kMaxSettingsFileBytes && in.read(chunk, sizeof chunk).gcount() > 0) {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    }
     in.close();
-    std::string why = settings_from_json(text.str(), result.settings);
+    if (text.size() > kMaxSettingsFileBytes) {
+        result.problem = "it is larger than 1 MiB";
+        return result;
+    }
+    std::string why = settings_from_json(text, result.settings);
     if (why.empty()) {
         return result;
     }
     result.problem = why;
     result.settings = Settings{};
     result.kept_aside = aside_name(file);
-    std::error_code ec;
     std::filesystem::rename(file, result.kept_aside, ec);
     if (ec) {
         result.problem += " (and it could not be moved aside: " + ec.message() + ")";

@@ -5,6 +5,7 @@
 // (never lost), reported, and replaced by the defaults. Saving writes a temporary file,
 // flushes it to disk and renames it over the old one, so a crash leaves the old or the new
 // file, never half of one.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +17,10 @@ namespace kb {
 std::string settings_to_json(const Settings& settings);
 // Reads the text into `out` (over the defaults). Empty on success, else the entry at fault.
 std::string settings_from_json(const std::string& text, Settings& out);
+
+// A settings file larger than this, or one that is not a regular file (a pipe, a device), is
+// refused and left where it is; the defaults are used for the run.
+inline constexpr std::size_t kMaxSettingsFileBytes = 1024 * 1024;
 
 struct SettingsLoad {
     Settings settings;

@@ -17,10 +17,12 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
         error_ = "cannot create the data folder '" + folder.string() + "': " + ec.message();
         return;
     }
-    const std::filesystem::path file = folder / "kerbside.lock";
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // The folder itself is locked, not a file in it: a file can be deleted from under a
+    // running game, and the next copy would then lock a new file of the same name.
+    const std::filesystem::path file = folder;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        error_ = "cannot open '" + file.string() + "': " + std::strerror(errno);
+        error_ = "cannot open the data folder '" + file.string() + "': " + std::strerror(errno);
         return;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

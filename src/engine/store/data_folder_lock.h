@@ -1,6 +1,7 @@
 #pragma once
-// One game per data folder: an advisory lock on a small file in the folder, held for the
-// whole run, so a second copy of the game never writes the same save at the same time.
+// One game per data folder: an advisory lock on the folder itself, held for the whole run, so
+// a second copy of the game never writes the same save at the same time. No file in the folder
+// carries the lock, so deleting one cannot let a second copy in.
 #include <filesystem>
 #include <string>
 

@@ -140,9 +140,11 @@ std::string file_uri(const fs::path& file, const char* query) {
 // removed afterwards.
 class ReadOnlyLook {
   public:
-    ReadOnlyLook(const fs::path& shown, const fs::path& file, const std::string& vfs)
+    // `without_log` reads the file alone, as if no log were beside it.
+    ReadOnlyLook(const fs::path& shown, const fs::path& file, const std::string& vfs,
+                 bool without_log = false)
         : shm_(file.string() + "-shm") {
-        const bool has_log = size_or_zero(fs::path(file.string() + "-wal")) > 0;
+        const bool has_log = !without_log && size_or_zero(fs::path(file.string() + "-wal")) > 0;
         std::error_code ec;
         made_shm_ = has_log && !fs::exists(shm_, ec);
         const std::string name = has_log ? file.string() : file_uri(file, "immutable=1");
@@ -182,6 +184,43 @@ bool is_new_save(const fs::path& file) {
            size_or_zero(fs::path(file.string() + "-wal")) == 0;
 }
 
+bool is_unfinished_new_save(const fs::path& file, const std::string& vfs) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+        return false;
+    }
+    const std::string header = read_header(file);
+    if (!has_database_magic(header) || header_application_id(header) != 0) {
+        return false;
+    }
+    try {
+        ReadOnlyLook look(file, file, vfs);
+        sqlite3* conn = look.conn();
+        Query objects(conn, "SELECT count(*) FROM sqlite_master");
+        if (!objects.ok() || objects.step() != SQLITE_ROW ||
+            sqlite3_column_int(objects.get(), 0) != 0) {
+            return false;
+        }
+        return pragma_int(conn, file, "PRAGMA application_id", false) == 0 &&
+               pragma_int(conn, file, "PRAGMA user_version", false) == 0;
+    } catch (const StoreOpenError&) {
+        return false;
+    }
+}
+
+void check_file_type(const fs::path& shown, const fs::path& file) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (ec || status.type() == fs::file_type::not_found ||
+        status.type() == fs::file_type::regular) {
+        return;  // a missing file becomes a new save; other errors are met when it is opened
+    }
+    if (status.type() == fs::file_type::directory) {
+        fail_open(shown, "it is a folder");
+    }
+    fail_open(shown, "it is not a regular file (a pipe, device or socket)");
+}
+
 std::unordered_map<std::string, int> load_values(sqlite3* conn, const fs::path& file) {
     std::unordered_map<std::string, int> values;
     Query rows(conn, "SELECT key, value FROM prefs");
@@ -210,15 +249,17 @@ std::unordered_map<std::string, int> load_values(sqlite3* conn, const fs::path& 
     return values;
 }
 
-std::unordered_map<std::string, int> check_save(const fs::path& shown, const fs::path& file,
-                                                const std::string& vfs) {
+namespace {
+
+std::unordered_map<std::string, int> check_save_as(const fs::path& shown, const fs::path& file,
+                                                   const std::string& vfs, bool without_log) {
     const std::string header = read_header(file);
     // Anything that is not a database at all is refused before SQLite reads it.
     if (!has_database_magic(header)) {
         fail_open(shown, "it is not a saved progress file");
     }
     const bool ours_by_header = header_application_id(header) == kApplicationId;
-    ReadOnlyLook look(shown, file, vfs);
+    ReadOnlyLook look(shown, file, vfs, without_log);
     sqlite3* conn = look.conn();
     const int application_id = pragma_int(conn, shown, "PRAGMA application_id", ours_by_header);
     if (application_id != kApplicationId) {
@@ -232,6 +273,31 @@ std::unordered_map<std::string, int> check_save(const fs::path& shown, const fs:
     }
     check_pages(conn, shown);
     return load_values(conn, shown);
+}
+
+}  // namespace
+
+std::unordered_map<std::string, int> check_save(const fs::path& shown, const fs::path& file,
+                                                const std::string& vfs) {
+    const fs::path log = file.string() + "-wal";
+    try {
+        return check_save_as(shown, file, vfs, false);
+    } catch (const StoreOpenError& with_log) {
+        if (size_or_zero(log) == 0) {
+            throw;
+        }
+        // A save that is good on its own but not with the log beside it: the log was left by
+        // another database (a copied or renamed file), and it must not be blamed on the save
+        // nor replayed onto it.
+        try {
+            check_save_as(shown, file, vfs, true);
+        } catch (const StoreOpenError&) {
+            throw with_log;
+        }
+        fail_open(shown, "the log beside it, '" + log.filename().string() +
+                             "', belongs to another database; move that file out of the folder "
+                             "and start again");
+    }
 }
 
 }  // namespace kb::store_detail

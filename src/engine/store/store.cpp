@@ -3,12 +3,17 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <limits>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "engine/core/log.h"
 #include "engine/store/save_check.h"
+#include "engine/store/save_files.h"
 #include "engine/store/sqlite_query.h"
 
 namespace kb {
@@ -24,19 +29,23 @@ namespace {
 
 constexpr int kDefaultBusyTimeoutMs = 2000;
 
-void exec_or_fail(sqlite3* conn, const fs::path& file, const char* sql) {
-    if (sqlite3_exec(conn, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const std::string why = sqlite3_errmsg(conn);
-        if (sqlite3_get_autocommit(conn) == 0) {
-            sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        fail_open(file, why);
+// A step of opening a save for writing failed: a full or failing disk is a DiskRefusal, so
+// the game can run on in memory; anything else refuses the file.
+[[noreturn]] void fail_connect(sqlite3* conn, const fs::path& file) {
+    const int code = conn != nullptr ? sqlite3_extended_errcode(conn) : SQLITE_NOMEM;
+    const std::string why = conn != nullptr ? sqlite3_errmsg(conn) : "out of memory";
+    if (conn != nullptr && sqlite3_get_autocommit(conn) == 0) {
+        sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    if (store_detail::is_disk_refusal(code)) {
+        throw store_detail::DiskRefusal{store_detail::disk_problem(code, why.c_str())};
+    }
+    fail_open(file, why);
 }
 
 // Why a write failed, in words a player can act on.
 std::string write_problem(sqlite3* conn) {
-    switch (sqlite3_errcode(conn)) {
+    switch (sqlite3_extended_errcode(conn) & 0xff) {
         case SQLITE_FULL:
             return "the disk is full";
         case SQLITE_READONLY:
@@ -65,17 +74,17 @@ struct Store::Db {
         sqlite3_close(conn);
     }
 
-    // Connects to `target` (a file name or ":memory:") for writing. `fresh` creates the table
-    // of values; otherwise the file has already been checked read-only. Sets it up for
-    // durable writes and returns every saved value.
+    // Connects to `target` (a file name or ":memory:") for writing. A file has been checked
+    // read-only (or just built whole); memory gets its table here. Sets it up for durable
+    // writes and returns every saved value.
     std::unordered_map<std::string, int> connect(const fs::path& shown, const std::string& target,
-                                                 const std::string& vfs, bool fresh,
-                                                 bool in_memory) {
-        const int flags = SQLITE_OPEN_READWRITE | (fresh ? SQLITE_OPEN_CREATE : 0);
+                                                 const std::string& vfs, bool in_memory) {
+        const int flags = SQLITE_OPEN_READWRITE;
         if (sqlite3_open_v2(target.c_str(), &conn, flags, vfs.empty() ? nullptr : vfs.c_str()) !=
             SQLITE_OK) {
-            fail_open(shown, conn != nullptr ? sqlite3_errmsg(conn) : "out of memory");
+            fail_connect(conn, shown);
         }
+        sqlite3_extended_result_codes(conn, 1);
         sqlite3_busy_timeout(conn, kDefaultBusyTimeoutMs);
         if (sqlite3_db_readonly(conn, "main") == 1) {
             fail_open(shown, "the file cannot be written");
@@ -85,23 +94,18 @@ struct Store::Db {
             // with FULL sync every commit is on disk before the write returns.
             Query mode(conn, "PRAGMA journal_mode=WAL");
             if (!mode.ok() || mode.step() != SQLITE_ROW) {
-                fail_open(shown, sqlite3_errmsg(conn));
+                fail_connect(conn, shown);
             }
         }
-        exec_or_fail(conn, shown, "PRAGMA synchronous=FULL");
-        if (fresh) {
-            const std::string create =
-                "BEGIN IMMEDIATE;"
-                "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL COLLATE BINARY,"
-                " value INTEGER NOT NULL);"
-                "PRAGMA application_id=" +
-                std::to_string(kApplicationId) +
-                ";"
-                "PRAGMA user_version=" +
-                std::to_string(kFormatVersion) +
-                ";"
-                "COMMIT;";
-            exec_or_fail(conn, shown, create.c_str());
+        if (sqlite3_exec(conn, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            fail_connect(conn, shown);
+        }
+        if (in_memory &&
+            sqlite3_exec(conn,
+                         "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL COLLATE BINARY,"
+                         " value INTEGER NOT NULL)",
+                         nullptr, nullptr, nullptr) != SQLITE_OK) {
+            fail_connect(conn, shown);
         }
 
         auto values = store_detail::load_values(conn, shown);
@@ -109,15 +113,69 @@ struct Store::Db {
                                "INSERT INTO prefs(key, value) VALUES(?1, ?2)"
                                " ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                                -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr) != SQLITE_OK) {
-            fail_open(shown, sqlite3_errmsg(conn));
+            fail_connect(conn, shown);
         }
         return values;
     }
 };
 
-Store::Store(fs::path file, std::unique_ptr<Db> db) : file_(std::move(file)), db_(std::move(db)) {}
+// The writer thread and what it shares with the game, all under `mutex`.
+struct Store::Writer {
+    static constexpr auto kRetry = std::chrono::seconds(2);
 
-Store::~Store() = default;
+    std::mutex mutex;
+    std::condition_variable wake;  // the writer: changes came, a retry or the end is asked
+    std::condition_variable done;  // the game: an attempt ended
+    // Changes not yet saved, oldest first, one entry per key; saved as one transaction.
+    std::vector<std::pair<std::string, int>> queued;
+    bool failed = false;           // the last attempt was refused: `queued` waits for a retry
+    bool busy = false;             // an attempt is under way
+    bool stop = false;             // end after the attempt under way
+    bool retry_now = false;        // try the waiting changes without waiting for the next retry
+    std::uint64_t generation = 0;  // counts the writes handed over
+    std::uint64_t tried = 0;       // the generation the last attempt saw
+    std::uint64_t attempts = 0;
+    std::thread thread;
+};
+
+Store::Store(fs::path file, std::unique_ptr<Db> db)
+    : file_(std::move(file)), db_(std::move(db)), detached_(db_ == nullptr) {}
+
+Store::~Store() {
+    if (writer_) {
+        {
+            std::lock_guard lock(writer_->mutex);
+            // A last attempt for changes that came too late for one, or that wait.
+            writer_->retry_now = true;
+        }
+        writer_->wake.notify_all();
+        flush(0);
+        stop_writer();
+    }
+}
+
+std::unique_ptr<Store::Db> Store::connect_file(const fs::path& shown, const fs::path& full,
+                                               const std::string& vfs,
+                                               std::unordered_map<std::string, int>& values) {
+    store_detail::check_file_type(shown, full);
+    if (store_detail::is_unfinished_new_save(full, vfs)) {
+        // Nothing was ever saved in it, but it is kept, as every file the game gives up is.
+        const fs::path aside = store_detail::keep_aside(full, "unfinished");
+        log_info("The saved progress file '" + shown.string() +
+                 "' was left unfinished by an earlier first start (no table, no id); it is kept "
+                 "as " +
+                 aside.filename().string() + " and a new save is started");
+        store_detail::build_new_save(shown, full, vfs);
+    } else if (store_detail::is_new_save(full)) {
+        store_detail::build_new_save(shown, full, vfs);
+    }
+    // Checked read-only first: a file that is refused is never written, not even by SQLite's
+    // own housekeeping.
+    values = store_detail::check_save(shown, full, vfs);
+    auto db = std::make_unique<Db>();
+    values = db->connect(shown, full.string(), vfs, false);
+    return db;
+}
 
 std::unique_ptr<Store> Store::open(const fs::path& file, const std::string& vfs) {
     if (file.empty()) {
@@ -139,25 +197,242 @@ std::unique_ptr<Store> Store::open(const fs::path& file, const std::string& vfs)
             fail_open(file, "cannot create folder '" + parent.string() + "': " + ec.message());
         }
     }
-    const bool fresh = store_detail::is_new_save(full);
-    if (!fresh) {
-        // Checked read-only first: a file that is refused is never written, not even by
-        // SQLite's own housekeeping.
-        store_detail::check_save(file, full, vfs);
+    std::unordered_map<std::string, int> values;
+    std::unique_ptr<Db> db;
+    try {
+        db = connect_file(file, full, vfs, values);
+    } catch (const store_detail::DiskRefusal& refusal) {
+        throw StoreDiskError(
+            "Cannot open saved progress file '" + file.string() + "': " + refusal.problem,
+            refusal.problem, std::move(values));
+    } catch (const fs::filesystem_error& e) {
+        fail_open(file, e.code().message());
     }
-    auto db = std::make_unique<Db>();
-    auto values = db->connect(file, full.string(), vfs, fresh, false);
     std::unique_ptr<Store> store(new Store(file, std::move(db)));
+    store->full_ = full;
+    store->vfs_ = vfs;
     store->values_ = std::move(values);
     return store;
 }
 
+std::unique_ptr<Store> Store::detached(const fs::path& file,
+                                       std::unordered_map<std::string, int> values,
+                                       std::string problem, const std::string& vfs) {
+    std::unique_ptr<Store> store(new Store(file, nullptr));
+    std::error_code ec;
+    store->full_ = fs::absolute(file, ec);
+    store->vfs_ = vfs;
+    store->values_ = std::move(values);
+    store->problem_ = std::move(problem);
+    store->detached_ = true;
+    return store;
+}
+
+bool Store::reattach() {
+    return reattach(values_);
+}
+
+bool Store::reattach(const std::unordered_map<std::string, int>& memory) {
+    std::unordered_map<std::string, int> on_file;
+    try {
+        db_ = connect_file(file_, full_, vfs_, on_file);
+    } catch (const store_detail::DiskRefusal& refusal) {
+        note_problem(refusal.problem);
+        return false;
+    } catch (const StoreOpenError& e) {
+        note_problem(e.what());
+        return false;
+    } catch (const fs::filesystem_error& e) {
+        note_problem(e.code().message());
+        return false;
+    }
+    sqlite3_busy_timeout(db_->conn, busy_timeout_ms_);
+    detached_ = false;
+    // What the game holds in memory is the truth: the values it started from are written
+    // back with the waiting changes, so the file ends in the state the game is in.
+    for (const auto& entry : memory) {
+        const std::string& key = entry.first;
+        if (std::none_of(pending_.begin(), pending_.end(),
+                         [&key](const auto& p) { return p.first == key; }) &&
+            (!on_file.contains(key) || on_file.at(key) != entry.second)) {
+            pending_.emplace_back(entry);
+        }
+    }
+    log_info("Saved progress file '" + file_.string() + "' opened");
+    return true;
+}
+
 std::unique_ptr<Store> Store::open_in_memory() {
     auto db = std::make_unique<Db>();
-    auto values = db->connect(fs::path(), ":memory:", {}, true, true);
+    auto values = db->connect(fs::path(), ":memory:", {}, true);
     std::unique_ptr<Store> store(new Store(fs::path(), std::move(db)));
     store->values_ = std::move(values);
     return store;
+}
+
+std::vector<std::string> Store::pending_keys() const {
+    std::vector<std::string> keys;
+    if (writer_) {
+        std::lock_guard lock(writer_->mutex);
+        for (const auto& [key, value] : writer_->queued) {
+            keys.push_back(key);
+        }
+        return keys;
+    }
+    for (const auto& [key, value] : pending_) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+bool Store::has_pending() const {
+    if (detached_) {
+        return true;
+    }
+    if (writer_) {
+        std::lock_guard lock(writer_->mutex);
+        return writer_->failed && !writer_->queued.empty();
+    }
+    return !pending_.empty();
+}
+
+std::string Store::problem() const {
+    std::lock_guard lock(problem_mutex_);
+    return problem_;
+}
+
+namespace {
+
+// Adds `changes` to `into`, oldest first, one entry per key (a later value replaces).
+void merge_changes(std::vector<std::pair<std::string, int>>& into,
+                   const std::vector<std::pair<std::string, int>>& changes) {
+    for (const auto& change : changes) {
+        auto it = std::find_if(into.begin(), into.end(),
+                               [&](const auto& p) { return p.first == change.first; });
+        if (it != into.end()) {
+            it->second = change.second;
+        } else {
+            into.push_back(change);
+        }
+    }
+}
+
+}  // namespace
+
+void Store::start_writer() {
+    if (writer_ || file_.empty()) {
+        return;
+    }
+    writer_ = std::make_unique<Writer>();
+    // Reopening a detached file writes back what the game started from; every later change
+    // is queued. The game's own map is never read on the writer's thread.
+    start_values_ = values_;
+    // Changes already waiting are the writer's first work.
+    writer_->queued = std::move(pending_);
+    pending_.clear();
+    writer_->failed = !writer_->queued.empty();
+    writer_->thread = std::thread([this] { writer_loop(); });
+}
+
+void Store::writer_loop() {
+    Writer& w = *writer_;
+    std::unique_lock lock(w.mutex);
+    for (;;) {
+        if (w.queued.empty() && !(detached_ && w.retry_now)) {
+            if (w.stop) {
+                return;
+            }
+            w.wake.wait(lock, [&] { return w.stop || !w.queued.empty() || w.retry_now; });
+            if (w.queued.empty() && !detached_) {
+                w.retry_now = false;
+                w.done.notify_all();
+                continue;
+            }
+        }
+        if (w.failed && !w.stop) {
+            // A refused save is tried again when a new change comes, when asked, or after a
+            // while: never in a loop that hammers the disk.
+            w.wake.wait_for(lock, Writer::kRetry,
+                            [&] { return w.stop || w.retry_now || w.generation != w.tried; });
+        }
+        if (w.stop && w.failed && !w.retry_now && w.generation == w.tried) {
+            return;  // refused at the last attempt, and nothing new since
+        }
+        const bool last = w.stop;
+        const std::vector<std::pair<std::string, int>> batch = w.queued;
+        const bool recovering = w.failed;
+        w.tried = w.generation;
+        w.retry_now = false;
+        w.busy = true;
+        lock.unlock();
+        bool ok = db_ != nullptr || reattach(start_values_);
+        std::vector<std::pair<std::string, int>> also;  // what reopening the file added
+        if (ok) {
+            also = std::move(pending_);
+            pending_.clear();
+            std::vector<std::pair<std::string, int>> all = also;
+            merge_changes(all, batch);
+            ok = all.empty() || commit(all);
+            if (!ok) {
+                pending_ = std::move(also);
+            }
+        }
+        lock.lock();
+        w.busy = false;
+        ++w.attempts;
+        if (ok) {
+            // Saved: what is still queued came later (a new key, or a newer value of one).
+            std::erase_if(w.queued, [&](const auto& change) {
+                return std::find(batch.begin(), batch.end(), change) != batch.end();
+            });
+            w.failed = false;
+            clear_problem();
+            if (recovering) {
+                log_info("Saved " + std::to_string(batch.size()) + " waiting change(s) to " +
+                         file_.string());
+            }
+        } else {
+            w.failed = true;
+        }
+        w.done.notify_all();
+        if (last) {
+            return;
+        }
+    }
+}
+
+bool Store::flush(int wait_ms) {
+    if (!writer_) {
+        set_busy_timeout_ms(wait_ms);
+        return retry_pending();
+    }
+    Writer& w = *writer_;
+    std::unique_lock lock(w.mutex);
+    if (w.queued.empty() && !w.busy && !detached_) {
+        return true;
+    }
+    const std::uint64_t before = w.attempts;
+    w.retry_now = true;
+    w.wake.notify_all();
+    w.done.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] {
+        return !w.busy && (w.queued.empty() || w.attempts > before) && !w.retry_now;
+    });
+    return w.queued.empty() && !w.busy && !detached_;
+}
+
+void Store::stop_writer() {
+    if (!writer_) {
+        return;
+    }
+    {
+        std::lock_guard lock(writer_->mutex);
+        writer_->stop = true;
+    }
+    writer_->wake.notify_all();
+    writer_->thread.join();
+    // What is left waits in this thread's list again, tried at the next write or retry.
+    std::unique_ptr<Writer> writer = std::move(writer_);
+    merge_changes(pending_, writer->queued);
 }
 
 int Store::read(const std::string& key) const {
@@ -197,6 +472,9 @@ void roll_back(sqlite3* conn) {
 }  // namespace
 
 bool Store::commit(const std::vector<std::pair<std::string, int>>& values) {
+    if (db_ == nullptr && !reattach()) {
+        return false;
+    }
     bool ok = true;
     if (values.size() == 1) {
         // The statement runs in its own transaction, committed (and synced) when it is done.
@@ -211,10 +489,7 @@ bool Store::commit(const std::vector<std::pair<std::string, int>>& values) {
     if (!ok) {
         const std::string why = write_problem(db_->conn);
         roll_back(db_->conn);
-        if (why != problem_) {
-            log_error(std::string(StoreWriteError().what()) + ": " + why);
-        }
-        problem_ = why;
+        note_problem(why);
     } else if (on_saved_) {
         on_saved_();
     }
@@ -235,7 +510,19 @@ void Store::keep(const std::vector<std::pair<std::string, int>>& values) {
 }
 
 bool Store::retry_pending() {
+    if (writer_) {
+        {
+            std::lock_guard lock(writer_->mutex);
+            writer_->retry_now = true;
+        }
+        writer_->wake.notify_all();
+        return !has_pending();
+    }
+    if (db_ == nullptr && !reattach()) {
+        return false;
+    }
     if (pending_.empty()) {
+        clear_problem();
         return true;
     }
     if (!commit(pending_)) {
@@ -244,7 +531,7 @@ bool Store::retry_pending() {
     log_info("Saved " + std::to_string(pending_.size()) + " waiting change(s) to " +
              file_.string());
     pending_.clear();
-    problem_.clear();
+    clear_problem();
     return true;
 }
 
@@ -252,8 +539,36 @@ void Store::write(const std::string& key, int value) {
     write_all({{key, value}});
 }
 
+void Store::clear_problem() {
+    std::lock_guard lock(problem_mutex_);
+    problem_.clear();
+}
+
+void Store::note_problem(const std::string& why) {
+    std::lock_guard lock(problem_mutex_);
+    if (why != problem_) {
+        log_error(std::string(StoreWriteError().what()) + ": " + why);
+    }
+    problem_ = why;
+}
+
 void Store::write_all(const std::vector<std::pair<std::string, int>>& values) {
-    if (!pending_.empty()) {
+    if (writer_) {
+        for (const auto& [key, value] : values) {
+            values_.insert_or_assign(key, value);
+        }
+        {
+            std::lock_guard lock(writer_->mutex);
+            merge_changes(writer_->queued, values);
+            ++writer_->generation;
+        }
+        writer_->wake.notify_all();
+        return;
+    }
+    if (db_ == nullptr && !keep_failed_writes_ && !reattach()) {
+        throw StoreWriteError();
+    }
+    if (!pending_.empty() || db_ == nullptr) {
         // Earlier changes still wait: this one joins them, so they reach the file in order.
         keep(values);
         retry_pending();
@@ -263,7 +578,7 @@ void Store::write_all(const std::vector<std::pair<std::string, int>>& values) {
         for (const auto& [key, value] : values) {
             values_.insert_or_assign(key, value);
         }
-        problem_.clear();
+        clear_problem();
         return;
     }
     if (!keep_failed_writes_) {
@@ -273,6 +588,9 @@ void Store::write_all(const std::vector<std::pair<std::string, int>>& values) {
 }
 
 bool Store::back_up_to(const fs::path& target) const {
+    if (db_ == nullptr) {
+        return false;
+    }
     store_detail::Connection copy;
     if (sqlite3_open_v2(target.c_str(), &copy.conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK) {
@@ -290,7 +608,10 @@ bool Store::back_up_to(const fs::path& target) const {
 }
 
 void Store::set_busy_timeout_ms(int ms) {
-    sqlite3_busy_timeout(db_->conn, ms);
+    busy_timeout_ms_ = ms;
+    if (db_ != nullptr) {
+        sqlite3_busy_timeout(db_->conn, ms);
+    }
 }
 
 }  // namespace kb

@@ -1,0 +1,57 @@
+// Flags that cannot mislead: an empty or out-of-range value is refused with one line and
+// exit code 2, never read as the flag not given.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+namespace kb {
+namespace {
+
+TEST(CommandLineValues, EmptyAndOutOfRangeValuesAreRefused) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--data-dir", ""},
+        {"--frames", ""},
+        {"--seconds", ""},
+        {"--script", ""},
+        {"--screenshot", ""},
+        {"--ads-settings", ""},
+        {"--ads-viewer", ""},
+        {"--log-level", ""},
+        {"--quality", ""},
+        {"--fps", ""},
+        {"--autopilot", "--level", ""},
+        {"--frames", "10000001"},
+        {"--frames", "99999999999999999999"},
+        {"--seconds", "86400.5"},
+        {"--seconds", "1e9"},
+        {"--seconds", "-0.5"},
+    };
+    for (const auto& args : bad) {
+        std::string shown;
+        for (const auto& a : args) {
+            shown += "[" + a + "]";
+        }
+        SCOPED_TRACE(shown);
+        const ParseResult r = parse_options(args);
+        ASSERT_TRUE(r.exit_code);
+        EXPECT_EQ(*r.exit_code, 2);
+        EXPECT_EQ(r.message.find('\n'), r.message.size() - 1) << r.message;
+        EXPECT_EQ(r.message.rfind("kerbside: ", 0), 0u) << r.message;
+    }
+}
+
+TEST(CommandLineValues, TheLimitsThemselvesAreAccepted) {
+    const ParseResult frames = parse_options({"--headless", "--frames", "10000000"});
+    ASSERT_FALSE(frames.exit_code) << frames.message;
+    EXPECT_EQ(frames.options.frames, 10'000'000);
+    const ParseResult seconds = parse_options({"--headless", "--seconds", "86400"});
+    ASSERT_FALSE(seconds.exit_code) << seconds.message;
+    EXPECT_EQ(seconds.options.seconds, 86'400.0);
+    EXPECT_FALSE(parse_options({"--frames", "0", "--seconds", "0"}).exit_code);
+}
+
+}  // namespace
+}  // namespace kb
