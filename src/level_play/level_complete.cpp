@@ -1,7 +1,9 @@
 #include "level_play/level_complete.h"
 
+#include <cmath>
+
 #include "engine/core/engine.h"
-#include "engine/physics/collider.h"
+#include "engine/physics/box_collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/vehicle.h"
 #include "level_play/game_manager.h"
@@ -12,17 +14,46 @@ namespace kb {
 void LevelComplete::start() {
     gameController = find_first_ref<GameManager>(engine());
     controler = find_first_ref<Vehicle>(engine());
+    started_ = engine().time().time();
 }
 
-void LevelComplete::on_trigger_enter(Collider& other) {
-    if (!other.game_object().compare_tag("Player")) {
+void LevelComplete::fixed_update() {
+    Vehicle* vehicle = controler.get();
+    if (vehicle == nullptr || judge_.parked()) {
         return;
     }
-    // A second "Player" collider, or driving out and back in, must not pay the level twice.
-    if (reached_) {
+    GameObject& car = vehicle->game_object();
+    const BoxCollider* box = car.get_component<BoxCollider>();
+    RigidBody* body = vehicle->find_rigid_body();
+    if (box == nullptr || body == nullptr) {
         return;
     }
-    reached_ = true;
+    // The body box's ground corners, seen from the bay.
+    const Transform& car_t = car.transform();
+    const Transform& bay_t = transform();
+    const Vec3 c = box->center();
+    const Vec3 h = box->size() * 0.5f;
+    BayCorners corners;
+    const Vec2 signs[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        const Vec3 world =
+            car_t.transform_point(c + Vec3(signs[i].x * h.x, 0.0f, signs[i].y * h.z));
+        const Vec3 local = bay_t.inverse_transform_point(world);
+        corners[i] = {local.x, local.z};
+    }
+    const bool inside = wholly_inside(corners, bay_size, judge_.rule());
+    const float speed_kmh = glm::length(body->velocity()) * 3.6f;
+    if (!judge_.step(inside, speed_kmh, body->is_kinematic(), engine().time().fixed_delta_time())) {
+        return;
+    }
+
+    const Vec3 centre = bay_t.inverse_transform_point(car_t.transform_point(c));
+    const Vec3 heading = glm::inverse(bay_t.rotation()) * car_t.forward();
+    float angle = std::fabs(glm::degrees(std::atan2(heading.x, heading.z)));
+    if (angle > 90.0f) {
+        angle = 180.0f - angle;  // reversed in: the car's length still lies along the bay
+    }
+    result_ = {true, centre.x, centre.z, angle, engine().time().time() - started_};
     freeze_vehicle(controler, true);
     if (endCam) {
         endCam->set_active(true);

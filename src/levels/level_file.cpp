@@ -361,30 +361,9 @@ LevelLayout parse_level_text(const std::string& text, const std::string& source_
     return layout;
 }
 
-LevelZone finish_trigger_zone(const FinishBay& bay) {
-    // A strip 0.3 m deep that starts as far in from the open line as the largest car is long
-    // (or wide, for a side entry): touching it means the whole car has crossed the line.
-    constexpr float kDepth = 0.3f;
-    constexpr float kInset = 0.1f;   // off the closed line, so the far barrier is not in it
-    constexpr float kNarrow = 0.3f;  // across the way in
-    // A car reversed into a kerbside bay faces the bay's +z and comes in rear first, its rear
-    // swinging deep into the bay early on: the strip lies where the rear of a parked car
-    // ends up, which the rear reaches only once the car is nearly straight and in place.
-    constexpr float kSideRear = 1.45f;
-    const Vec3& s = bay.zone.size;
+LevelZone bay_inner_zone(const FinishBay& bay) {
     LevelZone z;
-    if (bay.entry == BayEntry::End) {
-        const float near = -0.5f * s.z + kLargestCarLength + 0.2f;
-        const float far = std::max(near + 0.05f, std::min(near + kDepth, 0.5f * s.z - kInset));
-        z.position = Vec3(0.0f, 0.0f, 0.5f * (near + far));
-        z.size = Vec3(kNarrow, s.y, far - near);
-    } else {
-        const float sign = bay.entry == BayEntry::Left ? 1.0f : -1.0f;  // into the bay
-        const float near = -0.5f * s.x + kLargestCarWidth + 0.05f;
-        const float far = std::max(near + 0.05f, std::min(near + kDepth, 0.5f * s.x - kInset));
-        z.position = Vec3(sign * 0.5f * (near + far), 0.0f, -kSideRear);
-        z.size = Vec3(far - near, s.y, kNarrow);
-    }
+    z.size = bay.zone.size - Vec3(2.0f * kBayLineInset, 0.0f, 2.0f * kBayLineInset);
     return z;
 }
 

@@ -99,17 +99,16 @@ void build_layout_content(Engine& engine, GameObject& root, const LevelLayout& l
     add_parked_banner(finish_camera);
     finish_camera.set_active(false);
 
-    // The painted bay, and inside it the zone that completes the level once the whole car
-    // is past the bay's open line.
+    // The painted bay, and at its centre the judge that completes the level once the car
+    // stands parked inside its lines.
     const LevelZone& bay_zone = layout->finish.zone;
     GameObject& bay = engine.create_object("FinishBay", &root);
     place(bay, bay_zone.position, bay_zone.yaw);
-    add_finish_look(bay, bay_zone);
-    const LevelZone inner = finish_trigger_zone(layout->finish);
     GameObject& finish = engine.create_object("Finish", &bay);
-    place(finish, inner.position, 0.0f);
-    add_standing_box(finish, inner.size, true);
-    finish.add_component<LevelComplete>().endCam = finish_camera.ref();
+    auto& judge = finish.add_component<LevelComplete>();
+    judge.endCam = finish_camera.ref();
+    judge.bay_size = {bay_zone.size.x, bay_zone.size.z};
+    add_finish_look(bay, bay_zone);
 
     build_lot_boundary(engine, root, layout->lot);
 
