@@ -7,6 +7,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/vehicle.h"
 #include "level_play/game_manager.h"
+#include "level_play/park_stars.h"
 #include "level_play/vehicle_hold.h"
 
 namespace kb {
@@ -59,6 +60,10 @@ void LevelComplete::fixed_update() {
         endCam->set_active(true);
     }
     invoke("complete", 4.0f);
+}
+
+int LevelComplete::stars() const {
+    return park_stars(result_, par_s);
 }
 
 void LevelComplete::complete() {

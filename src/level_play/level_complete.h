@@ -29,6 +29,7 @@ class LevelComplete : public Component {
     Ref<Vehicle> controler;           // looked up at start
     Ref<GameObject> endCam;           // the finish camera
     Vec2 bay_size{2.7f, 5.6f};        // the painted bay, m (across, along)
+    float par_s = 0.0f;               // the level's par time, s (0: none)
 
     void start() override;
     void fixed_update() override;
@@ -38,6 +39,8 @@ class LevelComplete : public Component {
     bool car_inside() const { return judge_.inside(); }
     float hold_fill() const { return judge_.fill(); }
     const ParkResult& result() const { return result_; }
+    // The stars of the finish, 1 to 3; 0 before it.
+    int stars() const;
     const ParkRule& rule() const { return judge_.rule(); }
 
   private:

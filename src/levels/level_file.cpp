@@ -287,8 +287,8 @@ LevelLayout parse_level_text(const std::string& text, const std::string& source_
                              (bracket == std::string::npos ? what : what.substr(bracket + 2)));
     }
     Reader root(source_name, doc, "");
-    root.expect_object({"level", "title", "start", "lot", "finish", "finish_camera", "pieces",
-                        "pref_zones", "check_last", "route"});
+    root.expect_object({"level", "title", "start", "lot", "finish", "finish_camera", "par_s",
+                        "pieces", "pref_zones", "check_last", "route"});
     LevelLayout layout;
     layout.level = root.field("level").integer();
     if (layout.level < 1 || layout.level > 50) {
@@ -312,6 +312,12 @@ LevelLayout parse_level_text(const std::string& text, const std::string& source_
     layout.finish_camera = root.has("finish_camera")
                                ? root.field("finish_camera").vec3()
                                : layout.finish.zone.position + Vec3(0.0f, 12.0f, -10.0f);
+    if (root.has("par_s")) {
+        layout.par_s = root.field("par_s").number();
+        if (!(layout.par_s > 0.0f && layout.par_s <= 3600.0f)) {
+            root.field("par_s").fail("must be more than 0 and at most 3600 seconds");
+        }
+    }
     std::set<std::string> names;
     if (root.has("pieces")) {
         for (const Reader& r : root.field("pieces").array()) {

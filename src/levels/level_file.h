@@ -66,6 +66,9 @@ struct LevelLayout {
     LevelZone lot;
     FinishBay finish;
     Vec3 finish_camera{0.0f};  // where the finish camera stands; it looks at the bay
+    // The par time, game seconds from the start to parked: finishing within it earns a star.
+    // 0 when the file gives none (no star for time).
+    float par_s = 0.0f;
     std::vector<LevelPiece> pieces;
     std::vector<PrefZone> pref_zones;
     std::vector<CheckLastPair> check_last;

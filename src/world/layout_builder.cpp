@@ -108,6 +108,7 @@ void build_layout_content(Engine& engine, GameObject& root, const LevelLayout& l
     auto& judge = finish.add_component<LevelComplete>();
     judge.endCam = finish_camera.ref();
     judge.bay_size = {bay_zone.size.x, bay_zone.size.z};
+    judge.par_s = layout->par_s;
     add_finish_look(bay, bay_zone);
 
     build_lot_boundary(engine, root, layout->lot);

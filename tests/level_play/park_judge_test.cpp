@@ -1,9 +1,11 @@
-// The parking judge on its own: footprints against a bay's inner lines, and the hold.
+// The parking judge on its own: footprints against a bay's inner lines, and the hold; and the
+// stars a finish earns.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "level_play/park_judge.h"
+#include "level_play/park_stars.h"
 
 namespace kb {
 namespace {
@@ -82,6 +84,40 @@ TEST(ParkJudge, TheFillFollowsTheHoldAndEmptiesOnLeaving) {
     EXPECT_TRUE(judge.parked());
     EXPECT_EQ(judge.fill(), 1.0f);
     EXPECT_FALSE(judge.step(true, 0.0f, false, kStep)) << "the finish fires once";
+}
+
+}  // namespace
+}  // namespace kb
+
+namespace kb {
+namespace {
+
+TEST(ParkStars, EachBandAtItsLimits) {
+    struct Case {
+        const char* name;
+        ParkResult result;
+        float par_s;
+        int stars;
+    };
+    // A finish within 25 cm across, 40 cm along and 5 degrees, inside the par time.
+    const ParkResult spot_on{true, 0.0f, 0.0f, 0.0f, 20.0};
+    const std::vector<Case> cases = {
+        {"no finish", ParkResult{}, 30.0f, 0},
+        {"spot on, in time", spot_on, 30.0f, 3},
+        {"at the across limit", {true, 0.25f, 0.0f, 0.0f, 20.0}, 30.0f, 3},
+        {"past the across limit", {true, -0.26f, 0.0f, 0.0f, 20.0}, 30.0f, 2},
+        {"at the along limit", {true, 0.0f, -0.40f, 0.0f, 20.0}, 30.0f, 3},
+        {"past the along limit", {true, 0.0f, 0.41f, 0.0f, 20.0}, 30.0f, 2},
+        {"at the angle limit", {true, 0.0f, 0.0f, 5.0f, 20.0}, 30.0f, 3},
+        {"past the angle limit", {true, 0.0f, 0.0f, 5.1f, 20.0}, 30.0f, 2},
+        {"exactly on par", {true, 0.0f, 0.0f, 0.0f, 30.0}, 30.0f, 3},
+        {"just over par", {true, 0.0f, 0.0f, 0.0f, 30.01}, 30.0f, 2},
+        {"a level with no par time", spot_on, 0.0f, 2},
+        {"off centre and slow: the finish alone", {true, 0.5f, 0.0f, 0.0f, 99.0}, 30.0f, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(park_stars(c.result, c.par_s), c.stars) << c.name;
+    }
 }
 
 }  // namespace
