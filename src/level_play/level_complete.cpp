@@ -69,6 +69,7 @@ int LevelComplete::stars() const {
 void LevelComplete::complete() {
     freeze_vehicle(controler, false);
     if (gameController) {
+        gameController->record_finish(result_, stars(), par_s);
         gameController->LevelCompleted();
     }
     if (endCam) {

@@ -17,4 +17,20 @@ int park_stars(const ParkResult& result, float par_s, const StarRule& rule) {
     return 1 + (accurate(result, rule) ? 1 : 0) + (in_time ? 1 : 0);
 }
 
+std::string stars_key(int level) {
+    return "Stars" + std::to_string(level);
+}
+
+std::string best_ms_key(int level) {
+    return "BestMs" + std::to_string(level);
+}
+
+std::string star_text(int stars, int of) {
+    std::string out;
+    for (int i = 0; i < of; ++i) {
+        out += i < stars ? "\u2605" : "\u2606";
+    }
+    return out;
+}
+
 }  // namespace kb
