@@ -145,6 +145,9 @@ void GameManager::show_finish(int best_stars, int best_ms) {
 }
 
 void GameManager::LevelFailed() {
+    if (failedTitle) {
+        failedTitle->set_text(touched.empty() ? "You hit something" : "You touched " + touched);
+    }
     set_active(FailedPanel, true);
     show_ads();
     AdsCheck();

@@ -32,6 +32,10 @@ class GameManager : public Component {
     Ref<Text> rewardedText;
     // The completion panel's stars and the finish's figures (time, offset, angle, best).
     Ref<Text> starsText;
+    // What the car touched first ("a cone"), set by the hazard sensor; the failure panel's
+    // title names it.
+    std::string touched;
+    Ref<Text> failedTitle;
     Ref<Text> finishDetails;
     Ref<AudioSource> audioo;
     Ref<AudioSource> crash;

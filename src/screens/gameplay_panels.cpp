@@ -56,6 +56,10 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
     manager.CompletePanel = complete.parent()->ref();
 
     GameObject& failed = make_card(canvas, "FailedPanel", "You hit something");
+    // The title names what the car touched once the level fails.
+    if (GameObject* title = failed.find_child("Title")) {
+        manager.failedTitle = ref_to(*title->get_component<Text>());
+    }
     make_label(failed, "Hint", at({0.5f, 0.55f}, {0, 0}, {640, 60}),
                "Park without touching a thing", 32);
     make_button_row(failed, manager,

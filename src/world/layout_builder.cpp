@@ -32,11 +32,36 @@ void place(GameObject& object, const Vec3& position, float yaw) {
     object.transform().set_local_euler_angles({0.0f, yaw, 0.0f});
 }
 
+// How the failure panel names a barrier the car touched.
+const char* barrier_words(PieceKind kind) {
+    switch (kind) {
+        case PieceKind::Cone:
+            return "a cone";
+        case PieceKind::Wall:
+            return "the wall";
+        case PieceKind::Kerb:
+            return "a kerb";
+        case PieceKind::ParkedCar:
+            return "a parked car";
+        case PieceKind::Block:
+            return "a concrete block";
+        case PieceKind::Barrel:
+            return "a barrel";
+        case PieceKind::Tree:
+            return "a tree";
+        case PieceKind::Lamp:
+            return "a lamp post";
+        case PieceKind::Ramp:
+            return "a ramp";
+    }
+    return "something";
+}
+
 void add_barrier(GameObject& object, const LevelPiece& piece) {
     add_standing_box(object, piece.size, false);
     if (piece.barrier) {
         object.set_tag("Barrier");
-        object.add_component<CheckBarrier>();
+        object.add_component<CheckBarrier>().what = barrier_words(piece.kind);
     }
     add_piece_look(object, piece);
 }

@@ -8,11 +8,13 @@
 #include "engine/core/engine.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/car_builder.h"
+#include "engine/physics/collision.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/vehicle.h"
 #include "engine/services.h"
 #include "engine/store/store.h"
 #include "front_end/main_menu.h"
+#include "level_play/check_barrier.h"
 #include "level_play/check_last.h"
 #include "level_play/check_obstacles.h"
 #include "level_play/game_manager.h"
@@ -164,6 +166,29 @@ TEST_F(TriggerFixture, ABarrierContactSoundsAtOnceAndFailsTwoSecondsLater) {
     EXPECT_TRUE(active("FailedPanel"));
     EXPECT_EQ(engine.store().read("Ads"), 1);
     EXPECT_TRUE(body().is_kinematic()) << "the car stays held after a failure";
+}
+
+TEST_F(TriggerFixture, TheFailureNamesTheFirstBarrierTouched) {
+    engine.find("Wall")->add_component<CheckBarrier>().what = "a barrel";
+    body().set_velocity({0, 0, -5});
+    engine.run_frames(150);
+    EXPECT_EQ(manager->touched, "a barrel");
+    // A second barrier touched later does not change the name.
+    CheckObstacles& sensor = *car.root->get_component<CheckObstacles>();
+    GameObject& cone = engine.create_object("Cone");
+    cone.set_tag("Barrier");
+    cone.add_component<CheckBarrier>().what = "a cone";
+    Collision second;
+    second.other_object = &cone;
+    sensor.on_collision_enter(second);
+    EXPECT_EQ(manager->touched, "a barrel");
+    // A barrier that names nothing is "something".
+    manager->touched.clear();
+    GameObject& bare = engine.create_object("Bare");
+    bare.set_tag("Barrier");
+    second.other_object = &bare;
+    sensor.on_collision_enter(second);
+    EXPECT_EQ(manager->touched, "something");
 }
 
 TEST_F(TriggerFixture, TouchingSomethingThatIsNotABarrierNeverFails) {
