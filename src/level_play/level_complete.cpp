@@ -29,17 +29,16 @@ void LevelComplete::fixed_update() {
     if (box == nullptr || body == nullptr) {
         return;
     }
-    // The body box's ground corners, seen from the bay.
+    // The body box's ground corners, seen from the bay: one matrix from the car's frame to
+    // the bay's, made once a step.
     const Transform& car_t = car.transform();
-    const Transform& bay_t = transform();
+    const Mat4 to_bay = glm::inverse(transform().world_matrix()) * car_t.world_matrix();
     const Vec3 c = box->center();
     const Vec3 h = box->size() * 0.5f;
     BayCorners corners;
     const Vec2 signs[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (int i = 0; i < 4; ++i) {
-        const Vec3 world =
-            car_t.transform_point(c + Vec3(signs[i].x * h.x, 0.0f, signs[i].y * h.z));
-        const Vec3 local = bay_t.inverse_transform_point(world);
+        const Vec4 local = to_bay * Vec4(c + Vec3(signs[i].x * h.x, 0.0f, signs[i].y * h.z), 1.0f);
         corners[i] = {local.x, local.z};
     }
     const bool inside = wholly_inside(corners, bay_size, judge_.rule());
@@ -48,8 +47,8 @@ void LevelComplete::fixed_update() {
         return;
     }
 
-    const Vec3 centre = bay_t.inverse_transform_point(car_t.transform_point(c));
-    const Vec3 heading = glm::inverse(bay_t.rotation()) * car_t.forward();
+    const Vec3 centre(to_bay * Vec4(c, 1.0f));
+    const Vec3 heading(to_bay * Vec4(0.0f, 0.0f, 1.0f, 0.0f));
     float angle = std::fabs(glm::degrees(std::atan2(heading.x, heading.z)));
     if (angle > 90.0f) {
         angle = 180.0f - angle;  // reversed in: the car's length still lies along the bay
