@@ -124,7 +124,7 @@ void GameManager::LevelCompleted() {
 
 void GameManager::show_finish(int best_stars, int best_ms) {
     if (starsText) {
-        starsText->set_text(star_text(finish_stars_));
+        starsText->set_text(finish_stars_ > 0 ? star_text(finish_stars_) : std::string());
     }
     if (!finishDetails) {
         return;
