@@ -2,6 +2,8 @@
 
 namespace kb {
 
-KB_REGISTER_COMPONENT(CheckBarrier) {}
+KB_REGISTER_COMPONENT(CheckBarrier) {
+    c.field("what", &CheckBarrier::what);
+}
 
 }  // namespace kb

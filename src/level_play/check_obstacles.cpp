@@ -4,6 +4,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/vehicle.h"
+#include "level_play/check_barrier.h"
 #include "level_play/game_manager.h"
 #include "level_play/vehicle_hold.h"
 
@@ -19,6 +20,12 @@ void CheckObstacles::on_collision_enter(const Collision& collision) {
         return;
     }
     freeze_vehicle(controler, true);
+    // The first barrier touched is the one the failure panel names.
+    if (gameController && gameController->touched.empty()) {
+        const CheckBarrier* barrier = collision.other_object->get_component<CheckBarrier>();
+        gameController->touched =
+            barrier != nullptr && !barrier->what.empty() ? barrier->what : "something";
+    }
     if (gameController && gameController->crash) {
         gameController->crash->play();
     }

@@ -1,5 +1,9 @@
 #include "level_play/game_manager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "advertising/ads_pelmar_quorin.h"
 #include "engine/app_services/app_services.h"
 #include "engine/audio/audio_source.h"
@@ -9,6 +13,7 @@
 #include "engine/ui/text.h"
 #include "game_state/cash.h"
 #include "game_state/run_fields.h"
+#include "level_play/park_stars.h"
 #include "level_play/rewards.h"
 
 namespace kb {
@@ -65,12 +70,47 @@ void GameManager::start() {
     }
 }
 
+void GameManager::record_finish(const ParkResult& result, int stars, float par_s) {
+    finish_ = result;
+    finish_stars_ = stars;
+    finish_par_ = par_s;
+}
+
 void GameManager::LevelCompleted() {
-    if (auto reward = level_reward(run_fields::CurrentLevel)) {
-        totaltext = reward->shown;
-        add_cash(engine().store(), reward->credit);
+    // The reward, the best stars and the best time go to the store in one write: all of them
+    // or, when the store refuses, none.
+    Store& store = engine().store();
+    const int level = run_fields::CurrentLevel;
+    std::vector<std::pair<std::string, int>> writes;
+    const auto reward = level_reward(level);
+    if (reward) {
+        writes.emplace_back("cash", saturating_add(store.read("cash"), reward->credit));
     }
-    log_info("Level " + std::to_string(run_fields::CurrentLevel) + " finished");
+    int best_stars = 0;
+    int best_ms = 0;
+    if (level >= 1 && level <= 50) {
+        best_stars = store.read(stars_key(level));
+        best_ms = store.read(best_ms_key(level));
+        if (finish_stars_ > 0) {
+            const double ms = std::min(finish_.seconds * 1000.0, 2.0e9);
+            const int time_ms = std::max(1, static_cast<int>(ms + 0.5));
+            if (finish_stars_ > best_stars) {
+                best_stars = finish_stars_;
+                writes.emplace_back(stars_key(level), best_stars);
+            }
+            if (best_ms <= 0 || time_ms < best_ms) {
+                best_ms = time_ms;
+                writes.emplace_back(best_ms_key(level), best_ms);
+            }
+        }
+    }
+    if (!writes.empty()) {
+        store.write_all(writes);
+    }
+    if (reward) {
+        totaltext = reward->shown;
+    }
+    log_info("Level " + std::to_string(level) + " finished");
     set_active(CompletePanel, true);
     show_ads();
     if (rewardedText) {
@@ -79,9 +119,35 @@ void GameManager::LevelCompleted() {
     if (totalscoretext) {
         totalscoretext->set_text(std::to_string(engine().store().read("cash")));
     }
+    show_finish(best_stars, best_ms);
+}
+
+void GameManager::show_finish(int best_stars, int best_ms) {
+    if (starsText) {
+        starsText->set_text(finish_stars_ > 0 ? star_text(finish_stars_) : std::string());
+    }
+    if (!finishDetails) {
+        return;
+    }
+    if (finish_stars_ <= 0) {
+        finishDetails->set_text({});
+        return;
+    }
+    char line[256];
+    const std::string par =
+        finish_par_ > 0.0f ? " (par " + std::to_string(static_cast<int>(finish_par_)) + " s)" : "";
+    std::snprintf(line, sizeof line,
+                  "Time %.1f s%s\nOff centre %.2f m across, %.2f m along, %.1f\u00b0\nBest %s  "
+                  "%.1f s",
+                  finish_.seconds, par.c_str(), std::fabs(finish_.across), std::fabs(finish_.along),
+                  finish_.angle, star_text(best_stars).c_str(), best_ms / 1000.0);
+    finishDetails->set_text(line);
 }
 
 void GameManager::LevelFailed() {
+    if (failedTitle) {
+        failedTitle->set_text(touched.empty() ? "You hit something" : "You touched " + touched);
+    }
     set_active(FailedPanel, true);
     show_ads();
     AdsCheck();

@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "level_play/level_complete.h"
 
 namespace kb {
 
@@ -29,6 +30,13 @@ class GameManager : public Component {
     int totaltext = 0;    // the shown reward of the level last completed here
     Ref<Text> totalscoretext;
     Ref<Text> rewardedText;
+    // The completion panel's stars and the finish's figures (time, offset, angle, best).
+    Ref<Text> starsText;
+    // What the car touched first ("a cone"), set by the hazard sensor; the failure panel's
+    // title names it.
+    std::string touched;
+    Ref<Text> failedTitle;
+    Ref<Text> finishDetails;
     Ref<AudioSource> audioo;
     Ref<AudioSource> crash;
     // Store pages opened by the rate-us and other-game buttons.
@@ -38,6 +46,11 @@ class GameManager : public Component {
 
     void awake() override;
     void start() override;
+
+    // The finish bay hands over how the car was parked just before it calls LevelCompleted,
+    // which then keeps the level's best stars and time with the reward.
+    void record_finish(const ParkResult& result, int stars, float par_s);
+    int finish_stars() const { return finish_stars_; }
 
     void LevelCompleted();
     void LevelFailed();
@@ -57,6 +70,11 @@ class GameManager : public Component {
 
   private:
     void play_click();
+    void show_finish(int best_stars, int best_ms);
+
+    ParkResult finish_;
+    int finish_stars_ = 0;
+    float finish_par_ = 0.0f;
     void open_page(const std::string& url);
 };
 

@@ -74,9 +74,12 @@ std::vector<std::string> check_layout(const LevelLayout& layout) {
         corners_inside(bay_print, zone_footprint(layout.lot)) < 1.0f) {
         faults.push_back("finish.position: the bay must lie on the lot");
     }
-    const Footprint inner = zone_footprint_in(finish_trigger_zone(bay), bay_print);
+    // A barrier may graze the lines (a cone on the bay's corner) but must leave the inside
+    // clear, a hand's width in from the lines' inner edges, for the car to park in.
+    Footprint inner = zone_footprint_in(bay_inner_zone(bay), bay_print);
+    inner.half_size -= Vec2(0.1f);
     if (touches_any(inner, barriers)) {
-        faults.push_back("finish: a barrier stands in the bay's finish zone");
+        faults.push_back("finish: a barrier stands inside the bay's lines");
     }
     // The side opposite the entry: a strip just past the line, most of its length.
     const Vec2 h = bay_print.half_size;

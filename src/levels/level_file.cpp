@@ -287,8 +287,8 @@ LevelLayout parse_level_text(const std::string& text, const std::string& source_
                              (bracket == std::string::npos ? what : what.substr(bracket + 2)));
     }
     Reader root(source_name, doc, "");
-    root.expect_object({"level", "title", "start", "lot", "finish", "finish_camera", "pieces",
-                        "pref_zones", "check_last", "route"});
+    root.expect_object({"level", "title", "start", "lot", "finish", "finish_camera", "par_s",
+                        "pieces", "pref_zones", "check_last", "route"});
     LevelLayout layout;
     layout.level = root.field("level").integer();
     if (layout.level < 1 || layout.level > 50) {
@@ -312,6 +312,12 @@ LevelLayout parse_level_text(const std::string& text, const std::string& source_
     layout.finish_camera = root.has("finish_camera")
                                ? root.field("finish_camera").vec3()
                                : layout.finish.zone.position + Vec3(0.0f, 12.0f, -10.0f);
+    if (root.has("par_s")) {
+        layout.par_s = root.field("par_s").number();
+        if (!(layout.par_s > 0.0f && layout.par_s <= 3600.0f)) {
+            root.field("par_s").fail("must be more than 0 and at most 3600 seconds");
+        }
+    }
     std::set<std::string> names;
     if (root.has("pieces")) {
         for (const Reader& r : root.field("pieces").array()) {
@@ -361,30 +367,9 @@ LevelLayout parse_level_text(const std::string& text, const std::string& source_
     return layout;
 }
 
-LevelZone finish_trigger_zone(const FinishBay& bay) {
-    // A strip 0.3 m deep that starts as far in from the open line as the largest car is long
-    // (or wide, for a side entry): touching it means the whole car has crossed the line.
-    constexpr float kDepth = 0.3f;
-    constexpr float kInset = 0.1f;   // off the closed line, so the far barrier is not in it
-    constexpr float kNarrow = 0.3f;  // across the way in
-    // A car reversed into a kerbside bay faces the bay's +z and comes in rear first, its rear
-    // swinging deep into the bay early on: the strip lies where the rear of a parked car
-    // ends up, which the rear reaches only once the car is nearly straight and in place.
-    constexpr float kSideRear = 1.45f;
-    const Vec3& s = bay.zone.size;
+LevelZone bay_inner_zone(const FinishBay& bay) {
     LevelZone z;
-    if (bay.entry == BayEntry::End) {
-        const float near = -0.5f * s.z + kLargestCarLength + 0.2f;
-        const float far = std::max(near + 0.05f, std::min(near + kDepth, 0.5f * s.z - kInset));
-        z.position = Vec3(0.0f, 0.0f, 0.5f * (near + far));
-        z.size = Vec3(kNarrow, s.y, far - near);
-    } else {
-        const float sign = bay.entry == BayEntry::Left ? 1.0f : -1.0f;  // into the bay
-        const float near = -0.5f * s.x + kLargestCarWidth + 0.05f;
-        const float far = std::max(near + 0.05f, std::min(near + kDepth, 0.5f * s.x - kInset));
-        z.position = Vec3(sign * 0.5f * (near + far), 0.0f, -kSideRear);
-        z.size = Vec3(far - near, s.y, kNarrow);
-    }
+    z.size = bay.zone.size - Vec3(2.0f * kBayLineInset, 0.0f, 2.0f * kBayLineInset);
     return z;
 }
 

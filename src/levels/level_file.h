@@ -67,24 +67,28 @@ struct LevelLayout {
     LevelZone lot;
     FinishBay finish;
     Vec3 finish_camera{0.0f};  // where the finish camera stands; it looks at the bay
+    // The par time, game seconds from the start to parked: finishing within it earns a star.
+    // 0 when the file gives none (no star for time).
+    float par_s = 0.0f;
     std::vector<LevelPiece> pieces;
     std::vector<PrefZone> pref_zones;
     std::vector<CheckLastPair> check_last;
     std::vector<RoutePoint> route;  // empty: the level has no route for the autopilot
 };
 
-// The largest car of the showroom, body footprint in metres (width, length): the finish
-// zone inside the bay is placed so that this car is past the bay's open line when it
-// touches the zone, and the layout checks keep bays and lanes wide enough for it.
+// The largest car of the showroom, body footprint in metres (width, length): the layout
+// checks keep bays and lanes wide enough for it.
 constexpr float kLargestCarWidth = 1.9f;
 constexpr float kLargestCarLength = 4.7f;
 // The fastest target speed a route may ask for (km/h): a car park, not a road.
 constexpr float kMaxRouteSpeedKmh = 20.0f;
+// Half the width of a bay's painted line: the line is centred on the bay's edge, so its inner
+// edge lies this far inside the bay's size.
+constexpr float kBayLineInset = 0.075f;
 
-// The finish zone that completes the level: the part of the painted bay that a car touches
-// only once it is past the bay's open line, in the bay's own frame (centre and size; the
-// zone turns with the bay).
-LevelZone finish_trigger_zone(const FinishBay& bay);
+// The part of the painted bay inside its lines' inner edges, in the bay's own frame (centre
+// and size; the zone turns with the bay). A car parks when its footprint lies in it.
+LevelZone bay_inner_zone(const FinishBay& bay);
 
 class LevelFileError : public std::runtime_error {
   public:

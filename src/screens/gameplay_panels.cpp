@@ -10,6 +10,7 @@
 #include "level_play/game_manager.h"
 #include "level_play/parked_banner.h"
 #include "level_play/reward_counter.h"
+#include "level_play/star_fill.h"
 #include "levels/level_library.h"
 #include "screens/bindings_screen.h"
 #include "screens/driving_look.h"
@@ -26,17 +27,25 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
     pause_button.get_component<Image>()->color = kControlColor;
     add_icon(pause_button, "icon_pause", {0, 0}, {56, 56});
 
-    GameObject& complete = make_card(canvas, "CompletePanel", "Level complete");
-    make_label(complete, "RewardLabel", at({0.5f, 0.62f}, {-120, 0}, {260, 60}), "Reward", 36);
+    GameObject& complete = make_card(canvas, "CompletePanel", "Level complete", {760, 620});
+    // The stars of the finish, filled in one by one as the panel opens.
+    Text& stars = make_label(complete, "starsText", at({0.5f, 1.0f}, {0, -140}, {400, 70}), "", 60);
+    stars.color = Vec4(1.0f, 0.82f, 0.2f, 1.0f);
+    stars.game_object().add_component<StarFill>().manager = ref_to(manager);
+    manager.starsText = ref_to(stars);
+    make_label(complete, "RewardLabel", at({0.5f, 0.66f}, {-120, 0}, {260, 60}), "Reward", 36);
     manager.rewardedText = ref_to(
-        make_label(complete, "rewardedText", at({0.5f, 0.62f}, {140, 0}, {260, 60}), "0", 40));
+        make_label(complete, "rewardedText", at({0.5f, 0.66f}, {140, 0}, {260, 60}), "0", 40));
     // The reward counts up over the figure when the panel opens.
     Text& count =
-        make_label(complete, "RewardCount", at({0.5f, 0.62f}, {140, 0}, {260, 60}), "", 40);
+        make_label(complete, "RewardCount", at({0.5f, 0.66f}, {140, 0}, {260, 60}), "", 40);
     count.game_object().add_component<RewardCounter>().figure = manager.rewardedText;
-    make_label(complete, "CashLabel", at({0.5f, 0.48f}, {-120, 0}, {260, 60}), "Cash", 36);
+    make_label(complete, "CashLabel", at({0.5f, 0.57f}, {-120, 0}, {260, 60}), "Cash", 36);
     manager.totalscoretext = ref_to(
-        make_label(complete, "totalscoretext", at({0.5f, 0.48f}, {140, 0}, {260, 60}), "0", 40));
+        make_label(complete, "totalscoretext", at({0.5f, 0.57f}, {140, 0}, {260, 60}), "0", 40));
+    // How the car was parked: the time against par, how far off centre and askew, the best.
+    manager.finishDetails = ref_to(
+        make_label(complete, "finishDetails", at({0.5f, 0.0f}, {0, 200}, {700, 100}), "", 26));
     // After the last level there is no next one to open: that button is left out.
     std::vector<std::pair<std::string, std::string>> after_finish = {
         {"Retry", "Retry"}, {"LoadLevels", "Levels"}, {"mainMenu", "Menu"}};
@@ -47,6 +56,10 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
     manager.CompletePanel = complete.parent()->ref();
 
     GameObject& failed = make_card(canvas, "FailedPanel", "You hit something");
+    // The title names what the car touched once the level fails.
+    if (GameObject* title = failed.find_child("Title")) {
+        manager.failedTitle = ref_to(*title->get_component<Text>());
+    }
     make_label(failed, "Hint", at({0.5f, 0.55f}, {0, 0}, {640, 60}),
                "Park without touching a thing", 32);
     make_button_row(failed, manager,

@@ -1,14 +1,18 @@
 // The menu's level list: 50 level buttons in ten columns, each with a drawn padlock while it
-// is locked and a bright frame round the furthest level that is open.
+// is locked, a bright frame round the furthest level that is open and the level's best stars;
+// the panel's corner shows the stars won of all there are.
+#include <algorithm>
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/store/store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
 #include "front_end/level_lock_mark.h"
 #include "front_end/main_menu.h"
+#include "level_play/park_stars.h"
 #include "levels/level_library.h"
 #include "screens/menu_panels.h"
 
@@ -39,6 +43,50 @@ GameObject& make_padlock(GameObject& cell, int level) {
     return lock;
 }
 
+// A level button's best stars, read from the saved progress each time the list opens; empty
+// until the level is first finished.
+class LevelStarsLabel : public Component {
+    KB_COMPONENT(LevelStarsLabel)
+  public:
+    int level = 0;
+    Ref<Text> label;
+    void on_enable() override { refresh(); }
+    void start() override { refresh(); }
+
+  private:
+    void refresh() {
+        if (label && engine().has_store()) {
+            const int stars = engine().store().read(stars_key(level));
+            label->set_text(stars > 0 ? star_text(stars) : std::string());
+        }
+    }
+};
+
+// The stars won over all levels, of the three each level can give.
+class StarsTotalLabel : public Component {
+    KB_COMPONENT(StarsTotalLabel)
+  public:
+    Ref<Text> label;
+    void on_enable() override { refresh(); }
+    void start() override { refresh(); }
+
+  private:
+    void refresh() {
+        if (!label || !engine().has_store()) {
+            return;
+        }
+        int total = 0;
+        for (int level = 1; level <= kLevelCount; ++level) {
+            total += std::clamp(engine().store().read(stars_key(level)), 0, 3);
+        }
+        label->set_text("\u2605 " + std::to_string(total) + " / " +
+                        std::to_string(3 * kLevelCount));
+    }
+};
+
+KB_REGISTER_COMPONENT(LevelStarsLabel) {}
+KB_REGISTER_COMPONENT(StarsTotalLabel) {}
+
 }  // namespace
 
 void build_level_list_panel(GameObject& canvas, MainMenu& menu) {
@@ -47,6 +95,9 @@ void build_level_list_panel(GameObject& canvas, MainMenu& menu) {
     make_button(panel, "Back", at({0.0f, 1.0f}, {100, -60}, {150, 76}), "Back", menu, "Back");
     make_label(panel, "Title", at({0.5f, 1.0f}, {0, -60}, {700, 80}), "Choose a level", 56).bold =
         true;
+    Text& total = make_label(panel, "StarsTotal", at({1.0f, 1.0f}, {-150, -60}, {260, 60}), "", 34);
+    total.color = Vec4(1.0f, 0.82f, 0.2f, 1.0f);
+    total.game_object().add_component<StarsTotalLabel>().label = ref_to(total);
     GameObject& grid = make_element(panel, "LevelGrid", at({0.5f, 0.5f}, {0, -40}, {1120, 480}));
     const int rows = (kLevelCount + kColumns - 1) / kColumns;
     std::vector<LevelLockMark*> marks;
@@ -63,6 +114,12 @@ void build_level_list_panel(GameObject& canvas, MainMenu& menu) {
         frame.add_component<Image>().color = Vec4(0.35f, 0.95f, 0.45f, 1.0f);
         Button& button = make_button(cell, "Levels" + n, fill_parent(), n, menu, "Levels", level);
         menu.LevelButton.push_back(ref_to(button));
+        // Dark on the button's bright face, under its number.
+        Text& stars = make_label(cell, "Stars" + n, at({0.5f, 0.0f}, {0, 10}, {90, 22}), "", 19);
+        stars.color = Vec4(0.12f, 0.1f, 0.16f, 1.0f);
+        auto& best = cell.add_component<LevelStarsLabel>();
+        best.level = level;
+        best.label = ref_to(stars);
         auto& mark = cell.add_component<LevelLockMark>();
         mark.button = ref_to(button);
         mark.lockIcon = make_padlock(cell, level).ref();

@@ -38,6 +38,18 @@ void CarController::start() {
     reverse = false;
 }
 
+float CarController::key_steer_share(float kmh) {
+    constexpr float kFullBelow = 5.0f;
+    constexpr float kThirdFrom = 40.0f;
+    if (kmh <= kFullBelow) {
+        return 1.0f;
+    }
+    if (kmh >= kThirdFrom) {
+        return 1.0f / 3.0f;
+    }
+    return 1.0f - (kmh - kFullBelow) / (kThirdFrom - kFullBelow) * (2.0f / 3.0f);
+}
+
 void CarController::steer(float target, float rate, float step) {
     for (const Ref<WheelCollider>* wheel : {&frontWheel, &frontWheel2}) {
         if (*wheel) {
@@ -63,10 +75,16 @@ void CarController::fixed_update() {
         }
     }
 
-    // Steering: the buttons' rows are tried in order, so Right wins over Left.
+    // Steering: the buttons' rows are tried in order, so Right wins over Left. While a key or
+    // pad button steers, its own input takes over, at the share its speed allows.
     switch (thisController) {
         case ControllerType::buttons:
-            if (driver != nullptr && driver->Right) {
+            if (driver != nullptr && (driver->keyRight || driver->keyLeft)) {
+                const RigidBody* body = thisrb.get();
+                const float kmh = body != nullptr ? glm::length(body->velocity()) * 3.6f : 0.0f;
+                const float share = key_steer_share(kmh);
+                steer((driver->keyRight ? kMaxSteer : -kMaxSteer) * share, 80.0f * share, t);
+            } else if (driver != nullptr && driver->Right) {
                 steer(kMaxSteer, 80.0f, t);
             } else if (driver != nullptr && driver->Left) {
                 steer(-kMaxSteer, 80.0f, t);

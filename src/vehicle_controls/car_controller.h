@@ -28,6 +28,10 @@ class CarController : public Component {
     // Full steering lock of the front wheels (degrees) and the wheel angle that reaches it.
     static constexpr float kMaxSteer = 50.0f;
     static constexpr float kWheelLock = 540.0f;
+    // The share of the lock and of the steering rate that keys and pad buttons get at a speed
+    // (km/h): all of it up to 5 km/h, a third from 40 km/h, falling linearly between, so a tap
+    // at speed moves the car a little rather than metres off its line.
+    static float key_steer_share(float kmh);
 
     Ref<AudioSource> engineSound;
     Ref<AudioSource> crashSound;  // kept for the scene; nothing plays it

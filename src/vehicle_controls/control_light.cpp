@@ -18,9 +18,9 @@ bool held(const General& controls, ControlLight::Flag flag) {
         case ControlLight::Flag::Brake:
             return controls.Brake;
         case ControlLight::Flag::Left:
-            return controls.Left;
+            return controls.Left || controls.keyLeft;
         case ControlLight::Flag::Right:
-            return controls.Right;
+            return controls.Right || controls.keyRight;
     }
     return false;
 }

@@ -55,11 +55,16 @@ void DeviceControls::update() {
     pass_on(*controls, brake_, bind.held(in, DriveAction::Brake), &General::ToogleBrake);
     const bool left = bind.held(in, DriveAction::Left);
     const bool right = bind.held(in, DriveAction::Right);
-    pass_on(*controls, left_, left, &General::Toogleft);
-    pass_on(*controls, right_, right, &General::ToogleRight);
-
     const CarController* car = controls->thisCarController.get();
     const ControllerType scheme = car != nullptr ? car->thisController : ControllerType::buttons;
+    // In the buttons scheme the keys steer through their own input, whose lock and rate
+    // shrink with speed; the on-screen arrows keep Left and Right. The other schemes keep the
+    // arrows' flags as they were.
+    const bool own_input = scheme == ControllerType::buttons;
+    pass_on(*controls, left_, left && !own_input, &General::Toogleft);
+    pass_on(*controls, right_, right && !own_input, &General::ToogleRight);
+    controls->keyLeft = left && own_input;
+    controls->keyRight = right && own_input;
     const float dt = engine().time().delta_time();
     if (scheme == ControllerType::steering) {
         turn_wheel(stick, left, right, dt);
@@ -142,6 +147,8 @@ void DeviceControls::let_go(General& controls) {
     pass_on(controls, brake_, false, &General::ToogleBrake);
     pass_on(controls, left_, false, &General::Toogleft);
     pass_on(controls, right_, false, &General::ToogleRight);
+    controls.keyLeft = false;
+    controls.keyRight = false;
     if (wheel_held_ && steeringWheel) {
         wheel_held_ = false;
         steeringWheel->ReleaseEvent(kResting);

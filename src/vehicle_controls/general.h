@@ -47,6 +47,10 @@ class General : public Component {
     bool Brake = false;
     bool Left = false;
     bool Right = false;
+    // The keys' and pad's steering in the buttons scheme, apart from the on-screen arrows'
+    // Left and Right: the car steers from these with a lock and rate that shrink with speed.
+    bool keyLeft = false;
+    bool keyRight = false;
 
     // Kept for the scene; the driving controls do not use them.
     Ref<GameObject> mainControls;

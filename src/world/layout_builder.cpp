@@ -32,11 +32,36 @@ void place(GameObject& object, const Vec3& position, float yaw) {
     object.transform().set_local_euler_angles({0.0f, yaw, 0.0f});
 }
 
+// How the failure panel names a barrier the car touched.
+const char* barrier_words(PieceKind kind) {
+    switch (kind) {
+        case PieceKind::Cone:
+            return "a cone";
+        case PieceKind::Wall:
+            return "the wall";
+        case PieceKind::Kerb:
+            return "a kerb";
+        case PieceKind::ParkedCar:
+            return "a parked car";
+        case PieceKind::Block:
+            return "a concrete block";
+        case PieceKind::Barrel:
+            return "a barrel";
+        case PieceKind::Tree:
+            return "a tree";
+        case PieceKind::Lamp:
+            return "a lamp post";
+        case PieceKind::Ramp:
+            return "a ramp";
+    }
+    return "something";
+}
+
 void add_barrier(GameObject& object, const LevelPiece& piece) {
     add_standing_box(object, piece.size, false);
     if (piece.barrier) {
         object.set_tag("Barrier");
-        object.add_component<CheckBarrier>();
+        object.add_component<CheckBarrier>().what = barrier_words(piece.kind);
     }
     add_piece_look(object, piece);
 }
@@ -99,17 +124,17 @@ void build_layout_content(Engine& engine, GameObject& root, const LevelLayout& l
     add_parked_banner(finish_camera);
     finish_camera.set_active(false);
 
-    // The painted bay, and inside it the zone that completes the level once the whole car
-    // is past the bay's open line.
+    // The painted bay, and at its centre the judge that completes the level once the car
+    // stands parked inside its lines.
     const LevelZone& bay_zone = layout->finish.zone;
     GameObject& bay = engine.create_object("FinishBay", &root);
     place(bay, bay_zone.position, bay_zone.yaw);
-    add_finish_look(bay, bay_zone);
-    const LevelZone inner = finish_trigger_zone(layout->finish);
     GameObject& finish = engine.create_object("Finish", &bay);
-    place(finish, inner.position, 0.0f);
-    add_standing_box(finish, inner.size, true);
-    finish.add_component<LevelComplete>().endCam = finish_camera.ref();
+    auto& judge = finish.add_component<LevelComplete>();
+    judge.endCam = finish_camera.ref();
+    judge.bay_size = {bay_zone.size.x, bay_zone.size.z};
+    judge.par_s = layout->par_s;
+    add_finish_look(bay, bay_zone);
 
     build_lot_boundary(engine, root, layout->lot);
 

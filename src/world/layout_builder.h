@@ -1,6 +1,6 @@
 #pragma once
 // Builds the object of one level layout ("Level7") from its file: the barriers and scenery
-// with their colliders, the finish zone with its camera, the zones that store a key, the
+// with their colliders, the finish bay with its judge and camera, the zones that store a key, the
 // start placement of each car and the show/hide pairs. The object is left inactive, and its
 // pieces are built the first time it is switched on.
 #include <optional>

@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/point_light.h"
+#include "level_play/level_complete.h"
 #include "level_play/parked_banner.h"
 #include "world/props.h"
 
@@ -137,10 +138,83 @@ void add_piece_look(GameObject& piece, const LevelPiece& layout_piece) {
     }
 }
 
+namespace {
+
+// A layer over the finish bay's paint that shows the parking judge: while the car is wholly
+// inside the lines a green outline lies over the paint and a green column rises over the bay
+// as the hold fills, gone again when the car leaves or moves.
+class BayHoldLook : public Component {
+    KB_COMPONENT(BayHoldLook)
+  public:
+    Ref<LevelComplete> judge;
+    Ref<GameObject> outline;  // the green lines, shown while the car is inside
+    Ref<GameObject> column;   // scaled in height with the hold
+    Ref<GameObject> glow;     // the bay's own column of light, hidden while the green one shows
+    float column_height = 2.2f;
+
+    void update() override {
+        const LevelComplete* j = judge.get();
+        const bool inside = j != nullptr && (j->car_inside() || j->result().parked);
+        const float fill = j != nullptr ? j->hold_fill() : 0.0f;
+        if (outline) {
+            outline->set_active(inside);
+        }
+        if (glow) {
+            glow->set_active(!inside);
+        }
+        if (column) {
+            column->set_active(inside && fill > 0.0f);
+            Vec3 scale = column->transform().local_scale();
+            scale.y = std::max(0.01f, fill) * column_height;
+            column->transform().set_local_scale(scale);
+            column->transform().set_local_position({0.0f, 0.5f * scale.y, 0.0f});
+        }
+    }
+};
+
+KB_REGISTER_COMPONENT(BayHoldLook) {}
+
+}  // namespace
+
 void add_finish_look(GameObject& finish, const LevelZone& zone) {
     GameObject& bay = make_parking_bay(finish.engine(), "Look", Vec3(0.0f), 0.0f,
                                        {zone.size.x, zone.size.z}, true);
     bay.set_parent(&finish, false);
+
+    // The judge's layer: a green outline a hair over the paint, and the hold column.
+    constexpr unsigned kParkedGreen = 0x35d06a;
+    GameObject& layer = finish.engine().create_object("HoldLook", &finish);
+    GameObject& outline = finish.engine().create_object("HoldOutline", &layer);
+    Material green = glowing(kParkedGreen, {0.1f, 0.45f, 0.18f});
+    const float line = 0.17f;
+    const float hx = 0.5f * zone.size.x;
+    const float hz = 0.5f * zone.size.z;
+    const float y = 0.014f;
+    part(outline, "LineLeft", Mesh::plane(), green, {-hx, y, 0}, {line, 1, zone.size.z + line});
+    part(outline, "LineRight", Mesh::plane(), green, {hx, y, 0}, {line, 1, zone.size.z + line});
+    part(outline, "LineEnd", Mesh::plane(), green, {0, y, hz}, {zone.size.x + line, 1, line});
+    part(outline, "LineStart", Mesh::plane(), green, {0, y, -hz}, {zone.size.x + line, 1, line});
+    outline.set_active(false);
+    Material fill = Material::colored(rgb_hex(kParkedGreen, 0.3f));
+    fill.lit = false;
+    GameObject& column =
+        part(layer, "HoldColumn", Mesh::box(), fill, Vec3(0.0f), {zone.size.x, 0.01f, zone.size.z});
+    column.get_component<MeshRenderer>()->cast_shadows = false;
+    column.set_active(false);
+
+    auto& look = layer.add_component<BayHoldLook>();
+    look.outline = outline.ref();
+    look.column = column.ref();
+    if (GameObject* own_glow = bay.find_descendant("Glow")) {
+        look.glow = own_glow->ref();
+    }
+    if (LevelComplete* judge = finish.get_component<LevelComplete>()) {
+        look.judge = ref_to(*judge);
+    } else if (GameObject* child = finish.find_descendant("Finish")) {
+        if (LevelComplete* found = child->get_component<LevelComplete>()) {
+            look.judge = ref_to(*found);
+        }
+    }
 }
 
 void add_parked_banner(GameObject& finish_camera) {

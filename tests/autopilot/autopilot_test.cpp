@@ -46,6 +46,7 @@ TEST_F(AutopilotRun, FinishesALevelThroughThePlayersControls) {
     EXPECT_TRUE(reversed) << "level 21 is parked in reverse, with the gear a player selects";
     EXPECT_GT(run.closest, 0.2f);
     EXPECT_LT(run.overhang, 0.01f);
+    EXPECT_GE(run.stars, 2) << "parked within the par time";
     EXPECT_EQ(engine.store().read("cash"), 500) << "level 21 pays its reward";
 }
 

@@ -96,7 +96,7 @@ TEST(AutopilotReport, NamesTheLevelAndWhatHappened) {
     run.closest = 0.0f;
     EXPECT_EQ(run_line(run),
               "level 17: touched a barrier in 12.2 s of game time (limit 40 s), closest barrier "
-              "0.00 m, out of the bay by 0.00 m");
+              "0.00 m, out of the bay by 0.00 m, 0 stars");
     run.error = "the layout has no route";
     EXPECT_EQ(table_row(run), "   17  error: the layout has no route");
     LevelRun done;

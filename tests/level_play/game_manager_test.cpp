@@ -129,6 +129,54 @@ TEST_F(ManagerFixture, CompletingPaysTheCreditAndShowsTheReward) {
     }
 }
 
+TEST_F(ManagerFixture, AFinishKeepsTheBestStarsAndTheBestTimeBesideTheReward) {
+    struct Finish {
+        int stars;
+        double seconds;
+        int best_stars, best_ms, cash;
+    };
+    // A worse replay never lowers the best stars; the best time is the quickest finish's.
+    const Finish finishes[] = {{2, 20.0, 2, 20000, 5000},
+                               {3, 25.5, 3, 20000, 10000},
+                               {1, 15.25, 3, 15250, 15000},
+                               {2, 30.0, 3, 15250, 20000}};
+    for (const Finish& f : finishes) {
+        GameManager& gm = start_level(7);
+        gm.record_finish({true, 0.1f, 0.2f, 1.0f, f.seconds}, f.stars, 30.0f);
+        gm.LevelCompleted();
+        EXPECT_EQ(store().read("Stars7"), f.best_stars) << f.seconds;
+        EXPECT_EQ(store().read("BestMs7"), f.best_ms) << f.seconds;
+        EXPECT_EQ(store().read("cash"), f.cash) << "stars never change the credit (5000 a time)";
+    }
+    EXPECT_FALSE(store().exists("Stars6"));
+    // A completion with no parked car behind it (the practice yard's way, or a call from a
+    // script) pays but keeps no stars.
+    GameManager& gm = start_level(8);
+    gm.LevelCompleted();
+    EXPECT_FALSE(store().exists("Stars8"));
+    EXPECT_FALSE(store().exists("BestMs8"));
+}
+
+TEST_F(ManagerFixture, TheStarsAndTheRewardAreSavedTogetherOrNotAtAll) {
+    test::FailingVfs vfs;
+    std::random_device random;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("kerbside-stars-" + std::to_string(random()) + std::to_string(random()));
+    engine.set_store(Store::open(dir / "progress.sqlite", test::FailingVfs::kName));
+    store().write("cash", 100);
+    store().write("Stars7", 1);
+    GameManager& gm = start_level(7);
+    gm.record_finish({true, 0.0f, 0.0f, 0.0f, 12.0}, 3, 30.0f);
+    vfs.set_full(true);
+    EXPECT_THROW(gm.LevelCompleted(), StoreWriteError);
+    vfs.set_full(false);
+    EXPECT_EQ(store().read("cash"), 100);
+    EXPECT_EQ(store().read("Stars7"), 1);
+    EXPECT_FALSE(store().exists("BestMs7"));
+    engine.set_store(nullptr);
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(ManagerFixture, AFullDiskAtTheFinishStillOpensThePanelAndPaysOnceSpaceReturns) {
     test::FailingVfs vfs;
     std::random_device random;

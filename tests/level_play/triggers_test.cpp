@@ -1,5 +1,5 @@
-// The finish zone, the hazard sensor and the small layout helpers, on a real physics world:
-// a car on flat ground, a finish zone ahead and a barrier behind.
+// The finish bay's judge, the hazard sensor and the small layout helpers, on a real physics
+// world: a car on flat ground, a bay ahead closed by a wall and a barrier behind.
 #include <gtest/gtest.h>
 
 #include "advertising/ads_pelmar_quorin.h"
@@ -8,11 +8,13 @@
 #include "engine/core/engine.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/car_builder.h"
+#include "engine/physics/collision.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/vehicle.h"
 #include "engine/services.h"
 #include "engine/store/store.h"
 #include "front_end/main_menu.h"
+#include "level_play/check_barrier.h"
 #include "level_play/check_last.h"
 #include "level_play/check_obstacles.h"
 #include "level_play/game_manager.h"
@@ -49,12 +51,16 @@ struct TriggerFixture : ::testing::Test {
 
         GameObject& cam = engine.create_object("FinishCamera");
         cam.set_active(false);
+        // A bay 3 m across and 6 m long, centred 12 m ahead, its far line closed by a wall.
         finish = &engine.create_object("Finish");
         finish->transform().set_position({0, 0, 12});
-        auto& zone = finish->add_component<BoxCollider>(Vec3(3, 2, 5));
-        zone.set_center({0, 1, 0});
-        zone.set_trigger(true);
-        finish->add_component<LevelComplete>().endCam = cam.ref();
+        auto& judge = finish->add_component<LevelComplete>();
+        judge.endCam = cam.ref();
+        judge.bay_size = {3.0f, 6.0f};
+        GameObject& far_wall = engine.create_object("FarWall");
+        far_wall.transform().set_position({0, 0, 15.3f});
+        far_wall.add_component<BoxCollider>(Vec3(3.5f, 1.0f, 0.3f)).set_center({0, 0.5f, 0});
+        far_wall.set_tag("Barrier");
 
         GameObject& wall = engine.create_object("Wall");
         wall.transform().set_position({0, 0, -6});
@@ -64,6 +70,13 @@ struct TriggerFixture : ::testing::Test {
     }
 
     bool active(const char* name) { return engine.find(name) != nullptr; }
+    // Puts the car at rest at (x, z) facing +z and lets it settle on its wheels.
+    void park_at(float x, float z) {
+        car.root->transform().set_position({x, car.root->transform().position().y, z});
+        body().set_velocity({0, 0, 0});
+        body().set_angular_velocity({0, 0, 0});
+    }
+    LevelComplete& judge() { return *finish->get_component<LevelComplete>(); }
     RigidBody& body() { return *car.body; }
 
     Engine engine;
@@ -72,36 +85,68 @@ struct TriggerFixture : ::testing::Test {
     GameObject* finish = nullptr;
 };
 
-TEST_F(TriggerFixture, TheFinishHoldsTheCarFourSecondsThenPaysOnce) {
-    body().set_velocity({0, 0, 6});
+TEST_F(TriggerFixture, ACarParkedInTheBayIsHeldFourSecondsThenPaysOnce) {
+    park_at(0.0f, 12.0f);
+    // 0.6 s of game time (30 physics steps) parked; the car settles first, so allow a little.
     int frames = 0;
-    while (!active("FinishCamera") && frames++ < 600) {
+    while (!active("FinishCamera") && frames++ < 120) {
         engine.step(kFrame);
     }
-    ASSERT_TRUE(active("FinishCamera")) << "the car never reached the finish";
+    ASSERT_TRUE(active("FinishCamera")) << "a car stopped in the bay never counted as parked";
+    EXPECT_GE(frames, 36) << "the hold is 0.6 s of game time";
     EXPECT_TRUE(body().is_kinematic());
+    EXPECT_TRUE(judge().result().parked);
+    EXPECT_NEAR(judge().result().across, 0.0f, 0.05f);
     const Vec3 held = car.root->transform().position();
-    // The same car touching the zone again (a second "Player" collider) must not pay twice.
-    finish->get_component<LevelComplete>()->on_trigger_enter(
-        *car.root->get_component<BoxCollider>());
-    engine.run_frames(239);
+    engine.run_frames(238);
     EXPECT_FALSE(active("CompletePanel"));
     EXPECT_EQ(car.root->transform().position(), held) << "a frozen car stays exactly where it is";
-    engine.run_frames(2);
+    engine.run_frames(4);
     EXPECT_TRUE(active("CompletePanel"));
     EXPECT_FALSE(active("FinishCamera"));
     EXPECT_FALSE(body().is_kinematic());
     EXPECT_EQ(engine.store().read("cash"), 500);
+    // Still parked after the release: the finish counts once per visit.
     engine.run_frames(300);
     EXPECT_EQ(engine.store().read("cash"), 500);
 }
 
-TEST_F(TriggerFixture, OnlyAPlayerTaggedColliderFinishes) {
-    car.root->set_tag("Untagged");
-    body().set_velocity({0, 0, 6});
-    engine.run_frames(300);
+TEST_F(TriggerFixture, DrivingThroughTheBayAtSpeedNeverFinishes) {
+    // Through the bay and on: the far wall is moved out of the way.
+    engine.find("FarWall")->set_active(false);
+    body().set_velocity({0, 0, 8});
+    engine.run_frames(240);
     EXPECT_FALSE(active("FinishCamera"));
-    EXPECT_FALSE(body().is_kinematic());
+    EXPECT_FALSE(judge().result().parked);
+}
+
+TEST_F(TriggerFixture, OnlyTheCarFoundAtStartIsJudged) {
+    // Another car of the scene stands in the bay; the player's car stays outside.
+    TestCar other = build_test_car(engine, CarSettings{});
+    other.root->transform().set_position({0, 0.5f, 12});
+    engine.run_frames(120);
+    EXPECT_FALSE(active("FinishCamera"));
+}
+
+TEST_F(TriggerFixture, APauseStopsTheHold) {
+    park_at(0.0f, 12.0f);
+    engine.run_frames(12);  // settled, part of the way into the hold
+    engine.time().set_time_scale(0.0f);
+    engine.run_frames(120);
+    EXPECT_FALSE(active("FinishCamera")) << "the hold ran on while paused";
+    engine.time().set_time_scale(1.0f);
+    engine.run_frames(60);
+    EXPECT_TRUE(active("FinishCamera"));
+}
+
+TEST_F(TriggerFixture, TouchingTheFarBarrierFromInsideTheBayFails) {
+    park_at(0.0f, 12.0f);
+    body().set_velocity({0, 0, 3});  // rolls on into the far wall
+    engine.run_frames(200);
+    EXPECT_TRUE(engine.system<AudioSystem>()->played("crash"));
+    EXPECT_TRUE(active("FailedPanel"));
+    EXPECT_FALSE(active("FinishCamera")) << "a car held by a crash must not count as parked";
+    EXPECT_FALSE(judge().result().parked);
 }
 
 TEST_F(TriggerFixture, ABarrierContactSoundsAtOnceAndFailsTwoSecondsLater) {
@@ -119,6 +164,29 @@ TEST_F(TriggerFixture, ABarrierContactSoundsAtOnceAndFailsTwoSecondsLater) {
     EXPECT_TRUE(active("FailedPanel"));
     EXPECT_EQ(engine.store().read("Ads"), 1);
     EXPECT_TRUE(body().is_kinematic()) << "the car stays held after a failure";
+}
+
+TEST_F(TriggerFixture, TheFailureNamesTheFirstBarrierTouched) {
+    engine.find("Wall")->add_component<CheckBarrier>().what = "a barrel";
+    body().set_velocity({0, 0, -5});
+    engine.run_frames(150);
+    EXPECT_EQ(manager->touched, "a barrel");
+    // A second barrier touched later does not change the name.
+    CheckObstacles& sensor = *car.root->get_component<CheckObstacles>();
+    GameObject& cone = engine.create_object("Cone");
+    cone.set_tag("Barrier");
+    cone.add_component<CheckBarrier>().what = "a cone";
+    Collision second;
+    second.other_object = &cone;
+    sensor.on_collision_enter(second);
+    EXPECT_EQ(manager->touched, "a barrel");
+    // A barrier that names nothing is "something".
+    manager->touched.clear();
+    GameObject& bare = engine.create_object("Bare");
+    bare.set_tag("Barrier");
+    second.other_object = &bare;
+    sensor.on_collision_enter(second);
+    EXPECT_EQ(manager->touched, "something");
 }
 
 TEST_F(TriggerFixture, TouchingSomethingThatIsNotABarrierNeverFails) {

@@ -1,6 +1,5 @@
 // The checks of a layout that a player would notice, and the shipped levels against them:
-// every one sound, every one distinct, the finish zone inside the bay where only a parked car
-// reaches it.
+// every one sound, every one distinct, every bay wide and long enough for the largest car.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,11 +68,11 @@ TEST(LevelCheck, FindsWhatAPlayerWouldNotice) {
              l.route.back().position = {0, 0, 0};
          },
          "route[0].position: the route must end in the bay"},
-        {"a barrel in the finish zone",
+        {"a barrel inside the bay's lines",
          [](LevelLayout& l) {
              l.pieces.push_back({PieceKind::Barrel, "", {0, 0, 12.3f}, {0.5f, 1, 0.5f}, 0, true});
          },
-         "finish: a barrier stands in the bay's finish zone"},
+         "finish: a barrier stands inside the bay's lines"},
     };
     for (const Case& c : cases) {
         LevelLayout l = sound_layout();
@@ -128,28 +127,13 @@ TEST(LevelCheck, NoTwoShippedLevelsAreTheSameLayoutMoved) {
     }
 }
 
-TEST(LevelCheck, TheFinishZoneIsReachedOnlyByACarPastTheOpenLine) {
-    for (BayEntry entry : {BayEntry::End, BayEntry::Left, BayEntry::Right}) {
-        FinishBay bay;
-        bay.entry = entry;
-        bay.zone = {{5, 0, 7}, entry == BayEntry::End ? Vec3(3, 2, 5.6f) : Vec3(3, 2, 8), 30};
-        const Footprint bay_print = zone_footprint(bay.zone);
-        const Footprint zone = zone_footprint_in(finish_trigger_zone(bay), bay_print);
-        EXPECT_EQ(corners_inside(zone, bay_print), 1.0f) << "the zone lies inside the bay";
-        // The largest car, straight, slid in through the open side until it touches the zone:
-        // by then it is inside the bay's lines.
-        const Vec2 in = entry == BayEntry::End    ? Vec2(0, 1)
-                        : entry == BayEntry::Left ? Vec2(1, 0)
-                                                  : Vec2(-1, 0);
-        const Vec2 start_local = -in * 6.0f;
-        for (float step = 0.0f; step < 12.0f; step += 0.01f) {
-            Footprint car{footprint_point(bay_print, start_local + in * step),
-                          Vec2(kLargestCarWidth, kLargestCarLength) * 0.5f, bay.zone.yaw};
-            if (footprint_gap(car, zone) <= 0.0f) {
-                EXPECT_LT(overhang(car, bay_print), 0.02f);
-                break;
-            }
-        }
+TEST(LevelCheck, EveryShippedBayHoldsTheLargestCarInsideItsLines) {
+    for (int level = 1; level <= 50; ++level) {
+        const LevelLayout l = load_level_file(level_file_path(level), level);
+        const LevelZone inner = bay_inner_zone(l.finish);
+        EXPECT_GT(inner.size.x, kLargestCarWidth + 0.1f) << "level " << level;
+        EXPECT_GT(inner.size.z, kLargestCarLength + 0.1f) << "level " << level;
+        EXPECT_EQ(inner.position, Vec3(0.0f)) << "the inner zone is centred on the bay";
     }
 }
 

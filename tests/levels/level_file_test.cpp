@@ -29,6 +29,7 @@ TEST(LevelFile, TheShippedLevelsLoad) {
         EXPECT_GT(layout.finish.zone.size.x, 2.0f) << "a car must fit the bay";
         EXPECT_FALSE(layout.pieces.empty());
         EXPECT_FALSE(layout.route.empty()) << "level " << level << " has no autopilot route";
+        EXPECT_GT(layout.par_s, 0.0f) << "level " << level << " has no par time";
     }
 }
 
@@ -48,6 +49,13 @@ TEST(LevelFile, ReadsEveryPartOfALayout) {
     ASSERT_EQ(l.route.size(), 2u);
     EXPECT_FALSE(l.route[0].reverse);
     EXPECT_TRUE(l.route[1].reverse);
+    EXPECT_EQ(l.par_s, 0.0f) << "no par time given";
+    EXPECT_FLOAT_EQ(
+        parse_level_text(std::string(kGood).replace(std::string(kGood).find("\"level\": 3"), 10,
+                                                    "\"level\": 3, \"par_s\": 41"),
+                         "level03.json", 3)
+            .par_s,
+        41.0f);
     EXPECT_FLOAT_EQ(l.route[1].speed_kmh, 4.0f);
 }
 
@@ -78,6 +86,8 @@ TEST(LevelFile, BrokenFilesAreRefusedNamingTheFileAndTheField) {
         {R"("speed": 8)", R"("speed": 0)", "route[0].speed: must be more than 0"},
         {R"("speed": 8)", R"("speed": 90)", "route[0].speed: must be more than 0 and at most 20"},
         {R"("speed": 8})", R"("speed": 8, "wait": 1})", "route[0].wait: unknown field"},
+        {R"("level": 3)", R"("level": 3, "par_s": 0)", "par_s: must be more than 0"},
+        {R"("level": 3)", R"("level": 3, "par_s": "soon")", "par_s: must be a number"},
         {R"("level": 3)", R"("level": 4)", "level: is 4 but the file is level 3's"},
         {R"("start": {"position": [0, 0, -20]},)", "", "start: missing"},
         {R"("key": "Lock5")", R"("key": 5)", "pref_zones[0].key: must be a text"},

@@ -2,6 +2,7 @@
 // steering table, the wheel meshes, and the per-frame reverse beep, lights and engine pitch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/audio/audio_source.h"
@@ -138,6 +139,61 @@ TEST(CarControllerSteering, FrontWheelsFollowTheSchemesTable) {
         EXPECT_EQ(d.wheel(2).steer_angle, 0.0f);
         EXPECT_EQ(d.wheel(3).steer_angle, 0.0f);
     }
+}
+
+TEST(CarControllerSteering, KeysSteerLessAndSlowerAsTheSpeedRises) {
+    // The share: all of it up to 5 km/h, a third from 40 km/h, linear between.
+    struct Row {
+        float kmh, share;
+    };
+    const Row rows[] = {{0, 1.0f},
+                        {5, 1.0f},
+                        {12, 1.0f - 7.0f / 35.0f * 2.0f / 3.0f},
+                        {22.5f, 2.0f / 3.0f},
+                        {25, 0.619048f},
+                        {40, 1.0f / 3.0f},
+                        {80, 1.0f / 3.0f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kmh);
+        EXPECT_NEAR(CarController::key_steer_share(row.kmh), row.share, 1e-4f);
+        // On the car, held at that speed: the target and the rate both take the share, and
+        // with the key released the wheels centre at the arrows' 150 degrees a second.
+        Driven d;
+        d.general->keyRight = true;
+        const auto hold_speed = [&] {
+            d.car.body->set_velocity(d.car.root->transform().forward() * (row.kmh / 3.6f));
+        };
+        hold_speed();
+        d.step();
+        EXPECT_NEAR(d.wheel(0).steer_angle, 80.0f * row.share * GameTime::kFixedDelta, 1e-3f);
+        for (int i = 0; i < 150; ++i) {
+            hold_speed();
+            d.step();
+        }
+        EXPECT_NEAR(d.wheel(0).steer_angle, 50.0f * row.share, 0.05f);
+        d.general->keyRight = false;
+        const float from = d.wheel(0).steer_angle;
+        d.step();
+        EXPECT_NEAR(d.wheel(0).steer_angle, std::max(0.0f, from - 150.0f * GameTime::kFixedDelta),
+                    1e-3f);
+    }
+}
+
+TEST(CarControllerSteering, AKeyTakesOverFromTheArrowsAndLeftIsNegative) {
+    Driven d;
+    d.general->Right = true;  // a finger on the right arrow
+    d.general->keyLeft = true;
+    d.car.body->set_velocity(d.car.root->transform().forward() * (40.0f / 3.6f));
+    for (int i = 0; i < 150; ++i) {
+        d.car.body->set_velocity(d.car.root->transform().forward() * (40.0f / 3.6f));
+        d.step();
+    }
+    EXPECT_NEAR(d.wheel(0).steer_angle, -50.0f / 3.0f, 0.05f);
+    d.general->keyLeft = false;
+    for (int i = 0; i < 150; ++i) {
+        d.step();
+    }
+    EXPECT_FLOAT_EQ(d.wheel(0).steer_angle, 50.0f) << "the arrow's row again once the key is up";
 }
 
 TEST_F(DrivenCar, WheelMeshesTurnWithTheFirstFrontWheel) {

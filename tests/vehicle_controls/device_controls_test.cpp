@@ -35,10 +35,10 @@ TEST_F(Devices, KeysHoldThePedalsAndArrowsWithoutUndoingAFinger) {
         const char* key;
         bool General::*flag;
     };
-    const Case cases[] = {{"up", &General::Accelerate}, {"w", &General::Accelerate},
-                          {"down", &General::Brake},    {"s", &General::Brake},
-                          {"left", &General::Left},     {"a", &General::Left},
-                          {"right", &General::Right},   {"d", &General::Right}};
+    const Case cases[] = {{"up", &General::Accelerate},  {"w", &General::Accelerate},
+                          {"down", &General::Brake},     {"s", &General::Brake},
+                          {"left", &General::keyLeft},   {"a", &General::keyLeft},
+                          {"right", &General::keyRight}, {"d", &General::keyRight}};
     for (const Case& c : cases) {
         key(c.key, true);
         EXPECT_TRUE(controls().*c.flag) << c.key;
@@ -61,14 +61,15 @@ TEST_F(Devices, APadDrivesAndLetsGoWhenUnplugged) {
     frames(1);
     EXPECT_TRUE(controls().Accelerate);
     EXPECT_TRUE(controls().Brake);
-    EXPECT_TRUE(controls().Left);
+    EXPECT_TRUE(controls().keyLeft) << "the pad steers through the keys' own input";
+    EXPECT_FALSE(controls().Left) << "the on-screen arrow's flag is the finger's alone";
     input().push_pad_axis(0, "lefttrigger", 0.1f);  // resting on the trigger is not braking
     frames(1);
     EXPECT_FALSE(controls().Brake);
     input().push_pad_removed(0);
     frames(1);
     EXPECT_FALSE(controls().Accelerate);
-    EXPECT_FALSE(controls().Left);
+    EXPECT_FALSE(controls().keyLeft);
 }
 
 TEST_F(Devices, KeysAndTheStickTurnTheSteeringWheel) {

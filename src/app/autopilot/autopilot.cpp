@@ -8,6 +8,7 @@
 #include "engine/physics/rigid_body.h"
 #include "front_end/main_menu.h"
 #include "level_play/game_manager.h"
+#include "level_play/level_complete.h"
 #include "vehicle_controls/car_controller.h"
 #include "vehicle_controls/general.h"
 #include "vehicle_controls/steering_wheel.h"
@@ -150,6 +151,9 @@ void Autopilot::drive() {
     }
     if (reached_ && active(manager->CompletePanel)) {
         run_.finished = true;
+        if (const LevelComplete* judge = engine().find_first<LevelComplete>()) {
+            run_.stars = judge->stars();
+        }
         end_level();
         return;
     }

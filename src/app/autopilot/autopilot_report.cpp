@@ -37,22 +37,22 @@ std::string run_line(const LevelRun& run) {
     }
     return format(
         "level %d: %s in %.1f s of game time (limit %.0f s), closest barrier %.2f m, "
-        "out of the bay by %.2f m",
+        "out of the bay by %.2f m, %d stars",
         run.level, outcome(run).c_str(), run.game_seconds, run.limit_seconds, run.closest,
-        run.overhang);
+        run.overhang, run.stars);
 }
 
 std::string table_header() {
-    return "level  result             game s  limit s  closest m  out of bay m\n"
-           "-----  -----------------  ------  -------  ---------  ------------";
+    return "level  result             game s  limit s  closest m  out of bay m  stars\n"
+           "-----  -----------------  ------  -------  ---------  ------------  -----";
 }
 
 std::string table_row(const LevelRun& run) {
     if (!run.error.empty()) {
         return format("%5d  %s", run.level, outcome(run).c_str());
     }
-    return format("%5d  %-17s  %6.1f  %7.0f  %9.2f  %12.2f", run.level, outcome(run).c_str(),
-                  run.game_seconds, run.limit_seconds, run.closest, run.overhang);
+    return format("%5d  %-17s  %6.2f  %7.0f  %9.2f  %12.2f  %5d", run.level, outcome(run).c_str(),
+                  run.game_seconds, run.limit_seconds, run.closest, run.overhang, run.stars);
 }
 
 std::string table_summary(const std::vector<LevelRun>& runs, double wall_seconds) {

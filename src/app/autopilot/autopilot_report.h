@@ -12,10 +12,11 @@ struct LevelRun {
     bool touched = false;        // a barrier was touched
     bool timed_out = false;      // the time limit passed first
     std::string error;           // the level could not be driven at all (no route, bad file)
-    double game_seconds = 0.0;   // from the start to the finish zone (or to the end)
+    double game_seconds = 0.0;   // from the start to parked in the bay (or to the end)
     double limit_seconds = 0.0;  // the level's time limit
     float closest = 0.0f;        // the least gap between the car and any barrier, m
     float overhang = 0.0f;       // how far the car stuck out of the bay's lines at the finish, m
+    int stars = 0;               // the stars the finish earned, 1 to 3 (0: no finish)
     double wall_seconds = 0.0;   // real time the run took
 };
 
