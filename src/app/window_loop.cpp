@@ -132,7 +132,7 @@ class WindowLoop {
     // Waits (at most kSaveFlushWaitMs) for the saves the writer still holds to reach the disk.
     void flush_saves();
     // The last attempt at saving before the window closes; changes that still cannot be
-    // written are told to the player in a message over the window, and in the log.
+    // written are told to the player in a message over the window.
     void save_before_closing();
 
     Engine& engine_;
@@ -385,7 +385,8 @@ void WindowLoop::save_before_closing() {
     if (lost.empty()) {
         return;
     }
-    log_error(lost);
+    // The end of the run logs it, with its keys, and says it on stderr (the same answer, with
+    // no second wait).
     if (window_ && !window_->offscreen()) {
         // The player is looking at the window, not at a console: the message goes over it
         // and the game closes once it is read.
