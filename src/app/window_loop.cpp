@@ -1,7 +1,7 @@
 #include "app/window_loop.h"
 
-#ifdef __EMSCRIPTEN__
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 #endif
 #include <time.h>
@@ -28,6 +28,8 @@
 #include "engine/render/render_system.h"
 #include "engine/render/resolution_governor.h"
 #include "engine/store/browser_save_sync.h"
+#include "engine/store/progress_file.h"
+#include "engine/store/store.h"
 #include "engine/window/event_pump.h"
 #include "engine/window/window.h"
 
@@ -40,6 +42,9 @@ constexpr float kFixedFrame = 1.0f / 60.0f;
 // physics can catch up on in one frame, so that the game's clock, its timers and the world
 // stay together through a stall.
 constexpr float kLongestFrame = GameTime::kFixedDelta * GameTime::kMaxStepsPerFrame;
+// How long the loop waits for the saves still on their way to the disk when the window is
+// hidden or closed: long enough for a busy disk, short enough not to hold up the close.
+constexpr int kSaveFlushWaitMs = 2000;
 
 // Milliseconds since this process started, from the kernel's record of its start (in the
 // browser, since the page began to load).
@@ -124,6 +129,11 @@ class WindowLoop {
     // Hands the share of its slot the frame used to the resolution governor, and draws the 3D
     // view at the scale it answers.
     void follow_frame_rate(float busy);
+    // Waits (at most kSaveFlushWaitMs) for the saves the writer still holds to reach the disk.
+    void flush_saves();
+    // The last attempt at saving before the window closes; changes that still cannot be
+    // written are told to the player in a message over the window.
+    void save_before_closing();
 
     Engine& engine_;
     const Options& options_;
@@ -257,8 +267,10 @@ bool WindowLoop::frame() {
     }
 #ifndef __EMSCRIPTEN__
     if (!fixed_clock_ && !window_->offscreen() && window_->minimised()) {
-        // Nothing to see: the game waits for the window to come back, costing nothing.
+        // Nothing to see: the game waits for the window to come back, costing nothing. The
+        // window may be closed from here without another frame: the saves go to disk now.
         sound_->set_paused(true);
+        flush_saves();
         while (window_->minimised() && !engine_.quit_requested()) {
             if (pump_->wait(250).quit) {
                 engine_.request_quit();
@@ -358,6 +370,31 @@ void WindowLoop::follow_frame_rate(float busy) {
     }
 }
 
+void WindowLoop::flush_saves() {
+    if (engine_.has_store() && !engine_.store().flush(kSaveFlushWaitMs)) {
+        log_info("Progress not yet saved while the window is hidden (" + engine_.store().problem() +
+                 ")");
+    }
+}
+
+void WindowLoop::save_before_closing() {
+    if (!engine_.has_store()) {
+        return;
+    }
+    const std::string lost = save_before_quit(engine_.store(), kSaveFlushWaitMs);
+    if (lost.empty()) {
+        return;
+    }
+    // The end of the run logs it, with its keys, and says it on stderr (the same answer, with
+    // no second wait).
+    if (window_ && !window_->offscreen()) {
+        // The player is looking at the window, not at a console: the message goes over it
+        // and the game closes once it is read.
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "kerbside: progress not saved",
+                                 lost.c_str(), nullptr);
+    }
+}
+
 #ifdef __EMSCRIPTEN__
 void WindowLoop::set_hidden(bool hidden) {
     if (sound_) {
@@ -392,6 +429,7 @@ int WindowLoop::finish() {
             log_info("Saved screenshot " + options_.screenshot.string());
         }
     }
+    save_before_closing();
     if (hooks_.on_window_closing) {
         hooks_.on_window_closing(*window_);
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "levels/level_footprint.h"
 #include "levels/level_library.h"
@@ -48,6 +49,13 @@ bool on_lot(const LevelLayout& layout, const Vec3& p, float margin) {
 
 std::vector<std::string> check_layout(const LevelLayout& layout) {
     std::vector<std::string> faults;
+    if (layout.pieces.size() > kMaxLevelPieces) {
+        // Such a level cannot be played; its other checks would only take long to say more.
+        faults.push_back("pieces: " + std::to_string(layout.pieces.size()) +
+                         " pieces, more than the " + std::to_string(kMaxLevelPieces) +
+                         " a level may have");
+        return faults;
+    }
     const std::vector<Footprint> barriers = barrier_prints(layout);
     const float car_half_width = 0.5f * kLargestCarWidth;
     const float car_half_length = 0.5f * kLargestCarLength;

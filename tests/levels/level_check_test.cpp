@@ -73,6 +73,18 @@ TEST(LevelCheck, FindsWhatAPlayerWouldNotice) {
              l.pieces.push_back({PieceKind::Barrel, "", {0, 0, 12.3f}, {0.5f, 1, 0.5f}, 0, true});
          },
          "finish: a barrier stands inside the bay's lines"},
+        {"the most pieces a level may have",
+         [](LevelLayout& l) {
+             l.pieces.resize(kMaxLevelPieces,
+                             {PieceKind::Cone, "", {-10, 0, -5}, {0.4f, 1, 0.4f}, 0, false});
+         },
+         ""},
+        {"one piece more than a level may have",
+         [](LevelLayout& l) {
+             l.pieces.resize(kMaxLevelPieces + 1,
+                             {PieceKind::Cone, "", {-10, 0, -5}, {0.4f, 1, 0.4f}, 0, false});
+         },
+         "pieces: 10001 pieces, more than the 10000 a level may have"},
     };
     for (const Case& c : cases) {
         LevelLayout l = sound_layout();

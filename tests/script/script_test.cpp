@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "engine/core/engine_system.h"
 #include "engine/services.h"
 #include "engine/store/store.h"
+#include "store/failing_vfs.h"
 
 namespace kb {
 namespace {
@@ -74,6 +76,11 @@ TEST(ScriptParse, BrokenLinesNameTheirLineAndWhatIsWrong) {
         {"set field ScriptProbe.presses 1.5\n", 1, "bad value"},
         {"set field GameManager.isNext maybe\n", 1, "bad value"},
         {"set store probe 1\nload 99999999999\n", 2, "not a whole number"},
+        // Names no part of the game could ever match.
+        {"key notakey down\n", 1, "\"notakey\" is not a key name"},
+        {"key W down\n", 1, "\"W\" is not a key name"},
+        {"set store \"\" 1\n", 1, "the key must not be empty"},
+        {"expect saved probe many\n", 1, "not a whole number"},
     };
     for (const auto& c : cases) {
         Script script;
@@ -163,6 +170,57 @@ TEST_F(ScriptRun, AFailedCheckStopsTheScriptAndNamesItsLine) {
             EXPECT_NE(result.find(c.found), std::string::npos) << c.line << " -> " << result;
         }
     }
+}
+
+// `expect saved` reads the file on disk: a value the game holds in memory but the disk
+// refused fails it, and passes once the disk takes the change.
+TEST(ScriptSaved, ExpectSavedReadsTheFileNotTheMemory) {
+    test::FailingVfs vfs;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("kerbside-script-saved-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    {
+        Engine engine;
+        std::shared_ptr<Store> store =
+            Store::open(dir / "progress.sqlite", test::FailingVfs::kName);
+        store->set_keep_failed_writes(true);
+        store->start_writer();
+        engine.set_store(store);
+        const auto run = [&](const std::string& source) {
+            Script script;
+            if (auto error = parse_script(source, script_commands(), script)) {
+                return "parse error: " + error->message;
+            }
+            ScriptRunner runner(engine, std::move(script), "test.script");
+            for (int frame = 0; frame < 10 && !runner.finished() && !runner.failed(); ++frame) {
+                runner.before_frame();
+                engine.step(1.0f / 60.0f);
+            }
+            runner.loop_ended();
+            return runner.failure();
+        };
+        EXPECT_EQ(run("set store cash 5\nexpect saved cash 5\n"), "");
+        EXPECT_EQ(run("expect saved cash 6\n"),
+                  "test.script line 1: expect saved cash 6: the progress file holds 5");
+        EXPECT_NE(run("expect saved nothing 0\n").find("the progress file has no key \"nothing\""),
+                  std::string::npos);
+        vfs.set_full(true);
+        const std::string refused =
+            run("set store cash 7\nexpect store cash 7\nexpect saved cash 7\n");
+        EXPECT_NE(refused.find("line 3: expect saved cash 7: changes still wait to be saved"),
+                  std::string::npos)
+            << refused;
+        vfs.set_full(false);
+        EXPECT_EQ(run("expect saved cash 7\n"), "");
+        store->stop_writer();
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(ScriptRun, ExpectSavedNeedsAProgressFile) {
+    EXPECT_NE(run("set store probe 1\nexpect saved probe 1\n").find("kept in memory only"),
+              std::string::npos);
 }
 
 TEST_F(ScriptRun, WaitCountsTheLoopsClockAndHoldReleasesLater) {

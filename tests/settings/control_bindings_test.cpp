@@ -70,5 +70,17 @@ TEST(ControlBindings, ConflictsAreRefusedAndNameTheActionThatHasTheInput) {
     EXPECT_EQ(b.key_owner("w"), DriveAction::Brake);
 }
 
+TEST(ControlBindings, KeyNamesAreThoseAKeyboardCanReport) {
+    for (const char* name : {"w", "1", "/", "left", "space", "escape", "return", "keypad 4",
+                             "keypad enter", "left shift", "right ctrl", "f1", "f12", "f24",
+                             "\xc3\xa4" /* a letter of another alphabet */}) {
+        EXPECT_TRUE(ControlBindings::valid_key_name(name)) << name;
+    }
+    for (const char* name : {"", "notakey", "W", "Left", " ", "ww", "keypad", "f25", "left  shift",
+                             "\x7f", "\t", "\xc3" /* half a character */, "\xa4"}) {
+        EXPECT_FALSE(ControlBindings::valid_key_name(name)) << name;
+    }
+}
+
 }  // namespace
 }  // namespace kb

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/settings/settings_file.h"
 
 namespace kb {
@@ -76,6 +77,46 @@ TEST_F(SettingsFile, MissingEntriesKeepTheirDefaultsAndKeysMoveBetweenActions) {
     EXPECT_EQ(b.keys(DriveAction::Accelerate), (std::vector<std::string>{"up"}));
     EXPECT_EQ(b.keys(DriveAction::Reverse), (std::vector<std::string>{"r"}));
     EXPECT_EQ(b.pad(DriveAction::Accelerate), (std::vector<std::string>{"righttrigger"}));
+}
+
+// A key name no keyboard has returns that action alone to its default keys, with a line in
+// the log naming it; the rest of the file stands and nothing is kept aside.
+TEST_F(SettingsFile, AKeyNoKeyboardHasReturnsItsActionAloneToTheDefaults) {
+    struct Case {
+        const char* text;
+        DriveAction reverted;
+        std::vector<std::string> keys;  // what the reverted action ends with
+        const char* logged;
+    };
+    const Case cases[] = {
+        {R"({"fullscreen": true, "keys": {"camera": ["notakey"], "reverse": ["t"]}})",
+         DriveAction::Camera,
+         {"c"},
+         "\"keys.camera\" names \"notakey\", which is not a key"},
+        // Its default keys that the file gives to another action stay with that action.
+        {R"({"fullscreen": true, "keys": {"accelerate": ["up", "keypad 99"], "brake": ["w"]}})",
+         DriveAction::Accelerate,
+         {"up"},
+         "\"keys.accelerate\" names \"keypad 99\""},
+    };
+    for (const Case& c : cases) {
+        Log::get().clear();
+        write(c.text);
+        const SettingsLoad loaded = load_settings_file(file);
+        EXPECT_EQ(loaded.problem, "") << c.text;
+        EXPECT_TRUE(loaded.kept_aside.empty()) << c.text;
+        EXPECT_TRUE(loaded.settings.fullscreen) << "the rest of the file stands: " << c.text;
+        EXPECT_TRUE(Log::get().contains(c.logged)) << c.text;
+        EXPECT_EQ(loaded.settings.bindings.keys(c.reverted), c.keys) << c.text;
+    }
+    // The first case's other action kept what the file gave it.
+    write(cases[0].text);
+    EXPECT_EQ(load_settings_file(file).settings.bindings.keys(DriveAction::Reverse),
+              (std::vector<std::string>{"t"}));
+    // The second case's brake has the "w" taken from accelerate's defaults.
+    write(cases[1].text);
+    EXPECT_EQ(load_settings_file(file).settings.bindings.keys(DriveAction::Brake),
+              (std::vector<std::string>{"w"}));
 }
 
 TEST_F(SettingsFile, ABrokenFileIsKeptAsideReportedAndReplacedByTheDefaults) {

@@ -190,6 +190,13 @@ TEST_F(ProgressFileTest, QuitMakesALastAttemptAndNamesTheChangesItLoses) {
     EXPECT_EQ(save_before_quit(*p.store, 50),
               "Progress could not be saved before the game closed (the disk is full). 2 "
               "change(s) were lost: \"cash\", \"buy3\".");
+    // Asked again with no write since (the window's close, then the end of the run): the
+    // same answer, with no second attempt at the disk.
+    const int refused = vfs.refused();
+    EXPECT_EQ(save_before_quit(*p.store, 50),
+              "Progress could not be saved before the game closed (the disk is full). 2 "
+              "change(s) were lost: \"cash\", \"buy3\".");
+    EXPECT_EQ(vfs.refused(), refused);
 
     // The disk takes them at the last attempt: nothing is lost.
     p.store->write("Ads", 1);

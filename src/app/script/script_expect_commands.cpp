@@ -12,6 +12,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/store/save_check.h"
 #include "engine/store/store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
@@ -103,6 +104,36 @@ void add_expect_commands(ScriptCommandTable& table) {
                        throw ScriptFailure("the store holds " + std::to_string(got));
                    }
                }});
+
+    // Reads the progress file itself, read-only, once the writer has handed it every change: a
+    // value the game holds in memory but could not save fails here.
+    table.add(
+        {"expect saved", 2, 2, "expect saved KEY VALUE",
+         [](const auto& a) { return check_int(a[1]); },
+         [](ScriptRunner& r, const auto& a) {
+             Store& store = store_of(r);
+             if (store.file().empty()) {
+                 throw ScriptFailure("the progress of this run is kept in memory only");
+             }
+             constexpr int kFlushWaitMs = 2000;
+             if (!store.flush(kFlushWaitMs)) {
+                 throw ScriptFailure("changes still wait to be saved (" + store.problem() + ")");
+             }
+             std::unordered_map<std::string, int> saved;
+             try {
+                 saved = store_detail::check_save(store.file(), store.file(), {});
+             } catch (const std::exception& e) {
+                 throw ScriptFailure(std::string("the progress file cannot be read: ") + e.what());
+             }
+             const int want = parse_int_text(a[1]);
+             const auto it = saved.find(a[0]);
+             if (it == saved.end()) {
+                 throw ScriptFailure("the progress file has no key " + quoted(a[0]));
+             }
+             if (it->second != want) {
+                 throw ScriptFailure("the progress file holds " + std::to_string(it->second));
+             }
+         }});
 
     table.add(
         {"expect absent", 1, 1, "expect absent KEY", nullptr, [](ScriptRunner& r, const auto& a) {

@@ -3,6 +3,7 @@
 #include "app/script/script_lookup.h"
 #include "app/script/script_runner.h"
 #include "engine/core/engine.h"
+#include "engine/input/control_bindings.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
 
@@ -122,6 +123,11 @@ void add_input_commands(ScriptCommandTable& table) {
 
     table.add({"key", 2, 2, "key NAME down|up",
                [](const auto& a) {
+                   if (!ControlBindings::valid_key_name(a[0])) {
+                       return "\"" + a[0] +
+                              "\" is not a key name (lower case, such as \"w\", "
+                              "\"left\", \"space\" or \"keypad 4\")";
+                   }
                    return a[1] == "down" || a[1] == "up"
                               ? std::string()
                               : "expected down or up, not \"" + a[1] + "\"";

@@ -49,7 +49,10 @@ void add_object_commands(ScriptCommandTable& table) {
                }});
 
     table.add({"set store", 2, 2, "set store KEY VALUE",
-               [](const auto& a) { return check_int(a[1]); },
+               [](const auto& a) {
+                   // No part of the game reads a key with no name.
+                   return a[0].empty() ? std::string("the key must not be empty") : check_int(a[1]);
+               },
                [](ScriptRunner& r, const auto& a) {
                    if (!r.engine().has_store()) {
                        throw ScriptFailure("no saved-progress store in this run");

@@ -1,11 +1,233 @@
 #include "engine/input/control_bindings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/input/input.h"
 
 namespace kb {
+
+namespace {
+
+// The keys that have a name of more than one character, as the keyboard reports them.
+constexpr std::string_view kNamedKeys[] = {
+    "return",
+    "escape",
+    "backspace",
+    "tab",
+    "space",
+    "delete",
+    "capslock",
+    "printscreen",
+    "scrolllock",
+    "pause",
+    "insert",
+    "home",
+    "pageup",
+    "end",
+    "pagedown",
+    "right",
+    "left",
+    "down",
+    "up",
+    "numlock",
+    "application",
+    "power",
+    "execute",
+    "help",
+    "menu",
+    "select",
+    "stop",
+    "again",
+    "undo",
+    "cut",
+    "copy",
+    "paste",
+    "find",
+    "mute",
+    "volumeup",
+    "volumedown",
+    "alterase",
+    "sysreq",
+    "cancel",
+    "clear",
+    "prior",
+    "separator",
+    "out",
+    "oper",
+    "clear / again",
+    "crsel",
+    "exsel",
+    "thousandsseparator",
+    "decimalseparator",
+    "currencyunit",
+    "currencysubunit",
+    "left ctrl",
+    "left shift",
+    "left alt",
+    "left gui",
+    "right ctrl",
+    "right shift",
+    "right alt",
+    "right gui",
+    "modeswitch",
+    "audionext",
+    "audioprev",
+    "audiostop",
+    "audioplay",
+    "audiomute",
+    "mediaselect",
+    "www",
+    "mail",
+    "calculator",
+    "computer",
+    "ac search",
+    "ac home",
+    "ac back",
+    "ac forward",
+    "ac stop",
+    "ac refresh",
+    "ac bookmarks",
+    "brightnessdown",
+    "brightnessup",
+    "displayswitch",
+    "kbdillumtoggle",
+    "kbdillumdown",
+    "kbdillumup",
+    "eject",
+    "sleep",
+    "app1",
+    "app2",
+    "audiorewind",
+    "audiofastforward",
+    "softleft",
+    "softright",
+    "call",
+    "endcall",
+    "keypad /",
+    "keypad *",
+    "keypad -",
+    "keypad +",
+    "keypad enter",
+    "keypad 1",
+    "keypad 2",
+    "keypad 3",
+    "keypad 4",
+    "keypad 5",
+    "keypad 6",
+    "keypad 7",
+    "keypad 8",
+    "keypad 9",
+    "keypad 0",
+    "keypad .",
+    "keypad =",
+    "keypad ,",
+    "keypad = (as400)",
+    "keypad 00",
+    "keypad 000",
+    "keypad (",
+    "keypad )",
+    "keypad {",
+    "keypad }",
+    "keypad tab",
+    "keypad backspace",
+    "keypad a",
+    "keypad b",
+    "keypad c",
+    "keypad d",
+    "keypad e",
+    "keypad f",
+    "keypad xor",
+    "keypad ^",
+    "keypad %",
+    "keypad <",
+    "keypad >",
+    "keypad &",
+    "keypad &&",
+    "keypad |",
+    "keypad ||",
+    "keypad :",
+    "keypad #",
+    "keypad space",
+    "keypad @",
+    "keypad !",
+    "keypad memstore",
+    "keypad memrecall",
+    "keypad memclear",
+    "keypad memadd",
+    "keypad memsubtract",
+    "keypad memmultiply",
+    "keypad memdivide",
+    "keypad +/-",
+    "keypad clear",
+    "keypad clearentry",
+    "keypad binary",
+    "keypad octal",
+    "keypad decimal",
+    "keypad hexadecimal",
+    "f1",
+    "f2",
+    "f3",
+    "f4",
+    "f5",
+    "f6",
+    "f7",
+    "f8",
+    "f9",
+    "f10",
+    "f11",
+    "f12",
+    "f13",
+    "f14",
+    "f15",
+    "f16",
+    "f17",
+    "f18",
+    "f19",
+    "f20",
+    "f21",
+    "f22",
+    "f23",
+    "f24",
+};
+
+// The length of the UTF-8 sequence that starts with `lead`; 0 when it starts none.
+std::size_t utf8_length(unsigned char lead) {
+    if (lead < 0x80) {
+        return 1;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        return 2;
+    }
+    if ((lead & 0xF0) == 0xE0) {
+        return 3;
+    }
+    if ((lead & 0xF8) == 0xF0) {
+        return 4;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool ControlBindings::valid_key_name(std::string_view key) {
+    if (key.empty()) {
+        return false;
+    }
+    // A key that types a character is named by it (one character, of any script).
+    const std::size_t length = utf8_length(static_cast<unsigned char>(key[0]));
+    if (length == key.size()) {
+        const bool continuation_bytes_only = std::all_of(key.begin() + 1, key.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+        });
+        // Letters are named in lower case; control characters name no key.
+        const auto lead = static_cast<unsigned char>(key[0]);
+        const bool printable = length > 1 || (lead > 0x20 && lead != 0x7F && !std::isupper(lead));
+        return continuation_bytes_only && printable;
+    }
+    return std::find(std::begin(kNamedKeys), std::end(kNamedKeys), key) != std::end(kNamedKeys);
+}
 
 namespace {
 

@@ -66,6 +66,10 @@ class ControlBindings {
     bool held(const Input& input, DriveAction action) const;
     float steer(const Input& input) const;  // the steering axis, -1..1
 
+    // A key's name is one the keyboard can report (lower case): a single character ("w",
+    // "1", "/") or a named key ("left", "space", "keypad 4", "f5", "left shift"). A name no
+    // key has, such as "notakey", can never be pressed.
+    static bool valid_key_name(std::string_view key);
     // A pad input's name is one the pads report: a button, a trigger or a stick direction.
     static bool valid_pad_input(const std::string& input);
     static bool valid_pad_axis(const std::string& axis);

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "engine/core/log.h"
 
 namespace kb {
 
@@ -58,6 +61,7 @@ std::string read_bindings(const json& value, bool pad, ControlBindings& bindings
     // Every named list is cleared first, so that moving a key between two actions works in
     // either order of the file.
     std::vector<std::pair<DriveAction, std::vector<std::string>>> lists;
+    std::vector<DriveAction> reverted;  // actions that named a key no keyboard has
     for (const auto& [name, list] : value.items()) {
         if (pad && name == "steer") {
             continue;
@@ -71,10 +75,39 @@ std::string read_bindings(const json& value, bool pad, ControlBindings& bindings
             !why.empty()) {
             return why;
         }
+        if (!pad) {
+            for (const std::string& key : names) {
+                if (!ControlBindings::valid_key_name(key)) {
+                    // No key has that name, so the action could never be worked by it: this
+                    // action alone keeps its own keys, the rest of the file stands.
+                    log_error("Settings: \"keys." + name + "\" names \"" + key +
+                              "\", which is not a key; that action keeps its default keys");
+                    reverted.push_back(*action);
+                    names.clear();
+                    break;
+                }
+            }
+        }
         lists.emplace_back(*action, std::move(names));
         const std::string cleared =
             pad ? bindings.set_pad(*action, {}) : bindings.set_keys(*action, {});
         (void)cleared;  // clearing never conflicts
+    }
+    // An action returned to its defaults gives up the default keys the file gives to others.
+    const ControlBindings defaults = ControlBindings::defaults();
+    for (auto& [action, names] : lists) {
+        if (std::find(reverted.begin(), reverted.end(), action) == reverted.end()) {
+            continue;
+        }
+        for (const std::string& key : defaults.keys(action)) {
+            const bool taken = std::any_of(lists.begin(), lists.end(), [&](const auto& other) {
+                return std::find(other.second.begin(), other.second.end(), key) !=
+                       other.second.end();
+            });
+            if (!taken) {
+                names.push_back(key);
+            }
+        }
     }
     for (auto& [action, names] : lists) {
         const std::string why = pad ? bindings.set_pad(action, std::move(names))

@@ -153,13 +153,8 @@ std::shared_ptr<Store> open_or_detached(const fs::path& file, const std::string&
     }
 }
 
-}  // namespace
-
-fs::path backup_file(const fs::path& data_dir, int n) {
-    return data_dir / "backups" / ("progress-" + std::to_string(n) + ".sqlite");
-}
-
-std::string save_before_quit(Store& store, int wait_ms) {
+// The last attempt itself: what is still unsaved after it, empty when everything is saved.
+std::string lost_at_quit(Store& store, int wait_ms) {
     if (store.pending_count() == 0) {
         return {};  // nothing changed since the file last took a change
     }
@@ -179,6 +174,24 @@ std::string save_before_quit(Store& store, int wait_ms) {
     }
     return "Progress could not be saved before the game closed (" + store.problem() + "). " +
            std::to_string(store.pending_count()) + " change(s) were lost: " + keys + ".";
+}
+
+}  // namespace
+
+fs::path backup_file(const fs::path& data_dir, int n) {
+    return data_dir / "backups" / ("progress-" + std::to_string(n) + ".sqlite");
+}
+
+std::string save_before_quit(Store& store, int wait_ms) {
+    // Asked again with no write since (the window's close, then the end of the run): the
+    // answer stands, without a second wait for the disk.
+    if (const auto& earlier = store.quit_attempt();
+        earlier && earlier->writes == store.write_count()) {
+        return earlier->lost;
+    }
+    std::string lost = lost_at_quit(store, wait_ms);
+    store.set_quit_attempt({store.write_count(), lost});
+    return lost;
 }
 
 OpenedProgress open_progress(const fs::path& data_dir, const std::string& vfs) {

@@ -26,7 +26,8 @@ std::filesystem::path backup_file(const std::filesystem::path& data_dir, int n);
 
 // The last attempt at quit: the waiting changes are saved, waiting up to `wait_ms` for a
 // busy file. Returns what the player must be told when some could still not be saved (why,
-// and the keys of the lost changes); empty when nothing was lost.
+// and the keys of the lost changes); empty when nothing was lost. Asked again with no write
+// since, it gives the same answer at once, with no second wait.
 std::string save_before_quit(Store& store, int wait_ms = 2000);
 
 // Throws StoreOpenError for a file that is not saved progress (left untouched). When the disk

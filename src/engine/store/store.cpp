@@ -553,6 +553,7 @@ void Store::note_problem(const std::string& why) {
 }
 
 void Store::write_all(const std::vector<std::pair<std::string, int>>& values) {
+    ++write_count_;
     if (writer_) {
         for (const auto& [key, value] : values) {
             values_.insert_or_assign(key, value);

@@ -4,10 +4,12 @@
 // returns (or, with a writer thread, as soon as that thread has committed it, in order), so a
 // crash or power cut never loses progress that has been saved.
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -119,6 +121,16 @@ class Store {
     // the last attempt get one more; what is still refused then waits as kept failed writes
     // do, and later writes are saved on the caller's thread again.
     void stop_writer();
+    // The writes (write() and write_all() calls) made since the store opened.
+    std::uint64_t write_count() const { return write_count_; }
+    // What the last attempt at saving before the game closes left unsaved (empty when it
+    // saved everything), and the write count it was made at; see save_before_quit.
+    struct QuitAttempt {
+        std::uint64_t writes = 0;
+        std::string lost;
+    };
+    const std::optional<QuitAttempt>& quit_attempt() const { return quit_attempt_; }
+    void set_quit_attempt(QuitAttempt attempt) { quit_attempt_ = std::move(attempt); }
     // Why the last write failed, in the player's words ("the disk is full"); empty once
     // every change is saved.
     std::string problem() const;
@@ -173,6 +185,8 @@ class Store {
     std::vector<std::pair<std::string, int>> pending_;
     std::string problem_;
     bool keep_failed_writes_ = false;
+    std::uint64_t write_count_ = 0;
+    std::optional<QuitAttempt> quit_attempt_;
     int busy_timeout_ms_ = 2000;
     std::function<void()> on_saved_;
 };
