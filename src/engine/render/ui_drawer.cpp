@@ -26,7 +26,7 @@ constexpr float kPressedShade = 0.72f;
 constexpr float kDisabledAlpha = 0.5f;
 constexpr float kHoverLift = 1.18f;
 // The focus ring: a bright frame this far outside the element, this thick (reference units).
-constexpr float kRingGap = 5.0f;
+constexpr float kRingGap = 8.0f;
 constexpr float kRingWidth = 4.0f;
 const Vec4 kRingColor{1.0f, 0.86f, 0.2f, 1.0f};
 

@@ -29,6 +29,11 @@ Vec2 centre_of(const GameObject& o) {
     return r.min + 0.5f * r.size;
 }
 
+Vec2 size_of(const GameObject& o) {
+    const RectTransform* rt = o.get_component<RectTransform>();
+    return rt != nullptr ? rt->screen_rect().size : Vec2(0.0f);
+}
+
 float height_of(const GameObject& o) {
     const RectTransform* rt = o.get_component<RectTransform>();
     return rt != nullptr ? rt->screen_rect().size.y : 0.0f;
@@ -201,7 +206,15 @@ GameObject* FocusNavigator::nearest(const std::vector<GameObject*>& elements,
             return nullptr;
     }
     const Vec2 c = centre_of(from);
+    const bool horizontal = dir.y == 0.0f;
+    const auto half_across = [horizontal](const GameObject& o) {
+        const Vec2 size = size_of(o);
+        return 0.5f * (horizontal ? size.y : size.x);
+    };
+    // Elements in line (their extents across the move overlap) come first, the nearest of
+    // them; otherwise the nearest ahead, with sideways distance counting double.
     GameObject* best = nullptr;
+    bool best_in_line = false;
     float best_score = std::numeric_limits<float>::max();
     for (GameObject* o : elements) {
         if (o == &from) {
@@ -213,11 +226,12 @@ GameObject* FocusNavigator::nearest(const std::vector<GameObject*>& elements,
         if (along <= 1.0f) {
             continue;
         }
-        // Straight ahead counts for more than off to the side.
-        const float score = along + 2.0f * across;
-        if (score < best_score) {
+        const bool in_line = across < half_across(from) + half_across(*o);
+        const float score = in_line ? along : along + 2.0f * across;
+        if ((in_line && !best_in_line) || (in_line == best_in_line && score < best_score)) {
             best_score = score;
             best = o;
+            best_in_line = in_line;
         }
     }
     return best;
