@@ -228,5 +228,24 @@ TEST_F(FocusTest, TheStickMovesPastItsDeadZoneAndRepeatsWhileHeldEvenWhenPaused)
     EXPECT_EQ(focused(), "C3") << "let go and pushed the other way: one step at once";
 }
 
+TEST_F(FocusTest, ADrivingInputStillHeldWhenAPanelOpensMovesNothing) {
+    // Accelerating with the up arrow and steering with the stick as the result card opens.
+    input().push_key("up", true);
+    input().push_pad_axis(0, "leftx", 1.0f);
+    frame();
+    GameObject& panel = grid_panel();
+    panel.get_component<FocusScope>()->first = {panel.find_child("B11")->ref()};
+    for (int i = 0; i < 60; ++i) {
+        frame();
+    }
+    EXPECT_EQ(focused(), "B11") << "held through a second: no move, no repeat";
+    input().push_key("up", false);
+    input().push_pad_axis(0, "leftx", 0.0f);
+    frame();
+    input().push_pad_axis(0, "leftx", 1.0f);
+    frame();
+    EXPECT_EQ(focused(), "B12") << "pushed again after letting go, it moves";
+}
+
 }  // namespace
 }  // namespace kb::test

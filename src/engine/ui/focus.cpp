@@ -98,11 +98,12 @@ bool contains(const std::vector<GameObject*>& v, const GameObject* o) {
     return std::find(v.begin(), v.end(), o) != v.end();
 }
 
-// The direction the player asks for this frame: `pressed` from what went down now, `held`
-// from what is still held (for the repeat).
+// The direction the player asks for this frame: `pressed` from keys and d-pad buttons that
+// went down now, `held` from those still held, `stick` from the left stick.
 struct Asked {
     FocusNavigator::Move pressed = FocusNavigator::Move::None;
     FocusNavigator::Move held = FocusNavigator::Move::None;
+    FocusNavigator::Move stick = FocusNavigator::Move::None;
 };
 
 Asked read_direction(const Input& input) {
@@ -125,15 +126,14 @@ Asked read_direction(const Input& input) {
             asked.held = s.move;
         }
     }
-    // The left stick: the axis pushed furthest past the dead zone (y reads down).
+    // The axis pushed furthest past the dead zone (y reads down).
     const float x = input.pad_axis("leftx");
     const float y = input.pad_axis("lefty");
-    if (asked.held == Move::None &&
-        std::max(std::abs(x), std::abs(y)) > FocusNavigator::kStickDeadZone) {
+    if (std::max(std::abs(x), std::abs(y)) > FocusNavigator::kStickDeadZone) {
         if (std::abs(x) >= std::abs(y)) {
-            asked.held = x > 0.0f ? Move::Right : Move::Left;
+            asked.stick = x > 0.0f ? Move::Right : Move::Left;
         } else {
-            asked.held = y > 0.0f ? Move::Down : Move::Up;
+            asked.stick = y > 0.0f ? Move::Down : Move::Up;
         }
     }
     return asked;
@@ -301,27 +301,40 @@ void FocusNavigator::frame(FocusScope* scope, const Input& input, double now) {
         held_ = Move::None;
         return;
     }
+    const bool fresh = scope_.get() != scope;
+    if (fresh) {
+        held_ = Move::None;
+    }
     const std::vector<GameObject*> items = elements(*scope);
     ensure_focus(*scope, items);
+    const Asked asked = read_direction(input);
+    if (fresh || (scope->paused && scope->paused())) {
+        // A stick already pushed (steering as the panel opened, or choosing a binding)
+        // counts only once let go.
+        last_stick_ = asked.stick;
+    }
     if (scope->paused && scope->paused()) {
         held_ = Move::None;
         return;
     }
     Move move = Move::None;
-    const Asked asked = read_direction(input);
     if (asked.pressed != Move::None) {
-        move = asked.pressed;
-        held_ = asked.held == asked.pressed ? asked.pressed : Move::None;
+        move = held_ = asked.pressed;
         next_repeat_ = now + kRepeatDelay;
-    } else if (asked.held != Move::None && asked.held != held_) {
-        move = held_ = asked.held;  // the stick was pushed now
+    } else if (asked.stick != Move::None && asked.stick != last_stick_) {
+        move = held_ = asked.stick;
         next_repeat_ = now + kRepeatDelay;
-    } else if (asked.held != Move::None && now >= next_repeat_) {
-        move = held_;
-        next_repeat_ = now + kRepeatInterval;
-    } else if (asked.held == Move::None) {
+    } else if (held_ != Move::None && (asked.held == held_ || asked.stick == held_)) {
+        if (now >= next_repeat_) {
+            move = held_;
+            next_repeat_ = now + kRepeatInterval;
+        }
+    } else {
+        // Only a press or a new push starts a move: a driving key still held when a panel
+        // opens does not move its focus.
         held_ = Move::None;
     }
+    last_stick_ = asked.stick;
     if (input.key_down("tab")) {
         move = input.key("left shift") || input.key("right shift") ? Move::Previous : Move::Next;
     }

@@ -75,6 +75,7 @@ class FocusNavigator {
     Ref<FocusScope> scope_;
     bool ring_visible_ = true;
     Move held_ = Move::None;
+    Move last_stick_ = Move::None;
     double next_repeat_ = 0.0;
 };
 
