@@ -247,5 +247,27 @@ TEST_F(FocusTest, ADrivingInputStillHeldWhenAPanelOpensMovesNothing) {
     EXPECT_EQ(focused(), "B12") << "pushed again after letting go, it moves";
 }
 
+TEST_F(FocusTest, TheMouseHoversAndHidesTheRingAKeyShowsItAgainFromWhatWasClicked) {
+    grid_panel();
+    frame();
+    EXPECT_TRUE(ui().focus_ring_visible());
+    EXPECT_EQ(ui().hovered(), nullptr);
+    // B12 sits at (940, 260) on the 1280 x 720 screen.
+    input().push_mouse_position({940, 260});
+    frame();
+    ASSERT_NE(ui().hovered(), nullptr);
+    EXPECT_EQ(ui().hovered()->name(), "B12");
+    EXPECT_FALSE(ui().focus_ring_visible());
+    EXPECT_EQ(focused(), "B00") << "hovering alone moves no focus";
+    input().push_mouse_button(0, true);
+    frame();
+    input().push_mouse_button(0, false);
+    frame();
+    EXPECT_EQ(controls->calls, (std::vector<std::string>{"SelectLevel 6"}));
+    key("left");
+    EXPECT_TRUE(ui().focus_ring_visible());
+    EXPECT_EQ(focused(), "B11") << "the keys carry on from the clicked button";
+}
+
 }  // namespace
 }  // namespace kb::test
