@@ -269,7 +269,7 @@ void FocusNavigator::ensure_focus(FocusScope& scope, const std::vector<GameObjec
     set_focus(pick);
 }
 
-void FocusNavigator::apply(FocusScope& scope, const std::vector<GameObject*>& elements, Move move) {
+void FocusNavigator::apply(const std::vector<GameObject*>& elements, Move move) {
     GameObject* current = focused_.get();
     if (current == nullptr || elements.empty()) {
         return;
@@ -291,7 +291,6 @@ void FocusNavigator::apply(FocusScope& scope, const std::vector<GameObject*>& el
     if (GameObject* next = nearest(elements, *current, move)) {
         set_focus(next);
     }
-    (void)scope;
 }
 
 void FocusNavigator::frame(FocusScope* scope, const Input& input, double now) {
@@ -344,7 +343,7 @@ void FocusNavigator::frame(FocusScope* scope, const Input& input, double now) {
         ring_visible_ = true;
     }
     if (move != Move::None) {
-        apply(*scope, items, move);
+        apply(items, move);
     }
     if (activate) {
         if (GameObject* o = focused_.get()) {

@@ -69,7 +69,7 @@ class FocusNavigator {
 
   private:
     void ensure_focus(FocusScope& scope, const std::vector<GameObject*>& elements);
-    void apply(FocusScope& scope, const std::vector<GameObject*>& elements, Move move);
+    void apply(const std::vector<GameObject*>& elements, Move move);
 
     Ref<GameObject> focused_;
     Ref<FocusScope> scope_;
