@@ -13,7 +13,8 @@ void MenuBackKey::update() {
     if (settings != nullptr && settings->bindings_screen_open()) {
         return;  // the bindings screen over the settings panel takes the keys
     }
-    if (input != nullptr && input->back_pressed() && menu) {
+    // The pad's B button is Back on the menu, as Escape is.
+    if (input != nullptr && (input->back_pressed() || input->pad_button_down("b")) && menu) {
         menu->Back();
     }
 }

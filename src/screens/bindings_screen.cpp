@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/settings/game_settings.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
@@ -176,7 +177,7 @@ void BindingsScreen::update() {
     if (input == nullptr) {
         return;
     }
-    if (input->key_down("escape") || input->back_pressed()) {
+    if (input->key_down("escape") || input->back_pressed() || input->pad_button_down("b")) {
         if (waiting_ != Waiting::Nothing) {
             waiting_ = Waiting::Nothing;
             if (message) {
@@ -255,6 +256,13 @@ BindingsScreen& build_bindings_screen(Engine& engine) {
     make_button(card, "BindingsDone", at({0.5f, 0.0f}, {130, 22}, {220, 60}), "Done", screen,
                 "Close");
     screen.panel = card.parent()->ref();
+    if (auto* scope = card.parent()->get_component<FocusScope>()) {
+        // The keys of a binding being chosen belong to it, not to the focus.
+        scope->paused = [s = ref_to(screen)] { return s && s->waiting(); };
+        if (GameObject* done = card.find_child("BindingsDone")) {
+            scope->first = {done->ref()};
+        }
+    }
     card.parent()->set_active(false);
     return screen;
 }

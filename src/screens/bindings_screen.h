@@ -27,6 +27,8 @@ class BindingsScreen : public Component {
 
     void Open();
     void Close();
+    // A Key or Pad button was pressed and the next key or pad input is taken as the binding.
+    bool waiting() const { return waiting_ != Waiting::Nothing; }
     // By the action's row, 0 for the first (accelerate).
     void BindKey(int row);
     void BindPad(int row);

@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/store/store.h"
 #include "engine/ui/button.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
@@ -126,6 +127,19 @@ void build_level_list_panel(GameObject& canvas, MainMenu& menu) {
         mark.currentMark = frame.ref();
         marks.push_back(&mark);
     }
+    // The list opens on the furthest open level, the one its frame marks.
+    panel.add_component<FocusScope>().choose_first = [grid = grid.ref()]() -> GameObject* {
+        GameObject* g = grid.get();
+        for (int level = kLevelCount; g != nullptr && level >= 1; --level) {
+            const std::string n = std::to_string(level);
+            GameObject* cell = g->find_child("LevelCell" + n);
+            GameObject* frame = cell != nullptr ? cell->find_child("Current" + n) : nullptr;
+            if (frame != nullptr && frame->active_self()) {
+                return cell->find_child("Levels" + n);
+            }
+        }
+        return nullptr;
+    };
     for (std::size_t i = 0; i + 1 < marks.size(); ++i) {
         marks[i]->nextButton = marks[i + 1]->button;
     }

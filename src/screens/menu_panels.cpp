@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -36,7 +37,9 @@ void build_main_panel(GameObject& canvas, MainMenu& menu, ShareNetwork& share, S
     Text& title =
         make_label(panel, "Title", at({0.5f, 1.0f}, {0, -80}, {900, 120}), "kerbside", 96);
     title.bold = true;
-    make_button(panel, "Play", at({0.5f, 0.0f}, {-165, 225}, {310, 92}), "Play", menu, "Play");
+    Button& play =
+        make_button(panel, "Play", at({0.5f, 0.0f}, {-165, 225}, {310, 92}), "Play", menu, "Play");
+    panel.add_component<FocusScope>().first = {play.game_object().ref()};
     make_button(panel, "PracticeYard", at({0.5f, 0.0f}, {165, 225}, {310, 92}), "Practice yard",
                 yard, "Open");
     make_button(panel, "Setting", at({0.5f, 0.0f}, {-230, 125}, {210, 72}), "Settings", menu,
@@ -63,6 +66,7 @@ void build_settings_panel(GameObject& canvas, MainMenu& menu) {
     Slider& slider = make_slider(card, "volumeSlider", at({0.5f, 0.0f}, {70, 370}, {340, 40}), 0.0f,
                                  1.0f, 1.0f, menu, "VolumeController");
     menu.volumeSlider = ref_to(slider);
+    card.parent()->get_component<FocusScope>()->first = {slider.game_object().ref()};
     make_button(card, "Controls", at({0.5f, 0.0f}, {0, 280}, {260, 56}), "Controls",
                 build_bindings_screen(canvas.engine()), "Open");
     add_parking_aid_row(card, 190.0f);
@@ -73,7 +77,13 @@ void build_settings_panel(GameObject& canvas, MainMenu& menu) {
 void build_exit_panel(GameObject& canvas, MainMenu& menu) {
     GameObject& card = make_card(canvas, "ExitPanel", "Leave kerbside?", {640, 360});
     make_label(card, "Hint", at({0.5f, 0.55f}, {0, 0}, {580, 50}), "Your progress is saved.", 32);
+    // A stray Return on the quit confirmation keeps the player in the game.
+    FocusScope* scope = card.parent()->get_component<FocusScope>();
+    scope->first = {nullptr};  // placeholder, replaced once "no" exists
     make_button_row(card, menu, {{"yes", "Quit"}, {"no", "Stay"}}, 200.0f);
+    if (GameObject* no = card.find_child("no")) {
+        scope->first = {no->ref()};
+    }
     menu.ExitPanel = card.parent()->ref();
 }
 
@@ -124,6 +134,8 @@ void build_showroom_panel(GameObject& canvas, MainMenu& menu) {
                                  "Select", menu, "SelectLevels");
     menu.selectCar = select.game_object().ref();
     menu.SelectButton = menu.selectCar;
+    // The showroom opens on the way forward: Select for an owned car, Buy for the others.
+    panel.add_component<FocusScope>().first = {menu.selectCar, menu.buyBtn};
     menu.CarsSelection = panel.ref();
 }
 

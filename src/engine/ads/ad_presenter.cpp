@@ -177,6 +177,19 @@ void AdPresenter::before_frame() {
     }
     if (viewer_ == AdViewer::Skip || (viewer_ == AdViewer::Watch && current_->completed)) {
         close();
+        return;
+    }
+    // The close button is the overlay's only control, so it holds the focus: Return, Escape
+    // and the pad's A, B and Start press it, as a click on it does. Space is left out: it is
+    // a driving key, and a player braking as the ad opens must not skip it by accident.
+    if (const Input* input = engine_.system<Input>()) {
+        for (const std::string& k : input->blocked_presses()) {
+            if (k == "return" || k == "escape" || k == "keypad enter" || k == "pad a" ||
+                k == "pad b" || k == "pad start") {
+                press_close();
+                return;
+            }
+        }
     }
 }
 

@@ -355,8 +355,16 @@ void Input::before_frame() {
             release_everything();
             released_for_block_ = true;
         }
+        // What went down is kept from the game, but named for the overlay that blocks it.
+        blocked_presses_.clear();
+        for (const Event& e : pending) {
+            if ((e.kind == Kind::Key || e.kind == Kind::PadButton) && e.down) {
+                blocked_presses_.push_back(e.kind == Kind::Key ? e.name : "pad " + e.name);
+            }
+        }
         std::erase_if(pending, dropped_while_blocked);
     } else {
+        blocked_presses_.clear();
         released_for_block_ = false;
     }
     std::vector<int> began_now;

@@ -100,6 +100,9 @@ class Input : public EngineSystem {
     // and presses, moves, pad axes and back actions are dropped until it is unblocked.
     void set_blocked(bool blocked) { blocked_ = blocked; }
     bool blocked() const { return blocked_; }
+    // While blocked: the keys ("return") and pad buttons ("pad a") that went down this frame
+    // and were kept from the game, for the overlay that blocks it.
+    const std::vector<std::string>& blocked_presses() const { return blocked_presses_; }
 
     // Applies the pushed events: called by the engine at the start of each frame.
     void before_frame() override;
@@ -164,6 +167,7 @@ class Input : public EngineSystem {
     bool blocked_ = false;
     bool released_for_block_ = false;
     std::map<int, Pad> pads_;
+    std::vector<std::string> blocked_presses_;
 };
 
 }  // namespace kb

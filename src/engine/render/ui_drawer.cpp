@@ -24,6 +24,11 @@ namespace {
 constexpr float kButtonCornerRadius = 14.0f;  // reference units
 constexpr float kPressedShade = 0.72f;
 constexpr float kDisabledAlpha = 0.5f;
+constexpr float kHoverLift = 1.18f;
+// The focus ring: a bright frame this far outside the element, this thick (reference units).
+constexpr float kRingGap = 8.0f;
+constexpr float kRingWidth = 4.0f;
+const Vec4 kRingColor{1.0f, 0.86f, 0.2f, 1.0f};
 
 // A steering wheel seen from the driver's seat: a thick rim, a hub and three spokes (left,
 // right and down), white so the image's colour tints it. Edges are smoothed over a pixel.
@@ -139,7 +144,7 @@ const Button* owning_button(const Graphic& g) {
     return o.parent() != nullptr ? o.parent()->get_component<Button>() : nullptr;
 }
 
-Vec4 button_color(Vec4 color, const Button& button, bool background) {
+Vec4 button_color(Vec4 color, const Button& button, bool background, bool hovered) {
     if (!button.interactable()) {
         if (background) {
             const float grey = 0.3f * color.x + 0.59f * color.y + 0.11f * color.z;
@@ -148,6 +153,8 @@ Vec4 button_color(Vec4 color, const Button& button, bool background) {
         color.w *= kDisabledAlpha;
     } else if (background && button.is_pressed()) {
         color = Vec4(Vec3(color) * kPressedShade, color.w);
+    } else if (background && hovered) {
+        color = Vec4(glm::min(Vec3(color) * kHoverLift + Vec3(0.04f), Vec3(1.0f)), color.w);
     }
     return color;
 }
@@ -189,7 +196,7 @@ ScreenToCanvas mapping(const UiSystem& ui, const Canvas2D& canvas) {
 }
 
 void draw_image(const Image& image, const RectTransform& rt, const ScreenToCanvas& m,
-                Canvas2D& canvas) {
+                const GameObject* hovered, Canvas2D& canvas) {
     // Corners: bottom-left, top-left, top-right, bottom-right, turned with the element.
     const std::array<Vec2, 4> sc = rt.screen_corners();
     const Vec2 bl = m.point(sc[0]);
@@ -208,7 +215,7 @@ void draw_image(const Image& image, const RectTransform& rt, const ScreenToCanva
     style.rotation = glm::degrees(std::atan2(across.y, across.x));
     style.texture = ui_sprite(image.sprite);
     if (const Button* button = owning_button(image)) {
-        style.color = button_color(style.color, *button, true);
+        style.color = button_color(style.color, *button, true, hovered == &button->game_object());
         if (!style.texture) {
             style.corner_radius = kButtonCornerRadius * m.reference;
         }
@@ -246,9 +253,33 @@ void draw_label(const Text& text, const RectTransform& rt, const ScreenToCanvas&
     style.weight = text.bold ? FontWeight::Bold : FontWeight::Regular;
     style.wrap = size.x > 0.0f;
     if (const Button* button = owning_button(text)) {
-        style.color = button_color(style.color, *button, false);
+        style.color = button_color(style.color, *button, false, false);
     }
     canvas.draw_text(text.text(), {min.x, min.y, size.x, size.y}, style);
+}
+
+// A frame round the focused element, outside its edges so it never covers the caption.
+void draw_focus_ring(const GameObject& focused, const ScreenToCanvas& m, Canvas2D& canvas) {
+    const RectTransform* rt = focused.get_component<RectTransform>();
+    if (rt == nullptr) {
+        return;
+    }
+    const UiRect r = rt->screen_rect();
+    const Vec2 min = m.point(r.min);
+    const Vec2 size = m.point(r.size);
+    const float gap = kRingGap * m.reference;
+    const float w = kRingWidth * m.reference;
+    if (!(size.x > 0.0f && size.y > 0.0f) || !std::isfinite(size.x + size.y + gap + w)) {
+        return;
+    }
+    const float x0 = min.x - gap - w;
+    const float y0 = min.y - gap - w;
+    const float outer_w = size.x + 2.0f * (gap + w);
+    const float outer_h = size.y + 2.0f * (gap + w);
+    canvas.draw_rect({x0, y0, outer_w, w}, kRingColor);                               // bottom
+    canvas.draw_rect({x0, y0 + outer_h - w, outer_w, w}, kRingColor);                 // top
+    canvas.draw_rect({x0, y0 + w, w, outer_h - 2.0f * w}, kRingColor);                // left
+    canvas.draw_rect({x0 + outer_w - w, y0 + w, w, outer_h - 2.0f * w}, kRingColor);  // right
 }
 
 }  // namespace
@@ -279,10 +310,13 @@ void draw_ui(const UiSystem& ui, Canvas2D& canvas) {
             continue;  // not laid out: nowhere to draw it
         }
         if (const auto* image = dynamic_cast<const Image*>(g)) {
-            draw_image(*image, *rt, m, canvas);
+            draw_image(*image, *rt, m, ui.hovered(), canvas);
         } else if (const auto* text = dynamic_cast<const Text*>(g)) {
             draw_label(*text, *rt, m, canvas);
         }
+    }
+    if (const GameObject* focused = ui.focused(); focused != nullptr && ui.focus_ring_visible()) {
+        draw_focus_ring(*focused, m, canvas);
     }
 }
 

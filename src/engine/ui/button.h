@@ -32,6 +32,7 @@ class Button : public Component, public PointerHandler {
     Button& on_click(std::function<void()> listener);
 
     const std::vector<OpBinding>& click_bindings() const { return click_; }
+    bool has_click_listeners() const { return !listeners_.empty(); }
 
     // A pointer (or a script) is holding the button down.
     bool is_pressed() const { return pressed_pointer_.has_value(); }

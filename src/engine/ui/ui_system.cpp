@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_handler.h"
@@ -51,7 +52,7 @@ float UiSystem::canvas_scale() const {
     return std::sqrt((screen_size_.x / kReferenceSize.x) * (screen_size_.y / kReferenceSize.y));
 }
 
-std::vector<Graphic*> UiSystem::draw_list() const {
+std::vector<GameObject*> UiSystem::roots_in_draw_order() const {
     std::vector<GameObject*> roots;
     for (const auto& o : engine_.objects()) {
         if (o->parent() == nullptr && !o->is_destroyed() && o->active_self()) {
@@ -64,6 +65,15 @@ std::vector<Graphic*> UiSystem::draw_list() const {
     };
     std::stable_sort(roots.begin(), roots.end(),
                      [&](const GameObject* a, const GameObject* b) { return order(a) < order(b); });
+    return roots;
+}
+
+FocusScope* UiSystem::focus_scope() const {
+    return FocusNavigator::top_scope(roots_in_draw_order());
+}
+
+std::vector<Graphic*> UiSystem::draw_list() const {
+    std::vector<GameObject*> roots = roots_in_draw_order();
     std::vector<Graphic*> out;
     for (GameObject* root : roots) {
         collect(*root, out);
@@ -143,6 +153,9 @@ void UiSystem::pointer_down(int pointer_id, Vec2 position) {
     }
     pointers_[pointer_id] = p;
     if (target != nullptr) {
+        if (can_take_focus(*target)) {
+            focus_.set_focus(target);  // keys carry on from what was clicked
+        }
         PointerEvent e{pointer_id, position, Vec2(0.0f), position, false};
         deliver(*target, UiEventType::PointerDown, e);
     }
@@ -217,6 +230,14 @@ void UiSystem::route_input() {
                 break;
         }
     }
+    if (input->mouse_delta() != Vec2(0.0f)) {
+        // The mouse took over: its hover shows instead of the focus ring.
+        GameObject* under = pointer_target_at(input->mouse_position());
+        hovered_ = under != nullptr && under->get_component<Button>() != nullptr
+                       ? under->ref()
+                       : Ref<GameObject>();
+        focus_.hide_ring();
+    }
     if (input->mouse_as_touch()) {
         return;
     }
@@ -233,6 +254,9 @@ void UiSystem::route_input() {
 
 void UiSystem::after_update() {
     route_input();
+    if (const Input* input = engine_.system<Input>()) {
+        focus_.frame(focus_scope(), *input, engine_.time().unscaled_time());
+    }
     std::vector<UiEvent> events;
     events.swap(stream_);
     std::vector<std::shared_ptr<Component>> listeners;

@@ -15,6 +15,7 @@
 #include "engine/core/engine_system.h"
 #include "engine/core/math_types.h"
 #include "engine/core/ref.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/ui_event.h"
 
 namespace kb {
@@ -59,6 +60,15 @@ class UiSystem : public EngineSystem {
 
     void after_update() override;
 
+    // Key and pad navigation: the element with the focus (null when no focus scope is open),
+    // whether its ring shows, and the button under the mouse (for the hover highlight).
+    GameObject* focused() const { return focus_.focused(); }
+    bool focus_ring_visible() const { return focus_.ring_visible(); }
+    void set_focus(GameObject* o) { focus_.set_focus(o); }
+    GameObject* hovered() const { return hovered_.get(); }
+    // The topmost open focus scope, or null.
+    FocusScope* focus_scope() const;
+
   private:
     struct Pointer {
         Ref<GameObject> target;
@@ -67,6 +77,7 @@ class UiSystem : public EngineSystem {
     };
     void deliver(GameObject& target, UiEventType type, const PointerEvent& event);
     void route_input();
+    std::vector<GameObject*> roots_in_draw_order() const;
     void emit(UiEventType type, int pointer_id, Vec2 position, Vec2 delta);
 
     Engine& engine_;
@@ -74,6 +85,8 @@ class UiSystem : public EngineSystem {
     std::map<int, Pointer> pointers_;
     std::vector<UiEvent> stream_;
     std::vector<std::weak_ptr<Component>> listeners_;
+    FocusNavigator focus_;
+    Ref<GameObject> hovered_;
 };
 
 // The UiSystem of `component`'s engine: listen() from a component's start, for instance.
