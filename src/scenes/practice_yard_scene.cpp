@@ -109,7 +109,7 @@ void build_chooser(Engine& engine, GameObject& car, GameObject& camera, RestartC
     // The pause button where the gameplay scene has it, top right; made before the chooser
     // panel so that the open chooser covers it.
     GameObject& navigation_object =
-        make_element(canvas, "YardNavigation", at({0.5f, 1.0f}, {0, -50}, {480, 70}));
+        make_element(canvas, "YardNavigation", at({1.0f, 1.0f}, {-250, -18}, {440, 70}));
     auto& navigation = navigation_object.add_component<YardNavigation>();
     Button& pause_button = make_button(canvas, "Pause", at({1.0f, 1.0f}, {-20, -18}, {100, 84}), "",
                                        navigation, "Pause");
@@ -162,11 +162,11 @@ void build_chooser(Engine& engine, GameObject& car, GameObject& camera, RestartC
     loading.set_active(false);
     chooser.LoadingPannel = loading.ref();
 
-    // The yard's own buttons, up top in the middle, clear of the driving controls.
+    // The yard's own buttons, in the top row between the read-outs and the camera switch.
     const char* buttons[3][2] = {{"Restart", "Again"}, {"ChooseLevel", "Levels"}, {"Menu", "Menu"}};
     for (int i = 0; i < 3; ++i) {
         make_button(navigation.game_object(), buttons[i][0],
-                    at({0.5f, 0.5f}, {-160.0f + 160.0f * i, 0}, {140, 64}), buttons[i][1],
+                    at({0.5f, 0.5f}, {-145.0f + 145.0f * i, 0}, {130, 64}), buttons[i][1],
                     navigation, buttons[i][0]);
     }
     navigation.Pannel = panel.ref();
