@@ -1,9 +1,90 @@
 #include "level_play/yard_navigation.h"
 
 #include "engine/core/engine.h"
+#include "engine/input/control_bindings.h"
+#include "engine/input/input.h"
+#include "engine/settings/game_settings.h"
 #include "engine/store/store.h"
+#include "engine/ui/text.h"
 
 namespace kb {
+
+namespace {
+
+bool open(const Ref<GameObject>& panel) {
+    return panel && panel->active_in_hierarchy();
+}
+
+}  // namespace
+
+std::string YardNavigation::plate_text(int level) {
+    if (level >= 1 && level <= kLevels) {
+        return "Level " + std::to_string(level);
+    }
+    return "Practice";
+}
+
+bool YardNavigation::driving() const {
+    return open(PlayerCar) && !open(Pannel) && !open(LoadingPannel) && !open(PausePanel);
+}
+
+bool YardNavigation::paused() const {
+    return open(PausePanel);
+}
+
+void YardNavigation::show_level() {
+    // The chooser stores its level a second after its button, with the scene open: the plate
+    // follows the store rather than reading it once at the scene's start.
+    const int level = engine().store().read("CLevel");
+    if (level != shown_level_ && levelText) {
+        levelText->set_text(plate_text(level));
+        shown_level_ = level;
+    }
+}
+
+void YardNavigation::update() {
+    show_level();
+    const Input* input = engine().system<Input>();
+    if (input == nullptr) {
+        return;
+    }
+    if (input->focus_lost()) {
+        if (driving()) {
+            Pause();
+        }
+        return;
+    }
+    // The binding acts as it goes down, as in the gameplay scene.
+    const bool pause_now = control_bindings(engine()).held(*input, DriveAction::Pause);
+    const bool pause_pressed = pause_now && !pause_held_;
+    pause_held_ = pause_now;
+    const GameSettings* settings = engine().system<GameSettings>();
+    if (settings != nullptr && settings->bindings_screen_open()) {
+        return;
+    }
+    if (input->back_pressed() || pause_pressed) {
+        if (driving()) {
+            Pause();
+        } else if (paused()) {
+            Resume();
+        }
+    }
+}
+
+void YardNavigation::Pause() {
+    if (!PausePanel) {
+        return;
+    }
+    PausePanel->set_active(true);
+    engine().time().set_time_scale(0.0f);
+}
+
+void YardNavigation::Resume() {
+    engine().time().set_time_scale(1.0f);
+    if (PausePanel) {
+        PausePanel->set_active(false);
+    }
+}
 
 void YardNavigation::Restart() {
     engine().time().set_time_scale(1.0f);
@@ -22,9 +103,16 @@ void YardNavigation::Menu() {
 }
 
 KB_REGISTER_COMPONENT(YardNavigation) {
-    c.op("Restart", &YardNavigation::Restart)
+    c.field("PlayerCar", &YardNavigation::PlayerCar)
+        .field("Pannel", &YardNavigation::Pannel)
+        .field("LoadingPannel", &YardNavigation::LoadingPannel)
+        .field("PausePanel", &YardNavigation::PausePanel)
+        .field("levelText", &YardNavigation::levelText)
+        .op("Restart", &YardNavigation::Restart)
         .op("ChooseLevel", &YardNavigation::ChooseLevel)
-        .op("Menu", &YardNavigation::Menu);
+        .op("Menu", &YardNavigation::Menu)
+        .op("Pause", &YardNavigation::Pause)
+        .op("Resume", &YardNavigation::Resume);
 }
 
 }  // namespace kb

@@ -23,7 +23,9 @@
 #include "level_play/select_level.h"
 #include "level_play/yard_navigation.h"
 #include "scenes/gameplay_scene.h"
+#include "screens/driving_look.h"
 #include "screens/gameplay_controls.h"
+#include "screens/panel_cards.h"
 #include "world/layout_builder.h"
 #include "world/scene_looks.h"
 
@@ -104,6 +106,17 @@ void build_chooser(Engine& engine, GameObject& car, GameObject& camera, RestartC
     chooser.MainCamera = camera.ref();
     chooser.restorer = ref_to(restorer);
 
+    // The pause button where the gameplay scene has it, top right; made before the chooser
+    // panel so that the open chooser covers it.
+    GameObject& navigation_object =
+        make_element(canvas, "YardNavigation", at({1.0f, 1.0f}, {-250, -18}, {440, 70}));
+    auto& navigation = navigation_object.add_component<YardNavigation>();
+    Button& pause_button = make_button(canvas, "Pause", at({1.0f, 1.0f}, {-20, -18}, {100, 84}), "",
+                                       navigation, "Pause");
+    pause_button.get_component<Image>()->color = kControlColor;
+    add_icon(pause_button, "icon_pause", {0, 0}, {56, 56});
+    navigation.PlayerCar = car.ref();
+
     // The chooser dims the whole screen, driving controls included, round a card of buttons.
     GameObject& panel =
         make_panel(canvas, "Pannel", fill_parent(), Vec4(0.02f, 0.03f, 0.05f, 0.6f));
@@ -149,14 +162,31 @@ void build_chooser(Engine& engine, GameObject& car, GameObject& camera, RestartC
     loading.set_active(false);
     chooser.LoadingPannel = loading.ref();
 
-    // The yard's own buttons, up top in the middle, clear of the driving controls.
-    auto& navigation = make_element(canvas, "YardNavigation", at({0.5f, 1.0f}, {0, -50}, {480, 70}))
-                           .add_component<YardNavigation>();
+    // The yard's own buttons, in the top row between the read-outs and the camera switch.
     const char* buttons[3][2] = {{"Restart", "Again"}, {"ChooseLevel", "Levels"}, {"Menu", "Menu"}};
     for (int i = 0; i < 3; ++i) {
         make_button(navigation.game_object(), buttons[i][0],
-                    at({0.5f, 0.5f}, {-160.0f + 160.0f * i, 0}, {140, 64}), buttons[i][1],
+                    at({0.5f, 0.5f}, {-145.0f + 145.0f * i, 0}, {130, 64}), buttons[i][1],
                     navigation, buttons[i][0]);
+    }
+    navigation.Pannel = panel.ref();
+    navigation.LoadingPannel = loading.ref();
+
+    // Over everything else, the yard's buttons included: the pause panel stops the drive.
+    GameObject& pause = make_card(canvas, "PausePanel", "Paused", {760, 420});
+    make_button_row(
+        pause, navigation,
+        {{"Resume", "Resume"}, {"Restart", "Again"}, {"ChooseLevel", "Levels"}, {"Menu", "Menu"}},
+        150.0f, kPanelButtonColor);
+    navigation.PausePanel = pause.parent()->ref();
+    pause.parent()->set_active(false);
+
+    // The level plate of the driving screen names the yard's level, kept up to date by the
+    // navigation as the chooser stores it.
+    if (GameObject* plate = engine.find_any("LevelNumber")) {
+        Text& text = *plate->get_component<Text>();
+        text.set_text(YardNavigation::plate_text(stored));
+        navigation.levelText = ref_to(text);
     }
 }
 

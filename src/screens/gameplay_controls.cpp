@@ -4,6 +4,7 @@
 
 #include "cameras/camera_control.h"
 #include "cameras/camera_shake.h"
+#include "cameras/high_view_fit.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/physics/box_collider.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/ui_builders.h"
 #include "front_end/main_menu.h"
 #include "level_play/game_manager.h"
+#include "level_play/level_complete.h"
 #include "screens/driving_look.h"
 #include "vehicle_controls/car_controller.h"
 #include "vehicle_controls/control_light.h"
@@ -42,6 +44,8 @@ constexpr int kHighHeight = 12;
 constexpr int kHighDistance = 14;
 // The lens at the start, inside the pinch's 20 to 60 degrees with room on both sides.
 constexpr float kStartFieldOfView = 50.0f;
+// The landscape screen the driving screen is laid out for.
+constexpr float kDesignAspect = 1280.0f / 720.0f;
 
 // The wheel's lock: the full 540 degrees steer the front wheels their full 50.
 constexpr float kWheelLock = CarController::kWheelLock;
@@ -99,13 +103,14 @@ GameObject& make_gear_lever(Button& reverse) {
     return lever.game_object();
 }
 
-// A read-out on the left under the scheme switch, clear of the view ahead (where a far bay
-// shows near the top of the screen) and of the thumbs: white bold text on a dark plate.
+// A read-out in the top row beside the scheme switch, over the sky of the behind view (a bay
+// to the side shows just under the horizon, where read-outs under the switch would hide it)
+// and clear of the thumbs: white bold text on a dark plate.
 Text& make_readout(GameObject& canvas, const std::string& plate_name, const std::string& name,
-                   float y, const std::string& text) {
-    make_image(canvas, plate_name, at({0.0f, 1.0f}, {20, y}, {200, 52}), kPlateColor)
-        .raycast_target = false;
-    Text& label = make_label(canvas, name, at({0.0f, 1.0f}, {20, y}, {200, 52}), text, 28);
+                   float x, const std::string& text) {
+    const Placement place = at({0.0f, 1.0f}, {x, -18}, {170, 52});
+    make_image(canvas, plate_name, place, kPlateColor).raycast_target = false;
+    Text& label = make_label(canvas, name, place, text, 28);
     label.bold = true;
     label.raycast_target = false;
     return label;
@@ -128,6 +133,51 @@ void add_parking_aids(GameObject& car, const Ref<CarController>& controller) {
     guide.trackWidth = sensors.bodySize.x - 0.1f;
     guide.rearOverhang = 0.5f * sensors.bodySize.z;
 }
+
+// The high view of the level being played: the scene value when it shows the bay from the
+// start, else the closest steep view that shows the car and the whole bay together, clear of
+// every control and read-out. Fixed for the level, like the scene value it stands for. The
+// level's content is built as its layout wakes, so the bay is looked for in the first frames,
+// before the camera's first follow.
+class LevelHighView : public Component {
+    KB_COMPONENT(LevelHighView)
+  public:
+    Ref<CameraControl> camera;
+    Ref<GameObject> pivot;
+
+    void update() override {
+        if (!camera || !pivot || ++frames_ > kTries) {
+            set_enabled(false);
+            return;
+        }
+        const GameObject* bay = engine().find("FinishBay");
+        const GameObject* finish = bay != nullptr ? bay->find_child("Finish") : nullptr;
+        const LevelComplete* judge =
+            finish != nullptr ? finish->get_component<LevelComplete>() : nullptr;
+        if (judge == nullptr) {
+            return;
+        }
+        const Vec2 half = judge->bay_size * 0.5f;
+        std::vector<Vec3> corners;
+        for (float x : {-half.x, half.x}) {
+            for (float z : {-half.y, half.y}) {
+                corners.push_back(bay->transform().position() +
+                                  bay->transform().rotation() * Vec3(x, 0.0f, z));
+            }
+        }
+        const HighView view =
+            fit_high_view(pivot->transform().position(), pivot->transform().euler_angles().y,
+                          corners, camera->field_of_view(), kDesignAspect,
+                          {camera->topCameraHeight, camera->topCameraDistance});
+        camera->topCameraHeight = view.height;
+        camera->topCameraDistance = view.distance;
+        set_enabled(false);
+    }
+
+  private:
+    static constexpr int kTries = 5;
+    int frames_ = 0;
+};
 
 Ref<GameObject> child_ref(GameObject* car, const char* name) {
     GameObject* child = car != nullptr ? car->find_child(name) : nullptr;
@@ -173,6 +223,12 @@ void build_gameplay_controls(Engine& engine, GameManager* manager,
     camera.backCameraDistance = kBehindDistance;
     camera.topCameraHeight = kHighHeight;
     camera.topCameraDistance = kHighDistance;
+    // The practice yard picks its level later, with the scene open: it keeps the scene value.
+    if (manager != nullptr) {
+        auto& fit = camera_object->add_component<LevelHighView>();
+        fit.camera = ref_to(camera);
+        fit.pivot = camera.target;
+    }
     controls.thisCameraController = ref_to(camera);
     // Zoom starts in the middle of its range, so a pinch can widen the view as well as narrow it.
     if (Camera* lens = camera_object->get_component<Camera>()) {
@@ -235,15 +291,15 @@ void build_gameplay_controls(Engine& engine, GameManager* manager,
     controls.buttonControlsButton =
         make_switch(canvas, controls, "ControllerChangeButtons", "Arrows").game_object().ref();
     Button& camera_switch =
-        make_control(canvas, "ChangeCamera", {1, 1}, {-190, -60}, {100, 84}, "", kControlColor);
+        make_control(canvas, "ChangeCamera", {1, 1}, {-190, -50}, {100, 64}, "", kControlColor);
     camera_switch.bind(controls, "ChangeCamera");
     add_icon(camera_switch, "icon_camera", {0, 0}, {64, 64});
 
     // The level and the speed, each on a plate.
     const int level = MainMenu::CurrentLevel;
-    make_readout(canvas, "LevelPlate", "LevelNumber", -116.0f, "Level " + std::to_string(level));
+    make_readout(canvas, "LevelPlate", "LevelNumber", 240.0f, "Level " + std::to_string(level));
     Text& speed =
-        make_readout(canvas, "SpeedPlate", "SpeedReadout", -176.0f, Speedometer::reading(0.0f));
+        make_readout(canvas, "SpeedPlate", "SpeedReadout", 420.0f, Speedometer::reading(0.0f));
     auto& speedometer = speed.game_object().add_component<Speedometer>();
     speedometer.label = ref_to(speed);
     speedometer.car = controls.thisCarController;
@@ -253,6 +309,10 @@ void build_gameplay_controls(Engine& engine, GameManager* manager,
     if (manager != nullptr) {
         pause.gameManager = ref_to(*manager);
     }
+}
+
+KB_REGISTER_COMPONENT(LevelHighView) {
+    c.field("camera", &LevelHighView::camera).field("pivot", &LevelHighView::pivot);
 }
 
 }  // namespace kb

@@ -1,28 +1,48 @@
-// At the start of every shipped level, in the behind view every level starts in, the finish
-// bay is never drawn under an on-screen control. (In the high view two far-off bays sit at
-// the top corners of the screen, under the scheme switch and the camera button.) And the lens
-// starts with room for a pinch to widen the view as well as narrow it.
+// At the start of every shipped level the finish bay is never drawn under anything of the
+// driving screen: no control, switch, read-out or plate, in the scheme of on-screen buttons and
+// in the steering-wheel scheme. In the high view the whole bay is on screen on every level,
+// together with the car; in the behind view, which shows only the way ahead, wherever the bay
+// shows. And the lens starts with room for a pinch to widen the view as well as narrow it.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cameras/high_view_fit.h"
 #include "engine/render/camera.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "level_play/level_complete.h"
 #include "levels/level_library.h"
 #include "vehicle_controls/gameplay_fixture.h"
 
 namespace kb::test {
 namespace {
 
+constexpr float kWidth = 1280.0f;
+constexpr float kHeight = 720.0f;
+
 class BayInView : public GameplayFixture {
   protected:
-    // Where the bay's centre shows on the 1280 x 720 screen, or nothing when it is off it.
-    std::optional<Vec2> bay_on_screen(int level) {
+    // The bay's centre and its four painted corners, on the ground.
+    std::array<Vec3, 5> bay_points(int level) {
         GameObject* bay = object("Level" + std::to_string(level)).find_descendant("FinishBay");
+        const Vec2 half =
+            bay->find_child("Finish")->get_component<LevelComplete>()->bay_size * 0.5f;
+        const Transform& t = bay->transform();
+        return {t.position(), t.position() + t.rotation() * Vec3(-half.x, 0, -half.y),
+                t.position() + t.rotation() * Vec3(-half.x, 0, half.y),
+                t.position() + t.rotation() * Vec3(half.x, 0, -half.y),
+                t.position() + t.rotation() * Vec3(half.x, 0, half.y)};
+    }
+    // Where a point of the world shows on the 1280 x 720 screen, or nothing when off it.
+    std::optional<Vec2> on_screen(Vec3 point) {
         const Camera& camera = *object("MainCamera").get_component<Camera>();
-        const Vec4 clip = camera.projection_matrix(1280.0f / 720.0f) * camera.view_matrix() *
-                          Vec4(bay->transform().position(), 1.0f);
+        const Vec4 clip =
+            camera.projection_matrix(kWidth / kHeight) * camera.view_matrix() * Vec4(point, 1.0f);
         if (clip.w <= 0.0f) {
             return std::nullopt;
         }
@@ -30,34 +50,120 @@ class BayInView : public GameplayFixture {
         if (std::abs(ndc.x) > 1.0f || std::abs(ndc.y) > 1.0f) {
             return std::nullopt;
         }
-        return Vec2((ndc.x + 1.0f) * 640.0f, (ndc.y + 1.0f) * 360.0f);
+        return Vec2((ndc.x + 1.0f) * 0.5f * kWidth, (ndc.y + 1.0f) * 0.5f * kHeight);
     }
-    // The name of the control drawn over `point`, or "" for none.
-    std::string control_over(Vec2 point) {
-        for (const char* name :
-             {"Pause", "ChangeCamera", "ControllerChangeSteering", "LevelPlate", "SpeedPlate",
-              "Left", "Right", "Accelerate", "Brake", "ReverseButton", "steeringWheel"}) {
-            GameObject* o = engine.find(name);
-            if (o != nullptr && o->get_component<RectTransform>()->contains_screen_point(point)) {
-                return name;
+    // Every element drawn on the driving screen: each image or label that shows, but no
+    // layer that covers the whole screen (the canvases, a fade that is clear).
+    std::vector<const GameObject*> drawn_elements() {
+        std::vector<const GameObject*> drawn;
+        for (const auto& o : engine.objects()) {
+            const RectTransform* rect = o->get_component<RectTransform>();
+            if (rect == nullptr || !o->active_in_hierarchy()) {
+                continue;
+            }
+            const Image* image = o->get_component<Image>();
+            const Text* text = o->get_component<Text>();
+            const bool shows = (image != nullptr && image->visible() && image->color.w > 0.05f) ||
+                               (text != nullptr && text->visible() && !text->text().empty());
+            const UiRect r = rect->screen_rect();
+            const bool whole_screen = r.size.x >= kWidth - 1.0f && r.size.y >= kHeight - 1.0f;
+            if (shows && !whole_screen) {
+                drawn.push_back(o.get());
+            }
+        }
+        return drawn;
+    }
+    // The element drawn over `point`, or "" for none.
+    std::string element_over(Vec2 point) {
+        for (const GameObject* o : drawn_elements()) {
+            if (o->get_component<RectTransform>()->contains_screen_point(point)) {
+                return o->name();
             }
         }
         return "";
     }
+    void high_view(bool on) {
+        CameraControl::TopCamera = on;
+        seconds(3.0f);  // the height eases in
+    }
 };
 
-TEST_F(BayInView, NoShippedLevelStartsWithItsBayUnderAControl) {
-    engine.store().write("Controller", 1);
-    int seen = 0;
-    for (int level = 1; level <= kLevelCount; ++level) {
-        SCOPED_TRACE("level " + std::to_string(level));
-        open(level, 90);
-        if (const std::optional<Vec2> at = bay_on_screen(level)) {
-            ++seen;
-            EXPECT_EQ(control_over(*at), "") << "bay at " << at->x << ", " << at->y;
+TEST_F(BayInView, TheHighViewShowsTheWholeBayOnEveryLevelUnderNoElement) {
+    for (int scheme : {1, 2}) {
+        engine.store().write("Controller", scheme);
+        for (int level = 1; level <= kLevelCount; ++level) {
+            SCOPED_TRACE("scheme " + std::to_string(scheme) + ", level " + std::to_string(level));
+            open(level, 30);
+            high_view(true);
+            for (const Vec3& point : bay_points(level)) {
+                const std::optional<Vec2> at = on_screen(point);
+                ASSERT_TRUE(at.has_value()) << "bay off screen";
+                EXPECT_EQ(element_over(*at), "") << "bay at " << at->x << ", " << at->y;
+            }
+            // A high view: it looks down at 40 degrees or more (tan 40 = 0.84).
+            const CameraControl& camera = *object("MainCamera").get_component<CameraControl>();
+            EXPECT_GE(static_cast<float>(camera.topCameraHeight),
+                      0.83f * static_cast<float>(camera.topCameraDistance));
         }
     }
-    EXPECT_GT(seen, 35);  // most levels show their bay from the start
+}
+
+TEST_F(BayInView, TheBehindViewShowsNoBayUnderAnElement) {
+    for (int scheme : {1, 2}) {
+        engine.store().write("Controller", scheme);
+        int seen = 0;
+        for (int level = 1; level <= kLevelCount; ++level) {
+            SCOPED_TRACE("scheme " + std::to_string(scheme) + ", level " + std::to_string(level));
+            open(level, 90);
+            const std::array<Vec3, 5> points = bay_points(level);
+            if (on_screen(points[0])) {
+                ++seen;
+            }
+            for (const Vec3& point : points) {
+                if (const std::optional<Vec2> at = on_screen(point)) {
+                    EXPECT_EQ(element_over(*at), "") << "bay at " << at->x << ", " << at->y;
+                }
+            }
+        }
+        EXPECT_GT(seen, 35);  // most levels show their bay ahead from the start
+    }
+}
+
+TEST_F(BayInView, TheHighViewKeepsTheSceneValueWhereItServes) {
+    // Level 30's kerbside bay lies 17 m ahead, inside the scene value's view.
+    open(30, 30);
+    const CameraControl& camera = *object("MainCamera").get_component<CameraControl>();
+    EXPECT_EQ(camera.topCameraHeight, 12);
+    EXPECT_EQ(camera.topCameraDistance, 14);
+}
+
+TEST(HighViewFit, AFarOrSideBayGetsASteepViewThatShowsItAll) {
+    const Vec3 car(0.0f, 1.0f, 0.0f);
+    const HighView scene_value{12, 14};
+    struct Case {
+        const char* name;
+        Vec3 bay;
+    };
+    for (const Case& c :
+         {Case{"far ahead", {3.0f, 0.0f, 65.0f}}, Case{"to the left", {-27.0f, 0.0f, 22.0f}},
+          Case{"to the right", {15.0f, 0.0f, 1.0f}}, Case{"just behind", {0.0f, 0.0f, -2.0f}}}) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Vec3> corners = {
+            c.bay + Vec3(-1.5f, 0, -2.8f), c.bay + Vec3(1.5f, 0, 2.8f),
+            c.bay + Vec3(-1.5f, 0, 2.8f), c.bay + Vec3(1.5f, 0, -2.8f)};
+        const HighView view = fit_high_view(car, 0.0f, corners, 50.0f, 16.0f / 9.0f, scene_value);
+        const ClearView clear;
+        for (const Vec3& corner : corners) {
+            const Vec3 p = high_view_screen_point(car, 0.0f, view, 50.0f, 16.0f / 9.0f, corner);
+            EXPECT_GT(p.z, 0.0f);
+            EXPECT_GE(p.x, clear.left);
+            EXPECT_LE(p.x, clear.right);
+            EXPECT_GE(p.y, clear.bottom);
+            EXPECT_LE(p.y, clear.top);
+        }
+        // Steep: at least 40 degrees down.
+        EXPECT_GE(static_cast<float>(view.height), 0.83f * static_cast<float>(view.distance));
+    }
 }
 
 TEST_F(BayInView, TheLensStartsWithRoomToWidenAndToNarrow) {
