@@ -54,11 +54,12 @@ kerbside_web_target(PkgConfig::BULLET
   INTERFACE_INCLUDE_DIRECTORIES "${KERBSIDE_WEB_DEPS_PREFIX}/include/bullet")
 set_property(TARGET PkgConfig::BULLET PROPERTY INTERFACE_LINK_LIBRARIES ${KERBSIDE_BULLET_LIBS})
 # Header-only. Include folders of imported targets are system folders, so the warnings of
-# these headers stay theirs.
-kerbside_web_target(CLI11::CLI11)
-set_property(TARGET CLI11::CLI11 PROPERTY INTERFACE_INCLUDE_DIRECTORIES ${KERBSIDE_HOST_INCLUDE})
-kerbside_web_target(nlohmann_json::nlohmann_json)
-kerbside_web_target(glm::glm)
+# these headers stay theirs. Each carries the folder of links itself, as a layer sees only
+# the include folders of the libraries it links.
+foreach(name CLI11::CLI11 nlohmann_json::nlohmann_json glm::glm)
+  kerbside_web_target(${name})
+  set_property(TARGET ${name} PROPERTY INTERFACE_INCLUDE_DIRECTORIES ${KERBSIDE_HOST_INCLUDE})
+endforeach()
 kerbside_web_target(Threads::Threads)
 kerbside_web_target(PkgConfig::EPOXY)
 kerbside_web_target(PkgConfig::STB)
