@@ -32,9 +32,15 @@ case "${1:-}" in
         ;;
 esac
 
-# apt-get source needs deb-src entries for the same mirrors and suites as the binary ones.
+# source_uris: what apt-get source would fetch for the three packages, one file a line.
+source_uris() {
+    apt-get source --print-uris -qq "${SOURCE_PACKAGES[@]}" 2>/dev/null
+}
+
+# apt-get source needs deb-src entries for the same mirrors and suites as the binary ones;
+# sets URIS to what it would fetch.
 ensure_source_entries() {
-    if apt-get source --print-uris libsdl2 >/dev/null 2>&1; then
+    if URIS="$(source_uris)"; then
         return
     fi
     if [ "$(id -u)" -ne 0 ] || [ "$mode" = prefix ]; then
@@ -49,20 +55,16 @@ ensure_source_entries() {
             >/etc/apt/sources.list.d/kerbside-sources.list
     fi
     apt-get update -qq
+    URIS="$(source_uris)" || {
+        echo "kerbside: apt-get source cannot find ${SOURCE_PACKAGES[*]}" >&2
+        exit 1
+    }
 }
 
 # describe_inputs: one line per thing the libraries are made from.
 describe_inputs() {
-    local pkg dsc
-    for pkg in "${SOURCE_PACKAGES[@]}"; do
-        # The .dsc names the source version and carries the checksums of its tarballs.
-        dsc="$(apt-get source --print-uris -qq "$pkg" | awk '$2 ~ /\.dsc$/ { print $2, $4; exit }')"
-        if [ -z "$dsc" ]; then
-            echo "kerbside: apt knows no source package $pkg" >&2
-            exit 1
-        fi
-        echo "source $dsc"
-    done
+    # Each .dsc names a source version and carries the checksums of its tarballs.
+    awk '$2 ~ /\.dsc$/ { print "source", $2, $4 }' <<<"$URIS"
     dpkg-query -W -f='package ${Package} ${Version}\n' emscripten clang-14
     echo "recipe $(sha256sum <"$SCRIPT" | cut -d' ' -f1)"
 }
@@ -148,6 +150,10 @@ build_sqlite() {
 
 ensure_source_entries
 INPUTS="$(describe_inputs)"
+if [ "$(grep -c '^source ' <<<"$INPUTS")" -ne ${#SOURCE_PACKAGES[@]} ]; then
+    echo "kerbside: apt-get source does not name all of ${SOURCE_PACKAGES[*]}" >&2
+    exit 1
+fi
 KEY="$(printf '%s\n' "$INPUTS" | sha256sum | cut -c1-16)"
 ENTRY="$CACHE_ROOT/$KEY"
 
