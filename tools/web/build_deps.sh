@@ -124,7 +124,9 @@ build_bullet() {
     local src
     src="$(fetch bullet)"
     echo "kerbside: building Bullet for the browser (once per machine)" >&2
-    cmake_library bullet "$src" -DBUILD_SHARED_LIBS=OFF -DBUILD_EXTRAS=OFF \
+    # The game links Bullet 2's dynamics, collision and maths alone: Bullet 3's libraries
+    # (a fifth of the files) are left out, which leaves those three byte for byte the same.
+    cmake_library bullet "$src" -DBUILD_SHARED_LIBS=OFF -DBUILD_EXTRAS=OFF -DBUILD_BULLET3=OFF \
         -DBUILD_BULLET2_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF \
         -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DUSE_DOUBLE_PRECISION=OFF -DINSTALL_LIBS=ON
 }
