@@ -1,12 +1,24 @@
 # The libraries of the browser build, under the names the desktop build finds them by.
-# SDL2, Bullet and SQLite come from KERBSIDE_WEB_DEPS (built once from Debian's source
-# packages by tools/web/build_deps.sh); OpenAL, WebGL 2 and IndexedDB are emscripten's own;
-# the header-only libraries are Debian's, seen through a folder of links because the
-# emscripten sysroot leaves /usr/include out.
-set(KERBSIDE_WEB_DEPS "" CACHE PATH "Prefix of SDL2, Bullet and SQLite built for the browser")
-if(NOT EXISTS "${KERBSIDE_WEB_DEPS}/lib/libSDL2.a")
-  message(FATAL_ERROR "No browser build of SDL2 in '${KERBSIDE_WEB_DEPS}': run tools/dev web")
+# SDL2, Bullet and SQLite come from KERBSIDE_WEB_DEPS (built once per machine from Debian's
+# source packages by tools/web/build_deps.sh, into its cache folder); OpenAL, WebGL 2 and
+# IndexedDB are emscripten's own; the header-only libraries are Debian's, seen through a
+# folder of links because the emscripten sysroot leaves /usr/include out.
+set(KERBSIDE_WEB_DEPS "" CACHE PATH
+  "Prefix of SDL2, Bullet and SQLite built for the browser (empty: the cache's entry for the versions apt has)")
+set(KERBSIDE_WEB_DEPS_PREFIX "${KERBSIDE_WEB_DEPS}")
+if(NOT KERBSIDE_WEB_DEPS_PREFIX)
+  # Asked at every configure, so that a new source version or emscripten finds its own entry.
+  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/web/build_deps.sh --prefix
+    OUTPUT_VARIABLE KERBSIDE_WEB_DEPS_PREFIX OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "The browser's libraries are not built: run tools/dev web")
+  endif()
 endif()
+if(NOT EXISTS "${KERBSIDE_WEB_DEPS_PREFIX}/lib/libSDL2.a")
+  message(FATAL_ERROR "No browser build of SDL2 in '${KERBSIDE_WEB_DEPS_PREFIX}': run tools/dev web")
+endif()
+message(STATUS "The browser's libraries: ${KERBSIDE_WEB_DEPS_PREFIX}")
 
 set(KERBSIDE_HOST_INCLUDE ${CMAKE_BINARY_DIR}/host-include)
 file(MAKE_DIRECTORY ${KERBSIDE_HOST_INCLUDE})
@@ -29,22 +41,24 @@ function(kerbside_web_target name)
 endfunction()
 
 kerbside_web_target(SQLite::SQLite3
-  INTERFACE_INCLUDE_DIRECTORIES "${KERBSIDE_WEB_DEPS}/include"
-  INTERFACE_LINK_LIBRARIES "${KERBSIDE_WEB_DEPS}/lib/libsqlite3.a")
+  INTERFACE_INCLUDE_DIRECTORIES "${KERBSIDE_WEB_DEPS_PREFIX}/include"
+  INTERFACE_LINK_LIBRARIES "${KERBSIDE_WEB_DEPS_PREFIX}/lib/libsqlite3.a")
 kerbside_web_target(SDL2::SDL2
-  INTERFACE_INCLUDE_DIRECTORIES "${KERBSIDE_WEB_DEPS}/include/SDL2"
-  INTERFACE_LINK_LIBRARIES "${KERBSIDE_WEB_DEPS}/lib/libSDL2.a")
+  INTERFACE_INCLUDE_DIRECTORIES "${KERBSIDE_WEB_DEPS_PREFIX}/include/SDL2"
+  INTERFACE_LINK_LIBRARIES "${KERBSIDE_WEB_DEPS_PREFIX}/lib/libSDL2.a")
 set(KERBSIDE_BULLET_LIBS)
 foreach(lib BulletDynamics BulletCollision LinearMath)
-  list(APPEND KERBSIDE_BULLET_LIBS "${KERBSIDE_WEB_DEPS}/lib/lib${lib}.a")
+  list(APPEND KERBSIDE_BULLET_LIBS "${KERBSIDE_WEB_DEPS_PREFIX}/lib/lib${lib}.a")
 endforeach()
 kerbside_web_target(PkgConfig::BULLET
-  INTERFACE_INCLUDE_DIRECTORIES "${KERBSIDE_WEB_DEPS}/include/bullet")
+  INTERFACE_INCLUDE_DIRECTORIES "${KERBSIDE_WEB_DEPS_PREFIX}/include/bullet")
 set_property(TARGET PkgConfig::BULLET PROPERTY INTERFACE_LINK_LIBRARIES ${KERBSIDE_BULLET_LIBS})
 # Header-only. Include folders of imported targets are system folders, so the warnings of
-# these headers stay theirs.
+# these headers stay theirs. Each carries the folder of links itself, as a layer sees only
+# the include folders of the libraries it links.
 foreach(name CLI11::CLI11 nlohmann_json::nlohmann_json glm::glm)
-  kerbside_web_target(${name} INTERFACE_INCLUDE_DIRECTORIES ${KERBSIDE_HOST_INCLUDE})
+  kerbside_web_target(${name})
+  set_property(TARGET ${name} PROPERTY INTERFACE_INCLUDE_DIRECTORIES ${KERBSIDE_HOST_INCLUDE})
 endforeach()
 kerbside_web_target(Threads::Threads)
 kerbside_web_target(PkgConfig::EPOXY)

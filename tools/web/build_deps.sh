@@ -1,24 +1,49 @@
 #!/usr/bin/env bash
 # Builds the libraries the browser build links that emscripten does not carry itself: SDL2,
-# Bullet and SQLite, from Debian's own source packages, once, into a cache folder.
-#   tools/web/build_deps.sh CACHE_DIR
-# Each library is installed under CACHE_DIR/prefix and marked done with a stamp file, so a
-# second run costs nothing. Nothing is downloaded except through apt.
+# Bullet and SQLite, from Debian's own source packages, once per machine, into a cache folder
+# that every clone shares.
+#   tools/web/build_deps.sh            builds them unless a finished entry exists, then prints
+#                                      the entry's prefix (lib/ and include/) on the last line
+#   tools/web/build_deps.sh --prefix   prints that prefix without building; fails if the
+#                                      entry is not finished
+# The cache is $KERBSIDE_WEB_DEPS_CACHE, by default ${XDG_CACHE_HOME:-~/.cache}/kerbside/web-deps.
+# Each entry is named by a hash of everything that goes into the libraries: the source
+# packages apt would fetch (their .dsc files and checksums), the versions of emscripten and
+# of the clang it compiles with, and this script; the entry's "inputs" file lists them. An
+# entry is built in KEY.partial/ (each library marked done by a stamp file, so that an
+# interrupted build goes on where it stopped) and renamed to KEY/ once all three are in and
+# stamped "complete", so a half-built entry is never used. Nothing is downloaded except
+# through apt.
 set -euo pipefail
 
-CACHE="$1"
-PREFIX="$CACHE/prefix"
-SRC="$CACHE/src"
+SCRIPT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")"
+CACHE_ROOT="${KERBSIDE_WEB_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kerbside/web-deps}"
+SOURCE_PACKAGES=(libsdl2 bullet sqlite3)
 JOBS="$(nproc)"
-mkdir -p "$PREFIX/include" "$PREFIX/lib" "$SRC"
 export NODE_PATH=/usr/share/nodejs
 
-# apt-get source needs deb-src entries for the same mirrors and suites as the binary ones.
+mode=build
+case "${1:-}" in
+    "") ;;
+    --prefix) mode=prefix ;;
+    *)
+        echo "usage: tools/web/build_deps.sh [--prefix]" >&2
+        exit 2
+        ;;
+esac
+
+# source_uris: what apt-get source would fetch for the three packages, one file a line.
+source_uris() {
+    apt-get source --print-uris -qq "${SOURCE_PACKAGES[@]}" 2>/dev/null
+}
+
+# apt-get source needs deb-src entries for the same mirrors and suites as the binary ones;
+# sets URIS to what it would fetch.
 ensure_source_entries() {
-    if apt-get source --print-uris libsdl2 >/dev/null 2>&1; then
+    if URIS="$(source_uris)"; then
         return
     fi
-    if [ "$(id -u)" -ne 0 ]; then
+    if [ "$(id -u)" -ne 0 ] || [ "$mode" = prefix ]; then
         echo "kerbside: apt has no source entries; run tools/dev web as root once" >&2
         exit 1
     fi
@@ -30,71 +55,139 @@ ensure_source_entries() {
             >/etc/apt/sources.list.d/kerbside-sources.list
     fi
     apt-get update -qq
+    URIS="$(source_uris)" || {
+        echo "kerbside: apt-get source cannot find ${SOURCE_PACKAGES[*]}" >&2
+        exit 1
+    }
 }
 
-# fetch PACKAGE NAME: unpacks Debian's source of PACKAGE under $SRC (in a folder NAME-VERSION)
-# and prints that folder.
+# describe_inputs: one line per thing the libraries are made from.
+describe_inputs() {
+    # Each .dsc names a source version and carries the checksums of its tarballs.
+    awk '$2 ~ /\.dsc$/ { print "source", $2, $4 }' <<<"$URIS"
+    dpkg-query -W -f='package ${Package} ${Version}\n' emscripten clang-14
+    echo "recipe $(sha256sum <"$SCRIPT" | cut -d' ' -f1)"
+}
+
+# is_complete ENTRY: the entry is finished and made from exactly $INPUTS.
+is_complete() {
+    [ -f "$1/complete" ] && [ "$(cat "$1/inputs" 2>/dev/null)" = "$INPUTS" ]
+}
+
+# fail NAME: the library NAME did not build; shows the end of its log.
+fail() {
+    echo "kerbside: building $1 for the browser failed; the end of $WORK/$1.log:" >&2
+    tail -n 40 "$WORK/$1.log" >&2 || true
+    exit 1
+}
+
+# fetch PACKAGE: unpacks Debian's source of PACKAGE under $SRC/PACKAGE/ (once; a fetch cut
+# short is done again) and prints the folder of the unpacked tree.
 fetch() {
-    local pkg="$1" dir
-    dir="$(find "$SRC" -maxdepth 1 -mindepth 1 -type d -name "$2-*" | head -n1)"
-    if [ -z "$dir" ]; then
-        (cd "$SRC" && apt-get source -qq "$pkg" >/dev/null 2>&1) || {
+    local pkg="$1" dir="$SRC/$1"
+    if [ ! -f "$SRC/$pkg.fetched" ]; then
+        rm -rf "$dir"
+        mkdir -p "$dir"
+        (cd "$dir" && apt-get source -qq "$pkg" >/dev/null 2>&1) || {
             echo "kerbside: apt-get source $pkg failed" >&2
             exit 1
         }
-        dir="$(find "$SRC" -maxdepth 1 -mindepth 1 -type d -name "$2-*" | head -n1)"
+        touch "$SRC/$pkg.fetched"
     fi
-    echo "$dir"
+    find "$dir" -maxdepth 1 -mindepth 1 -type d | head -n1
 }
 
 # cmake_library NAME SOURCE [OPTIONS...]: configures, builds and installs a CMake project
-# for the browser into $PREFIX, its output in $CACHE/NAME.log.
+# for the browser into $PREFIX, its output in $WORK/NAME.log.
 cmake_library() {
     local name="$1" src="$2"
     shift 2
-    emcmake cmake -S "$src" -B "$CACHE/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$PREFIX" "$@" >"$CACHE/$name.log" 2>&1
-    cmake --build "$CACHE/build-$name" --parallel "$JOBS" >>"$CACHE/$name.log" 2>&1
-    cmake --install "$CACHE/build-$name" >>"$CACHE/$name.log" 2>&1
-    touch "$CACHE/$name.done"
+    {
+        emcmake cmake -S "$src" -B "$WORK/build-$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_INSTALL_PREFIX="$PREFIX" "$@" &&
+            cmake --build "$WORK/build-$name" --parallel "$JOBS" &&
+            cmake --install "$WORK/build-$name"
+    } >"$WORK/$name.log" 2>&1 || fail "$name"
+    touch "$WORK/$name.done"
 }
 
 build_sdl() {
-    [ -f "$CACHE/sdl2.done" ] && return
+    [ -f "$WORK/sdl2.done" ] && return
     local src
-    src="$(fetch libsdl2 libsdl2)"
-    echo "kerbside: building SDL2 for the browser (a few minutes, once)"
+    src="$(fetch libsdl2)"
+    echo "kerbside: building SDL2 for the browser (a few minutes, once per machine)" >&2
     cmake_library sdl2 "$src" -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF
 }
 
 build_bullet() {
-    [ -f "$CACHE/bullet.done" ] && return
+    [ -f "$WORK/bullet.done" ] && return
     local src
-    src="$(fetch bullet bullet)"
-    echo "kerbside: building Bullet for the browser (once)"
-    cmake_library bullet "$src" -DBUILD_SHARED_LIBS=OFF -DBUILD_EXTRAS=OFF \
+    src="$(fetch bullet)"
+    echo "kerbside: building Bullet for the browser (once per machine)" >&2
+    # The game links Bullet 2's dynamics, collision and maths alone: Bullet 3's libraries
+    # (a fifth of the files) are left out, which leaves those three byte for byte the same.
+    cmake_library bullet "$src" -DBUILD_SHARED_LIBS=OFF -DBUILD_EXTRAS=OFF -DBUILD_BULLET3=OFF \
         -DBUILD_BULLET2_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF \
         -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DUSE_DOUBLE_PRECISION=OFF -DINSTALL_LIBS=ON
 }
 
 build_sqlite() {
-    [ -f "$CACHE/sqlite.done" ] && return
+    [ -f "$WORK/sqlite.done" ] && return
     local src
-    src="$(fetch sqlite3 sqlite3)"
-    echo "kerbside: building SQLite for the browser (once)"
-    # Debian's source is the full tree: make the single-file amalgamation from it first.
-    if [ ! -f "$src/sqlite3.c" ]; then
-        (cd "$src" && ./configure >"$CACHE/sqlite.log" 2>&1 &&
-            make sqlite3.c >>"$CACHE/sqlite.log" 2>&1)
-    fi
-    emcc -O2 -c "$src/sqlite3.c" -o "$CACHE/sqlite3.o" -DSQLITE_THREADSAFE=0 \
-        -DSQLITE_OMIT_LOAD_EXTENSION >>"$CACHE/sqlite.log" 2>&1
-    emar rcs "$PREFIX/lib/libsqlite3.a" "$CACHE/sqlite3.o"
-    cp "$src/sqlite3.h" "$PREFIX/include/"
-    touch "$CACHE/sqlite.done"
+    src="$(fetch sqlite3)"
+    echo "kerbside: building SQLite for the browser (once per machine)" >&2
+    {
+        # Debian's source is the full tree: make the single-file amalgamation from it first.
+        if [ ! -f "$src/sqlite3.c" ]; then
+            (cd "$src" && ./configure && make sqlite3.c)
+        fi &&
+            emcc -O2 -c "$src/sqlite3.c" -o "$WORK/sqlite3.o" -DSQLITE_THREADSAFE=0 \
+                -DSQLITE_OMIT_LOAD_EXTENSION &&
+            rm -f "$PREFIX/lib/libsqlite3.a" &&
+            emar rcs "$PREFIX/lib/libsqlite3.a" "$WORK/sqlite3.o" &&
+            cp "$src/sqlite3.h" "$PREFIX/include/"
+    } >"$WORK/sqlite.log" 2>&1 || fail sqlite
+    touch "$WORK/sqlite.done"
 }
 
 ensure_source_entries
-build_sqlite
-build_bullet
-build_sdl
+INPUTS="$(describe_inputs)"
+if [ "$(grep -c '^source ' <<<"$INPUTS")" -ne ${#SOURCE_PACKAGES[@]} ]; then
+    echo "kerbside: apt-get source does not name all of ${SOURCE_PACKAGES[*]}" >&2
+    exit 1
+fi
+KEY="$(printf '%s\n' "$INPUTS" | sha256sum | cut -c1-16)"
+ENTRY="$CACHE_ROOT/$KEY"
+
+if [ "$mode" = prefix ]; then
+    if ! is_complete "$ENTRY"; then
+        echo "kerbside: the browser's libraries are not built for these versions yet" \
+            "($ENTRY): run tools/dev web" >&2
+        exit 1
+    fi
+    echo "$ENTRY/prefix"
+    exit 0
+fi
+
+mkdir -p "$CACHE_ROOT"
+# One build of an entry at a time: a second clone waits here, then finds the entry finished.
+exec 9>"$CACHE_ROOT/$KEY.lock"
+flock 9
+if ! is_complete "$ENTRY"; then
+    # Whatever stands under the entry's name without its stamp is not to be trusted.
+    rm -rf "$ENTRY"
+    WORK="$CACHE_ROOT/$KEY.partial"
+    PREFIX="$WORK/prefix"
+    SRC="$WORK/src"
+    mkdir -p "$PREFIX/include" "$PREFIX/lib" "$SRC"
+    # A partial build of other inputs cannot be one of this key; only this key's is resumed.
+    printf '%s\n' "$INPUTS" >"$WORK/inputs"
+    build_sqlite
+    build_bullet
+    build_sdl
+    # Only the libraries, their headers and the logs are kept.
+    rm -rf "$SRC" "$WORK"/build-* "$WORK/sqlite3.o"
+    touch "$WORK/complete"
+    mv -T "$WORK" "$ENTRY"
+fi
+echo "$ENTRY/prefix"
