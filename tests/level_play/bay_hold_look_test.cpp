@@ -61,7 +61,8 @@ TEST_F(BayOnLevel1, TheOutlineAndTheColumnShowTheHold) {
     EXPECT_TRUE(column->active_in_hierarchy());
     const float part_way = column_height();
     EXPECT_GT(part_way, 0.1f);
-    EXPECT_FALSE(engine.find_any("FinishCamera")->active_in_hierarchy()) << "0.25 s is not yet the hold";
+    EXPECT_FALSE(engine.find_any("FinishCamera")->active_in_hierarchy())
+        << "0.25 s is not yet the hold";
     // Out of the bay before the hold is done: both go, and the hold starts over.
     put_car(0.0f, 0.0f);
     engine.run_frames(3, kFrame);
