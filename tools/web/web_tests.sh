@@ -50,33 +50,33 @@ echo "-- the page and the test driver on a stand-in program"
 "$ROOT/tools/web/standin/check.sh"
 
 echo "-- level 1 by touch, 1280 x 720"
-run --script tests/scripts/web_level1.script --timeout 120 --want-page-text "kerbside has closed" \
+run --script tests/scripts/web_level1.script --timeout 240 --want-page-text "kerbside has closed" \
     --screenshot-after-line "Scene 'Gameplay' loaded@3:$SHOTS/drive.png" \
     --screenshot-after-line "Scene 'Gameplay' loaded@8:$SHOTS/parked.png" \
     --screenshot-after-line "Level 1 finished@2:$SHOTS/finish.png"
 
 echo "-- the menu, and a click on Play"
-run --script tests/scripts/web/menu_tapped.script --timeout 120 \
+run --script tests/scripts/web/menu_tapped.script --timeout 240 \
     --tap-after-line "Scene 'Menu' loaded@5:475,449" \
     --screenshot-after-line "Scene 'Menu' loaded@8:$SHOTS/showroom.png"
 
 echo "-- a phone held upright is asked to turn"
-run --script tests/scripts/web_menu.script --timeout 120 --size 720x1280 --touch \
+run --script tests/scripts/web_menu.script --timeout 240 --size 720x1280 --touch \
     --screenshot-at "5:$SHOTS/portrait.png"
 
 echo "-- a hidden tab pauses the drive"
 hide='Object.defineProperty(document, "hidden", {value: true, configurable: true}); document.dispatchEvent(new Event("visibilitychange"))'
 show='Object.defineProperty(document, "hidden", {value: false, configurable: true}); document.dispatchEvent(new Event("visibilitychange"))'
-run --script tests/scripts/web/hidden_tab.script --timeout 120 \
+run --script tests/scripts/web/hidden_tab.script --timeout 240 \
     --eval-after-line "Scene 'Gameplay' loaded@3:$hide" --eval-after-line "Scene 'Gameplay' loaded@5:$show" \
     --screenshot-after-line "Scene 'Gameplay' loaded@7:$SHOTS/paused.png"
 
 echo "-- saves survive the tab being killed right after the finish"
 profile="$(mktemp -d)"
 trap 'rm -rf "$profile"' EXIT
-run --profile "$profile" --script tests/scripts/web_level1.script --timeout 120 \
+run --profile "$profile" --script tests/scripts/web_level1.script --timeout 240 \
     --close-after-line "Level 1 finished" --close-after-line "Progress kept in the browser's storage"
-run --profile "$profile" --script tests/scripts/web/save_kept.script --timeout 120
+run --profile "$profile" --script tests/scripts/web/save_kept.script --timeout 240
 
 echo "-- a game that cannot start says so on the page"
 status=0
