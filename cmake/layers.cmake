@@ -16,6 +16,58 @@ target_include_directories(kerbside_build_flags INTERFACE ${CMAKE_SOURCE_DIR}/sr
 target_compile_definitions(kerbside_build_flags INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)
 target_link_libraries(kerbside_build_flags INTERFACE glm::glm)
 
+# Precompiled headers. Reading the standard library and the maths library is about 1 s of a
+# typical file's 2 to 5 s under clang (the sanitizer and browser builds), so one precompiled
+# set of them is made per build and every layer, test and benchmark reuses it. The set holds
+# only library headers, never the game's own, so that an edit in src/ never rebuilds it.
+# Off by default with GCC: GCC 12 loses the system-header mark of code read from a
+# precompiled header, and then reports its known false alarms inside std::string
+# (-Warray-bounds, -Wrestrict), which fail a -Werror build; it also gains less (0.3 to 1 s).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(KERBSIDE_PCH_DEFAULT ON)
+else()
+  set(KERBSIDE_PCH_DEFAULT OFF)
+endif()
+option(KERBSIDE_PCH "Precompile the common library headers" ${KERBSIDE_PCH_DEFAULT})
+set(KERBSIDE_PCH_HEADERS <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint>
+  <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional> <limits> <map> <memory>
+  <mutex> <optional> <set> <sstream> <stdexcept> <string> <string_view> <thread>
+  <unordered_map> <utility> <vector> <glm/glm.hpp> <glm/gtc/matrix_transform.hpp>
+  <glm/gtc/quaternion.hpp>)
+# kerbside_pch_flags(TARGET): the options of a target that makes a precompiled set. Clang
+# writes the time stamps of the headers into the set unless told not to; a fresh build folder
+# (a new clone) writes the generated headers anew, and with their new stamps every object
+# compiled through the set would miss the compiler cache.
+function(kerbside_pch_flags target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+endfunction()
+if(KERBSIDE_PCH)
+  file(WRITE ${CMAKE_BINARY_DIR}/kerbside_pch.cpp.new "// The precompiled headers' own unit.\n")
+  file(COPY_FILE ${CMAKE_BINARY_DIR}/kerbside_pch.cpp.new ${CMAKE_BINARY_DIR}/kerbside_pch.cpp
+    ONLY_IF_DIFFERENT)
+  add_library(kerbside_pch OBJECT ${CMAKE_BINARY_DIR}/kerbside_pch.cpp)
+  target_link_libraries(kerbside_pch PRIVATE kerbside_build_flags)
+  # The same warning options as the users: -Wpedantic changes what the compiler predefines,
+  # and a set made without it would be refused.
+  target_compile_options(kerbside_pch PRIVATE ${KERBSIDE_WARNINGS})
+  kerbside_pch_flags(kerbside_pch)
+  target_precompile_headers(kerbside_pch PRIVATE ${KERBSIDE_PCH_HEADERS})
+endif()
+
+# kerbside_use_pch(TARGET [PCH]): TARGET compiles with the precompiled set of PCH (the
+# layers' own, kerbside_pch, when none is named).
+function(kerbside_use_pch target)
+  set(from kerbside_pch)
+  if(ARGC GREATER 1)
+    set(from ${ARGV1})
+  endif()
+  if(KERBSIDE_PCH)
+    target_precompile_headers(${target} REUSE_FROM ${from})
+  endif()
+endfunction()
+
 set_property(GLOBAL PROPERTY KERBSIDE_LAYERS "")
 set(KERBSIDE_LAYER_TABLE ${CMAKE_BINARY_DIR}/layers.txt)
 file(WRITE ${KERBSIDE_LAYER_TABLE}.new "# folder layer allowed-layers...\n")
@@ -45,6 +97,7 @@ function(kerbside_layer name)
 
   add_library(kb_${name} OBJECT ${sources})
   target_compile_options(kb_${name} PRIVATE ${KERBSIDE_WARNINGS})
+  kerbside_use_pch(kb_${name})
   set(dep_targets)
   foreach(dep ${L_DEPENDS})
     list(APPEND dep_targets kb_${dep})

@@ -182,9 +182,14 @@ if ! is_complete "$ENTRY"; then
     mkdir -p "$PREFIX/include" "$PREFIX/lib" "$SRC"
     # A partial build of other inputs cannot be one of this key; only this key's is resumed.
     printf '%s\n' "$INPUTS" >"$WORK/inputs"
-    build_sqlite
+    # SQLite is one long single-threaded compile (its configure step, the making of its
+    # one-file source, then emcc): it runs beside the other two, whose compiles use every core
+    # only between their own single-threaded configure steps.
+    build_sqlite &
+    sqlite_job=$!
     build_bullet
     build_sdl
+    wait "$sqlite_job" || exit 1
     # Only the libraries, their headers and the logs are kept.
     rm -rf "$SRC" "$WORK"/build-* "$WORK/sqlite3.o"
     touch "$WORK/complete"

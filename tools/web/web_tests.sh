@@ -3,17 +3,16 @@
 #   tools/web/web_tests.sh BUILD_DIR
 # 0. the checks of the tools themselves: the page server's (node --test), and the page and
 #    the test driver on a tiny stand-in program (tools/web/standin/check.sh);
-# 1. level 1 played by touch to the finish (pictures of the drive, the car parked, and
-#    the completion panel, or the full-screen ad over it when one is shown), and the page
-#    saying the game has closed once it has;
+# 1. level 1 played by touch to the finish (pictures of the drive and of the car parked),
+#    and the browser killed right after the game has said the progress is kept; the same
+#    browser profile opened again: the reward is still there, and once the game ends the page
+#    says it has closed (one drive serves both, as it is the longest run here);
 # 2. the menu reached through the boot and the splash, and a real click on Play through the
 #    browser, SDL and the game's own input opens the showroom (a picture of it; one of the
 #    menu itself comes out late, after the click, while SwiftShader builds the menu's shaders);
 # 3. a hidden tab: the drive pauses, the progress is copied to the browser's storage;
-# 4. saves: level 1 finished, the browser killed right after the game has said the progress
-#    is kept, then the same browser profile opened again: the reward is still there;
-# 5. a flag the game refuses: it ends before its first frame, with exit code 2 on the page;
-# 6. the download size against its goal.
+# 4. a flag the game refuses: it ends before its first frame, with exit code 2 on the page;
+# 5. the download size against its goal.
 # Pictures go to BUILD_DIR/screens/. Each run prints the time to the first frame and its
 # frame rate lines. Exits non-zero at the first failure.
 set -euo pipefail
@@ -49,11 +48,17 @@ node --test "$ROOT/tools/web/serve.test.mjs"
 echo "-- the page and the test driver on a stand-in program"
 "$ROOT/tools/web/standin/check.sh"
 
-echo "-- level 1 by touch, 1280 x 720"
-run --script tests/scripts/web_level1.script --timeout 240 --want-page-text "kerbside has closed" \
+echo "-- level 1 by touch, 1280 x 720, and the tab killed right after the finish"
+profile="$(mktemp -d)"
+trap 'rm -rf "$profile"' EXIT
+run --profile "$profile" --script tests/scripts/web_level1.script --timeout 240 \
     --screenshot-after-line "Scene 'Gameplay' loaded@3:$SHOTS/drive.png" \
     --screenshot-after-line "Scene 'Gameplay' loaded@8:$SHOTS/parked.png" \
-    --screenshot-after-line "Level 1 finished@2:$SHOTS/finish.png"
+    --close-after-line "Level 1 finished" --close-after-line "Progress kept in the browser's storage"
+
+echo "-- the saves survived the kill"
+run --profile "$profile" --script tests/scripts/web/save_kept.script --timeout 240 \
+    --want-page-text "kerbside has closed"
 
 echo "-- the menu, and a click on Play"
 run --script tests/scripts/web/menu_tapped.script --timeout 240 \
@@ -70,13 +75,6 @@ show='Object.defineProperty(document, "hidden", {value: false, configurable: tru
 run --script tests/scripts/web/hidden_tab.script --timeout 240 \
     --eval-after-line "Scene 'Gameplay' loaded@3:$hide" --eval-after-line "Scene 'Gameplay' loaded@5:$show" \
     --screenshot-after-line "Scene 'Gameplay' loaded@7:$SHOTS/paused.png"
-
-echo "-- saves survive the tab being killed right after the finish"
-profile="$(mktemp -d)"
-trap 'rm -rf "$profile"' EXIT
-run --profile "$profile" --script tests/scripts/web_level1.script --timeout 240 \
-    --close-after-line "Level 1 finished" --close-after-line "Progress kept in the browser's storage"
-run --profile "$profile" --script tests/scripts/web/save_kept.script --timeout 240
 
 echo "-- a game that cannot start says so on the page"
 status=0
