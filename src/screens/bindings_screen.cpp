@@ -187,7 +187,7 @@ void BindingsScreen::take_pad(const std::string& input) {
 void BindingsScreen::refuse(const std::string& input, DriveAction owner) {
     if (message) {
         message->set_text("Not bound: " + input + " already " + std::string(action_phrase(owner)) +
-                          ". Clear it there first.");
+                          ".");
     }
 }
 

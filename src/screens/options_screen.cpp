@@ -33,6 +33,11 @@ constexpr std::array<std::pair<int, int>, 4> kWindowSizes{
     {{1280, 720}, {1600, 900}, {1920, 1080}, {2560, 1440}}};
 constexpr int kScaleStep = 10;  // percent
 
+// Gains are kept in whole percents, as the settings file writes them.
+float whole_percent(float gain) {
+    return static_cast<float>(std::round(gain * 100.0f)) / 100.0f;
+}
+
 Settings* edit(Engine& engine) {
     GameSettings* settings = engine.system<GameSettings>();
     return settings != nullptr ? &settings->edit() : nullptr;
@@ -140,21 +145,21 @@ void OptionsScreen::save_if_waiting() {
 
 void OptionsScreen::MasterVolume() {
     if (Settings* s = edit(engine()); s != nullptr && masterSlider) {
-        s->master_volume = masterSlider->value();
+        s->master_volume = whole_percent(masterSlider->value());
         changed(false);
     }
 }
 
 void OptionsScreen::MusicVolume() {
     if (Settings* s = edit(engine()); s != nullptr && musicSlider) {
-        s->music_volume = musicSlider->value();
+        s->music_volume = whole_percent(musicSlider->value());
         changed(false);
     }
 }
 
 void OptionsScreen::EffectsVolume() {
     if (Settings* s = edit(engine()); s != nullptr && effectsSlider) {
-        s->effects_volume = effectsSlider->value();
+        s->effects_volume = whole_percent(effectsSlider->value());
         changed(false);
     }
 }
@@ -287,8 +292,27 @@ void OptionsScreen::update() {
     }
 }
 
+namespace {
+
+// The mixer's gains in force, for scripts to read.
+std::string mixer_gain(const OptionsScreen& screen, float AudioSystem::MixerGains::*gain) {
+    const AudioSystem* audio = screen.engine().system<AudioSystem>();
+    return format_float(audio != nullptr ? audio->mixer().*gain : 0.0f);
+}
+
+}  // namespace
+
 KB_REGISTER_COMPONENT(OptionsScreen) {
     c.field("panel", &OptionsScreen::panel)
+        .field(
+            "mixerMaster",
+            [](const OptionsScreen& s) { return mixer_gain(s, &AudioSystem::MixerGains::master); })
+        .field(
+            "mixerMusic",
+            [](const OptionsScreen& s) { return mixer_gain(s, &AudioSystem::MixerGains::music); })
+        .field(
+            "mixerEffects",
+            [](const OptionsScreen& s) { return mixer_gain(s, &AudioSystem::MixerGains::effects); })
         .op("Open", &OptionsScreen::Open)
         .op("Close", &OptionsScreen::Close)
         .op("MasterVolume", &OptionsScreen::MasterVolume)
