@@ -246,7 +246,7 @@ void build_gameplay_controls(Engine& engine, GameManager* manager,
     GameObject& canvas = make_canvas(engine, "DrivingControls", 5);
     // The controls sit along the screen's edges: they grow with the interface scale as long
     // as the two thumbs' groups keep apart.
-    canvas.get_component<Canvas>()->layout_size = {840.0f, 470.0f};
+    canvas.get_component<Canvas>()->layout_size = {960.0f, 470.0f};
 
     // Left thumb.
     Button& left = make_pedal(canvas, controls, "Left", "Toogleft", ControlLight::Flag::Left,

@@ -331,18 +331,22 @@ KB_REGISTER_COMPONENT(OptionsScreen) {
 
 namespace {
 
-constexpr float kRowTop = -175.0f;
-constexpr float kRowStep = 62.0f;
+constexpr float kRowTop = -165.0f;
+constexpr float kRowStep = 56.0f;
+constexpr int kSecondGroupRow = 4;  // the parking aids' heading, set a little apart
+constexpr float kGroupGap = 16.0f;
 
-float row_y(int row) {
-    return kRowTop - kRowStep * static_cast<float>(row);
+// Rows of the left column (x < 0) have two groups; the right column has one.
+float row_y(int row, float x) {
+    const bool apart = x < 0.0f && row >= kSecondGroupRow;
+    return kRowTop - kRowStep * static_cast<float>(row) - (apart ? kGroupGap : 0.0f);
 }
 
 // A caption on the left of a row, in the column centred at `x`.
 void row_label(GameObject& card, const std::string& name, float x, int row,
                const std::string& text) {
     Text& label = make_label(card, name + "Name",
-                             at({0.5f, 1.0f}, {x - 120.0f, row_y(row)}, {270, 44}), text, 28);
+                             at({0.5f, 1.0f}, {x - 120.0f, row_y(row, x)}, {270, 44}), text, 28);
     label.alignment = LabelAlign::Left;
 }
 
@@ -350,7 +354,7 @@ void row_label(GameObject& card, const std::string& name, float x, int row,
 Ref<Text> row_choice(GameObject& card, OptionsScreen& screen, const std::string& op, float x,
                      int row, const std::string& title) {
     row_label(card, op, x, row, title);
-    Button& button = make_button(card, op, at({0.5f, 1.0f}, {x + 140.0f, row_y(row)}, {220, 48}),
+    Button& button = make_button(card, op, at({0.5f, 1.0f}, {x + 140.0f, row_y(row, x)}, {220, 48}),
                                  " ", screen, op);
     button.get_component<Image>()->color = kControlColor;
     Text& caption = *button.game_object().find_child(op + "Label")->get_component<Text>();
@@ -361,13 +365,13 @@ Ref<Text> row_choice(GameObject& card, OptionsScreen& screen, const std::string&
 Ref<Slider> row_slider(GameObject& card, OptionsScreen& screen, const std::string& name,
                        const std::string& op, float x, int row, const std::string& title) {
     row_label(card, name, x, row, title);
-    return ref_to(make_slider(card, name, at({0.5f, 1.0f}, {x + 140.0f, row_y(row)}, {220, 34}),
+    return ref_to(make_slider(card, name, at({0.5f, 1.0f}, {x + 140.0f, row_y(row, x)}, {220, 34}),
                               0.0f, 1.0f, 1.0f, screen, op));
 }
 
 void heading(GameObject& card, const std::string& name, float x, int row, const std::string& text) {
     Text& label =
-        make_label(card, name, at({0.5f, 1.0f}, {x, row_y(row) + 8.0f}, {500, 40}), text, 30);
+        make_label(card, name, at({0.5f, 1.0f}, {x, row_y(row, x) + 8.0f}, {500, 40}), text, 30);
     label.bold = true;
 }
 
@@ -402,10 +406,12 @@ OptionsScreen& build_options_screen(Engine& engine) {
     screen.interfaceScaleLabel =
         row_choice(card, screen, "NextInterfaceScale", kRight, 5, "Interface scale");
 
-    make_button(card, "OptionsDefaults", at({0.5f, 0.0f}, {-130, 22}, {220, 60}), "Defaults",
-                screen, "Defaults");
-    make_button(card, "OptionsDone", at({0.5f, 0.0f}, {130, 22}, {220, 60}), "Done", screen,
-                "Close");
+    // The way out sits at the foot of the display column, level with the last aid.
+    const float foot = row_y(7, kLeft);
+    make_button(card, "OptionsDefaults", at({0.5f, 1.0f}, {kRight - 125.0f, foot}, {220, 60}),
+                "Defaults", screen, "Defaults");
+    make_button(card, "OptionsDone", at({0.5f, 1.0f}, {kRight + 125.0f, foot}, {220, 60}), "Done",
+                screen, "Close");
     screen.panel = card.parent()->ref();
     if (auto* scope = card.parent()->get_component<FocusScope>()) {
         scope->first = {screen.masterSlider->game_object().ref()};
