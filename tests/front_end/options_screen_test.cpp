@@ -80,7 +80,7 @@ class OptionsScreenTest : public MenuFixture {
 };
 
 TEST_F(OptionsScreenTest, EachOptionAppliesAtOnceAndIsRemembered) {
-    OptionsScreen& screen = open_options();
+    open_options();
     EXPECT_EQ(focused(), "MasterSlider");
     AudioSystem& audio = *engine.system<AudioSystem>();
     // Left on a slider steps it down; the mixer follows at once, the file once it rests.
@@ -135,7 +135,6 @@ TEST_F(OptionsScreenTest, EachOptionAppliesAtOnceAndIsRemembered) {
     frames(1);
     EXPECT_FALSE(open("OptionsPanel"));
     EXPECT_TRUE(open("SettingPanel"));
-    (void)screen;
 }
 
 TEST_F(OptionsScreenTest, DefaultsComeBackButTheKeyBindingsStay) {

@@ -66,11 +66,6 @@ bool Input::key_at(Scancode code) const {
     return it != positions_.end() && it->second.held;
 }
 
-bool Input::key_at_down(Scancode code) const {
-    auto it = positions_.find(code);
-    return it != positions_.end() && it->second.went_down;
-}
-
 void Input::push_touch_down(int id, Vec2 position) {
     queue_.push_back({Kind::Down, id, position});
 }

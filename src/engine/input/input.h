@@ -52,7 +52,6 @@ class Input : public EngineSystem {
     bool key_up(const std::string& name) const;    // went up this frame
     // Keys by position (scancode), whatever the layout calls them.
     bool key_at(Scancode code) const;
-    bool key_at_down(Scancode code) const;  // went down this frame
 
     // The device's acceleration in units of standard gravity; zero on a desktop.
     Vec3 acceleration() const { return acceleration_; }
