@@ -97,7 +97,11 @@ GameSettings read_settings() {
     } else if (loaded.found) {
         log_info("Settings read from " + file.string());
     }
-    return GameSettings(std::move(loaded.settings), file);
+    GameSettings settings(std::move(loaded.settings), file);
+    if (loaded.migrated) {
+        settings.set_keys_carried_from(loaded.kept_aside);
+    }
+    return settings;
 }
 
 // What the game keeps while it runs, on the heap: in the browser the frame loop goes on

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/window_loop.h"
@@ -9,6 +10,7 @@
 #include "engine/render/render_quality.h"
 #include "engine/render/render_system.h"
 #include "engine/settings/game_settings.h"
+#include "engine/settings/settings_file.h"
 #include "engine/window/window.h"
 
 namespace kb {
@@ -24,6 +26,23 @@ struct AppliedDisplay {
     std::string quality;
 };
 
+// Old key names were carried over before the window opened, by a US keyboard's places; now
+// that the player's layout is known they are carried over again by it.
+void carry_keys_over_by_layout(GameSettings& settings, const Window& window) {
+    const std::filesystem::path kept = settings.keys_carried_from();
+    if (kept.empty() || window.offscreen()) {
+        return;
+    }
+    settings.set_keys_carried_from({});
+    if (std::optional<ControlBindings> bindings = bindings_from_kept_file(kept)) {
+        if (!(*bindings == settings.settings().bindings)) {
+            settings.edit().bindings = std::move(*bindings);
+            settings.save();
+            log_info("Settings: the key bindings were carried over by the keyboard's layout");
+        }
+    }
+}
+
 }  // namespace
 
 void remember_window(WindowLoopHooks& hooks, GameSettings& settings) {
@@ -33,6 +52,7 @@ void remember_window(WindowLoopHooks& hooks, GameSettings& settings) {
         if (!applied->known) {
             // The window opened from these settings, and the quality from them or the flag.
             *applied = {true, window.fullscreen(), s.window_width, s.window_height, s.quality};
+            carry_keys_over_by_layout(settings, window);
             return;
         }
         if (window.fullscreen() != applied->fullscreen) {

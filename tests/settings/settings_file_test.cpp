@@ -245,6 +245,19 @@ TEST_F(SettingsFile, OldKeyNamesAreCarriedOverToPositionsOnFirstRead) {
         EXPECT_FALSE(again.migrated);
         EXPECT_EQ(again.settings, loaded.settings);
     }
+    // Read at start before the layout is known (as on a US keyboard), then again from the
+    // kept file once the French layout is: the keys land where the player has them.
+    write(old);
+    const SettingsLoad early = load_settings_file(file);
+    EXPECT_EQ(early.settings.bindings.keys(DriveAction::Accelerate), positions({"Up", "Z"}));
+    {
+        const FrenchLayoutInForce french;
+        const std::optional<ControlBindings> again = bindings_from_kept_file(early.kept_aside);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->keys(DriveAction::Accelerate), positions({"Up", "W"}));
+        EXPECT_EQ(again->keys(DriveAction::TiltLeft), positions({"Q"}));
+    }
+    EXPECT_FALSE(bindings_from_kept_file(folder / "gone.json"));
     // A file written by hand with no format is of the old kind too.
     write(R"({"keys": {"accelerate": ["i"]}})");
     const SettingsLoad hand = load_settings_file(file);

@@ -28,8 +28,14 @@ class GameSettings : public EngineSystem {
     bool bindings_screen_open() const { return bindings_screen_open_; }
     void set_bindings_screen_open(bool open) { bindings_screen_open_ = open; }
 
+    // The file kept aside when old key names were carried over at start (empty when none
+    // were): the window carries them over again once the player's layout is known.
+    const std::filesystem::path& keys_carried_from() const { return keys_carried_from_; }
+    void set_keys_carried_from(std::filesystem::path file) { keys_carried_from_ = std::move(file); }
+
   private:
     Settings settings_;
+    std::filesystem::path keys_carried_from_;
     std::filesystem::path file_;
     bool bindings_screen_open_ = false;
 };

@@ -443,6 +443,25 @@ SettingsLoad load_settings_file(const std::filesystem::path& file) {
     return result;
 }
 
+std::optional<ControlBindings> bindings_from_kept_file(const std::filesystem::path& kept) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(kept, ec) ||
+        std::filesystem::file_size(kept, ec) > kMaxSettingsFileBytes) {
+        return std::nullopt;
+    }
+    std::ifstream in(kept, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof()) {
+        return std::nullopt;
+    }
+    SettingsRead read = read_settings_json(text.str());
+    if (!read.unreadable.empty()) {
+        return std::nullopt;
+    }
+    return std::move(read.settings.bindings);
+}
+
 std::string save_settings_file(const std::filesystem::path& file, const Settings& settings) {
     std::error_code ec;
     const std::filesystem::path folder = file.parent_path();

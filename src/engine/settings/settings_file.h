@@ -10,6 +10,7 @@
 // the old one, so a crash leaves the old or the new file, never half of one.
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,13 @@ struct SettingsLoad {
 // Reads the file; mends it on disk when entries were reset or carried over, keeping the old
 // text aside. Every reset entry and a refused file are logged.
 SettingsLoad load_settings_file(const std::filesystem::path& file);
+// The key bindings of a file kept aside after its old key names were carried over, read again
+// through the keyboard layout in force now. The game first reads its settings before the
+// window exists, when the system's layout is not known yet (keys are then placed as on a US
+// keyboard); once the window is open it carries them over again by the player's own layout.
+// Nothing when the file cannot be read.
+std::optional<ControlBindings> bindings_from_kept_file(const std::filesystem::path& kept);
+
 // Empty on success, else why the file could not be written (the old file is left as it was).
 std::string save_settings_file(const std::filesystem::path& file, const Settings& settings);
 
