@@ -23,6 +23,7 @@
 #include "engine/store/store.h"
 #include "engine/ui/save_notice.h"
 #include "scenes/scene_list.h"
+#include "screens/options_screen.h"
 
 namespace kb {
 
@@ -81,7 +82,8 @@ bool read_ad_settings(const Options& options, AdSettings& ads) {
     return true;
 }
 
-// The player's settings file; a broken one is reported, kept aside and replaced.
+// The player's settings file; a broken one is reported, kept aside and replaced (a bad entry
+// only resets itself, logged by the reading).
 GameSettings read_settings() {
     const std::filesystem::path file = default_config_dir() / "settings.json";
     SettingsLoad loaded = load_settings_file(file);
@@ -95,7 +97,11 @@ GameSettings read_settings() {
     } else if (loaded.found) {
         log_info("Settings read from " + file.string());
     }
-    return GameSettings(std::move(loaded.settings), file);
+    GameSettings settings(std::move(loaded.settings), file);
+    if (loaded.migrated) {
+        settings.set_keys_carried_from(loaded.kept_aside);
+    }
+    return settings;
 }
 
 // What the game keeps while it runs, on the heap: in the browser the frame loop goes on
@@ -201,6 +207,7 @@ int run_app(const std::vector<std::string>& args) {
         options.quality = settings.settings().quality;  // the player's own choice, else "auto"
     }
     install_services(engine, ServiceOptions{options.headless, options.offline, data_dir});
+    apply_player_settings(engine);  // the mixer, the interface scale and the parking aids
 #ifdef __EMSCRIPTEN__
     engine.add_system<BrowserSaveSync>(engine, [&engine](const std::string& text, float seconds) {
         if (SaveNotice* notice = engine.system<SaveNotice>()) {

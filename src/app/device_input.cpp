@@ -39,7 +39,7 @@ void DeviceInput::feed(const FrameEvents& events) {
                 using T = std::decay_t<decltype(e)>;
                 if constexpr (std::is_same_v<T, KeyEvent>) {
                     if (!e.repeat) {
-                        input_.push_key(e.key, e.down);
+                        input_.push_key(e.key, e.down, e.scancode);
                         if (e.down && e.key == "ac back") {
                             input_.push_back();
                         }

@@ -148,9 +148,12 @@ int run_game_window(Engine& engine, const Options& options, ScriptRunner* script
         };
     }
     if (app != nullptr) {
-        hooks.frame_policy = [app] {
+        const GameSettings* settings = engine.system<GameSettings>();
+        hooks.frame_policy = [app, settings] {
             FramePolicy policy;
-            policy.vsync = app->vsync_count() > 0;
+            // The boot turns vertical sync off; the player's own option turns it back on.
+            policy.vsync =
+                app->vsync_count() > 0 || (settings != nullptr && settings->settings().vsync);
             policy.target_fps = app->target_frame_rate() > 0 ? app->target_frame_rate() : 0.0;
             return policy;
         };

@@ -257,6 +257,9 @@ bool WindowLoop::frame() {
     if (events.toggle_contacts) {
         render.set_show_contacts(!render.show_contacts());
     }
+    if (hooks_.follow_display) {
+        hooks_.follow_display(*window_, render);
+    }
     if (hooks_.frame_policy) {
         const FramePolicy wanted = hooks_.frame_policy();
         if (!(wanted == policy_)) {

@@ -36,6 +36,9 @@ struct WindowLoopHooks {
     std::function<bool()> before_frame;
     // Each frame, with the drawable size in pixels, before the engine runs the frame.
     std::function<void(int width, int height)> on_resize;
+    // Each frame, before the input: the window and the renderer, to follow the player's
+    // display options (full screen, size, quality) as they change.
+    std::function<void(Window&, RenderSystem&)> follow_display;
     // The frame-rate policy, read every frame (default: vsync off, 60 frames a second).
     std::function<FramePolicy()> frame_policy;
     // Turns the loop's own exit code into the run's, once the loop is over (the result of an

@@ -62,7 +62,9 @@ void YardNavigation::update() {
     if (settings != nullptr && settings->bindings_screen_open()) {
         return;
     }
-    if (input->back_pressed() || pause_pressed) {
+    // The pad's B button is Back on the pause panel; while driving it keeps its own binding.
+    const bool pad_back = paused() && input->pad_button_down("b");
+    if (input->back_pressed() || pause_pressed || pad_back) {
         if (driving()) {
             Pause();
         } else if (paused()) {

@@ -28,8 +28,10 @@ void set_pages(MainMenu& menu) {
     menu.sorvaneUrl = "https://store.example/apps/sorvane";
 }
 
-// The slider sets the volume of the menu music that plays on from the splash; the slider
-// starts where the music is. Opened without the music (a test), it sets a quiet stand-in.
+// The slider sets the volume of the menu music that plays on from the splash. Every visit of
+// the menu starts from the scene's values: the slider where the scene puts it and the music at
+// that volume (the slider is not remembered; the player's stored music gain sits over it).
+// Opened without the music (a test), it sets a quiet stand-in.
 void wire_volume(Engine& engine, MainMenu& menu, GameObject& root) {
     AudioSource* music = nullptr;
     if (GameObject* carried = engine.find("MenuMusic")) {
@@ -37,10 +39,11 @@ void wire_volume(Engine& engine, MainMenu& menu, GameObject& root) {
     }
     if (music == nullptr) {
         music = &engine.create_object("volumeAudio", &root).add_component<AudioSource>();
+        music->group = SoundGroup::Music;
     }
     menu.volumeAudio = ref_to(*music);
     if (menu.volumeSlider) {
-        menu.volumeSlider->set_value_silently(music->volume());
+        music->set_volume(menu.volumeSlider->value());
     }
 }
 

@@ -23,8 +23,10 @@
 #include "level_play/select_level.h"
 #include "level_play/yard_navigation.h"
 #include "scenes/gameplay_scene.h"
+#include "screens/bindings_screen.h"
 #include "screens/driving_look.h"
 #include "screens/gameplay_controls.h"
+#include "screens/options_screen.h"
 #include "screens/panel_cards.h"
 #include "world/layout_builder.h"
 #include "world/scene_looks.h"
@@ -178,6 +180,11 @@ void build_chooser(Engine& engine, GameObject& car, GameObject& camera, RestartC
         pause, navigation,
         {{"Resume", "Resume"}, {"Restart", "Again"}, {"ChooseLevel", "Levels"}, {"Menu", "Menu"}},
         150.0f, kPanelButtonColor);
+    // The controls and options screens, as on the level's pause panel.
+    make_button(pause, "Controls", at({0.5f, 0.0f}, {-140, 190}, {260, 64}), "Controls",
+                build_bindings_screen(engine), "Open");
+    make_button(pause, "Options", at({0.5f, 0.0f}, {140, 190}, {260, 64}), "Options",
+                build_options_screen(engine), "Open");
     navigation.PausePanel = pause.parent()->ref();
     pause.parent()->set_active(false);
 

@@ -6,6 +6,7 @@
 #include "engine/ui/ui_builders.h"
 #include "front_end/loading_script.h"
 #include "front_end/sound_not_destroy.h"
+#include "screens/menu_panels.h"
 #include "world/car_models.h"
 #include "world/showroom_stage.h"
 
@@ -13,7 +14,6 @@ namespace kb {
 
 namespace {
 constexpr float kMusicSeconds = 16.0f;
-constexpr float kMusicVolume = 0.6f;
 }  // namespace
 
 void build_splash_scene(Engine& engine) {
@@ -24,8 +24,9 @@ void build_splash_scene(Engine& engine) {
     music.add_component<SoundNotDestroy>();
     auto& source = music.add_component<AudioSource>(make_clip("menu_music", kMusicSeconds));
     source.loop = true;
+    source.group = SoundGroup::Music;
     source.play_on_awake = true;
-    source.set_volume(kMusicVolume);
+    source.set_volume(kMenuMusicVolume);
 
     const ShowroomStage stage = build_showroom_stage(engine, 0.6f);
     build_display_car(engine, kCarModels[1], *stage.turntable);

@@ -1,6 +1,7 @@
 #include "screens/bindings_screen.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "advertising/ads_pelmar_quorin.h"
 #include "engine/core/engine.h"
@@ -22,6 +23,23 @@ std::string joined(const std::vector<std::string>& names) {
         out += (out.empty() ? "" : ", ") + n;
     }
     return out.empty() ? "-" : out;
+}
+
+// Keys with the names of the player's layout; pad inputs as a player reads them.
+std::vector<std::string> key_labels(const std::vector<Scancode>& keys) {
+    std::vector<std::string> out;
+    for (Scancode k : keys) {
+        out.push_back(key_label(k));
+    }
+    return out;
+}
+
+std::vector<std::string> pad_labels(const std::vector<std::string>& inputs) {
+    std::vector<std::string> out;
+    for (const std::string& p : inputs) {
+        out.push_back(pad_input_label(p));
+    }
+    return out;
 }
 
 bool valid_row(int row) {
@@ -88,8 +106,10 @@ void BindingsScreen::wait_for(Waiting what, int row) {
         }
     }
     if (message) {
-        message->set_text(std::string(what == Waiting::Key ? "Press a key" : "Press a pad button") +
-                          " for " + std::string(action_label(action_)) + " (Escape: cancel)");
+        message->set_text(std::string(what == Waiting::Key
+                                          ? "Press a key"
+                                          : "Press a pad button, trigger or stick") +
+                          " for " + std::string(action_label(action_)) + " (Escape or B: cancel)");
     }
 }
 
@@ -114,7 +134,7 @@ void BindingsScreen::ClearAction(int row) {
     const std::string pad = bindings.set_pad(action, {});
     (void)keys;
     (void)pad;
-    changed(std::string(action_label(action)) + " has no keys or pad inputs now.");
+    changed("Nothing " + std::string(action_phrase(action)) + " now.");
 }
 
 void BindingsScreen::Defaults() {
@@ -127,23 +147,48 @@ void BindingsScreen::Defaults() {
     changed("The game's own bindings are back.");
 }
 
-void BindingsScreen::take(const std::string& input) {
+void BindingsScreen::take_key(Scancode key) {
     GameSettings* settings = engine().system<GameSettings>();
     if (settings == nullptr) {
         return;
     }
-    const Waiting what = waiting_;
     waiting_ = Waiting::Nothing;
     ControlBindings& bindings = settings->edit().bindings;
-    const std::string refused =
-        what == Waiting::Key ? bindings.add_key(action_, input) : bindings.add_pad(action_, input);
-    if (!refused.empty()) {
+    const std::optional<DriveAction> owner = bindings.key_owner(key);
+    if (owner && *owner != action_) {
+        refuse(key_label(key), *owner);
+        return;
+    }
+    (void)bindings.add_key(action_, key);  // free, or already this action's
+    changed(key_label(key) + " now " + std::string(action_phrase(action_)) + ".");
+}
+
+void BindingsScreen::take_pad(const std::string& input) {
+    GameSettings* settings = engine().system<GameSettings>();
+    if (settings == nullptr) {
+        return;
+    }
+    waiting_ = Waiting::Nothing;
+    ControlBindings& bindings = settings->edit().bindings;
+    const std::optional<DriveAction> owner = bindings.pad_owner(input);
+    if (owner && *owner != action_) {
+        refuse(pad_input_label(input), *owner);
+        return;
+    }
+    if (const std::string why = bindings.add_pad(action_, input); !why.empty()) {
         if (message) {
-            message->set_text("Not bound: " + refused + ".");
+            message->set_text("Not bound: " + why + ".");
         }
         return;
     }
-    changed("\"" + input + "\" now works " + std::string(action_label(action_)) + ".");
+    changed(pad_input_label(input) + " now " + std::string(action_phrase(action_)) + ".");
+}
+
+void BindingsScreen::refuse(const std::string& input, DriveAction owner) {
+    if (message) {
+        message->set_text("Not bound: " + input + " already " + std::string(action_phrase(owner)) +
+                          ".");
+    }
 }
 
 void BindingsScreen::changed(const std::string& done) {
@@ -160,7 +205,8 @@ void BindingsScreen::show() {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (rows[i]) {
             const DriveAction a = all_actions()[i];
-            rows[i]->set_text(joined(bindings.keys(a)) + "   |   " + joined(bindings.pad(a)));
+            rows[i]->set_text(joined(key_labels(bindings.keys(a))) + "   |   " +
+                              joined(pad_labels(bindings.pad(a))));
         }
     }
 }
@@ -189,21 +235,21 @@ void BindingsScreen::update() {
         return;
     }
     if (waiting_ == Waiting::Key) {
-        const std::vector<std::string> keys = input->keys_down_now();
+        const std::vector<Scancode> keys = input->key_positions_down_now();
         if (!keys.empty()) {
-            take(keys.front());
+            take_key(keys.front());
         }
     } else if (waiting_ == Waiting::Pad) {
         const std::vector<std::string> buttons = input->pad_buttons_down_now();
         if (!buttons.empty()) {
-            take(buttons.front());
+            take_pad(buttons.front());
             return;
         }
         for (const std::string& axis : ControlBindings::pad_axis_inputs()) {
             const bool now = ControlBindings::pad_input_pressed(*input, axis);
             auto was = std::find(axes_pressed_.begin(), axes_pressed_.end(), axis);
             if (now && was == axes_pressed_.end()) {
-                take(axis);
+                take_pad(axis);
                 return;
             }
             if (!now && was != axes_pressed_.end()) {

@@ -2,9 +2,11 @@
 // The controls screen, opened from the pause panel and the menu's settings panel: one row
 // per driving action with its keys and pad inputs. "Key" (or "Pad") on a row waits for the
 // next key (or pad button, trigger or stick direction) and binds it to that action; one that
-// another action already has is refused, and the message says which action has it. "Clear"
+// another action already has is refused, and the message says what it does already. Keys are
+// bound by their place on the keyboard and shown with the names of the player's layout; pad
+// inputs by the names a player reads ("Right trigger"). "Clear"
 // empties a row, "Defaults" restores the game's own bindings, and every change is saved to
-// the settings file at once. Escape stops waiting, or else closes the screen.
+// the settings file at once. Escape (or the pad's B) stops waiting, or else closes the screen.
 #include <array>
 #include <string>
 #include <vector>
@@ -41,7 +43,9 @@ class BindingsScreen : public Component {
   private:
     enum class Waiting { Nothing, Key, Pad };
     void wait_for(Waiting what, int row);
-    void take(const std::string& input);
+    void take_key(Scancode key);
+    void take_pad(const std::string& input);
+    void refuse(const std::string& input, DriveAction owner);
     void changed(const std::string& done);
     void show();
     void set_open(bool open);

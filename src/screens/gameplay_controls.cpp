@@ -11,6 +11,7 @@
 #include "engine/render/camera.h"
 #include "engine/store/store.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -243,6 +244,9 @@ void build_gameplay_controls(Engine& engine, GameManager* manager,
 
     // Under the level's panels, so an open panel covers the controls.
     GameObject& canvas = make_canvas(engine, "DrivingControls", 5);
+    // The controls sit along the screen's edges: they grow with the interface scale as long
+    // as the two thumbs' groups keep apart.
+    canvas.get_component<Canvas>()->layout_size = {960.0f, 470.0f};
 
     // Left thumb.
     Button& left = make_pedal(canvas, controls, "Left", "Toogleft", ControlLight::Flag::Left,

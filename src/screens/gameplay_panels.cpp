@@ -14,6 +14,7 @@
 #include "levels/level_library.h"
 #include "screens/bindings_screen.h"
 #include "screens/driving_look.h"
+#include "screens/options_screen.h"
 #include "screens/panel_cards.h"
 #include "screens/parking_aid_row.h"
 #include "world/props.h"
@@ -72,8 +73,10 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
     make_button_row(pause, manager,
                     {{"Resume", "Resume"}, {"Retry", "Retry"}, {"mainMenu", "Menu"}}, 170.0f,
                     kPanelButtonColor);
-    make_button(pause, "Controls", at({0.5f, 0.0f}, {0, 190}, {260, 64}), "Controls",
+    make_button(pause, "Controls", at({0.5f, 0.0f}, {-140, 190}, {260, 64}), "Controls",
                 build_bindings_screen(engine), "Open");
+    make_button(pause, "Options", at({0.5f, 0.0f}, {140, 190}, {260, 64}), "Options",
+                build_options_screen(engine), "Open");
     manager.PausePanel = pause.parent()->ref();
 
     GameObject& rate = make_card(canvas, "RateUsPanel", "Enjoying kerbside?");

@@ -12,6 +12,7 @@
 #include "front_end/scene_link.h"
 #include "front_end/share_network.h"
 #include "screens/bindings_screen.h"
+#include "screens/options_screen.h"
 #include "screens/panel_cards.h"
 #include "screens/parking_aid_row.h"
 #include "world/car_models.h"
@@ -63,12 +64,15 @@ void build_main_panel(GameObject& canvas, MainMenu& menu, ShareNetwork& share, S
 void build_settings_panel(GameObject& canvas, MainMenu& menu) {
     GameObject& card = make_card(canvas, "SettingPanel", "Settings", {680, 600});
     make_label(card, "VolumeLabel", at({0.5f, 0.0f}, {-200, 365}, {160, 50}), "Volume", 34);
+    // The slider starts each visit at the music's own level from the splash.
     Slider& slider = make_slider(card, "volumeSlider", at({0.5f, 0.0f}, {70, 370}, {340, 40}), 0.0f,
-                                 1.0f, 1.0f, menu, "VolumeController");
+                                 1.0f, kMenuMusicVolume, menu, "VolumeController");
     menu.volumeSlider = ref_to(slider);
     card.parent()->get_component<FocusScope>()->first = {slider.game_object().ref()};
-    make_button(card, "Controls", at({0.5f, 0.0f}, {0, 280}, {260, 56}), "Controls",
+    make_button(card, "Controls", at({0.5f, 0.0f}, {-140, 280}, {260, 56}), "Controls",
                 build_bindings_screen(canvas.engine()), "Open");
+    make_button(card, "Options", at({0.5f, 0.0f}, {140, 280}, {260, 56}), "Options",
+                build_options_screen(canvas.engine()), "Open");
     add_parking_aid_row(card, 190.0f);
     make_button_row(card, menu, {{"Back", "Back"}}, 200.0f);
     menu.SettingPanel = card.parent()->ref();

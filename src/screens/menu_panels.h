@@ -3,6 +3,9 @@
 // fields that name its objects.
 namespace kb {
 
+// The menu music's level as the splash starts it, where the settings slider starts each visit.
+inline constexpr float kMenuMusicVolume = 0.6f;
+
 class GameObject;
 class MainMenu;
 class SceneLink;

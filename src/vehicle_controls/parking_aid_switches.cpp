@@ -1,5 +1,7 @@
 #include "vehicle_controls/parking_aid_switches.h"
 
+#include "engine/core/engine.h"
+#include "engine/settings/game_settings.h"
 #include "engine/ui/text.h"
 #include "vehicle_controls/parking_sensors.h"
 #include "vehicle_controls/reverse_guide.h"
@@ -12,12 +14,22 @@ std::string ParkingAidSwitches::caption(const std::string& aid, bool on) {
 
 void ParkingAidSwitches::ToggleSensors() {
     ParkingSensors::enabled = !ParkingSensors::enabled;
+    remember();
     show();
 }
 
 void ParkingAidSwitches::ToggleGuideLines() {
     ReverseGuide::enabled = !ReverseGuide::enabled;
+    remember();
     show();
+}
+
+void ParkingAidSwitches::remember() {
+    if (GameSettings* settings = engine().system<GameSettings>()) {
+        settings->edit().parking_sensors = ParkingSensors::enabled;
+        settings->edit().guide_lines = ReverseGuide::enabled;
+        settings->save();
+    }
 }
 
 void ParkingAidSwitches::show() {

@@ -1,7 +1,7 @@
 #pragma once
 // Two switches for the parking aids, on the settings and pause panels: the parking sensors'
-// beeps and the reverse guide lines. Each button flips its aid for the rest of the run and
-// its caption says what is in force ("Sensors: on").
+// beeps and the reverse guide lines. Each button flips its aid, remembered in the settings
+// file, and its caption says what is in force ("Sensors: on").
 #include <string>
 
 #include "engine/core/component.h"
@@ -27,6 +27,7 @@ class ParkingAidSwitches : public Component {
 
   private:
     void show();
+    void remember();
 };
 
 }  // namespace kb

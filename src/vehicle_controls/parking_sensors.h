@@ -15,7 +15,7 @@ class CarController;
 class ParkingSensors : public Component {
     KB_COMPONENT(ParkingSensors)
   public:
-    // The player's choice, for the run (not yet kept between runs).
+    // The player's choice, kept in the settings file (on at launch until it is read).
     static bool enabled;
 
     Ref<AudioSource> beep;

@@ -14,6 +14,8 @@
 
 namespace kb {
 
+bool BayOutlineAid::enabled = true;
+
 namespace {
 
 // A child that scales everything drawn under it, so props of a standard size fit a piece.
@@ -154,7 +156,8 @@ class BayHoldLook : public Component {
 
     void update() override {
         const LevelComplete* j = judge.get();
-        const bool inside = j != nullptr && (j->car_inside() || j->result().parked);
+        const bool inside =
+            BayOutlineAid::enabled && j != nullptr && (j->car_inside() || j->result().parked);
         const float fill = j != nullptr ? j->hold_fill() : 0.0f;
         if (outline) {
             outline->set_active(inside);

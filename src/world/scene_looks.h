@@ -9,6 +9,12 @@ namespace kb {
 
 class GameObject;
 
+// The finish bay's green outline and the hold's fill, shown while the car is inside the
+// lines: a parking aid the player can switch off (on at launch).
+struct BayOutlineAid {
+    static bool enabled;
+};
+
 void add_ground_look(GameObject& ground, const Vec2& lot_size);
 void add_piece_look(GameObject& piece, const LevelPiece& layout_piece);
 void add_finish_look(GameObject& finish, const LevelZone& zone);

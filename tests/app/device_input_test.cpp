@@ -103,3 +103,28 @@ TEST(DeviceInput, APadUnpluggedLetsGoOfEverythingItHeld) {
 
 }  // namespace
 }  // namespace kb
+
+namespace kb {
+namespace {
+
+// A key carries both the layout's name and its place; the place is what the bindings read,
+// whatever name the layout gave the key (here the key right of Tab, printed Z).
+TEST(DeviceInput, KeysArriveByNameAndByPlace) {
+    Input input;
+    DeviceInput devices(input);
+    FrameEvents frame;
+    KeyEvent z;
+    z.key = "z";
+    z.scancode = scancode_from_name("W");
+    z.down = true;
+    frame.input.push_back(z);
+    devices.feed(frame);
+    input.before_frame();
+    EXPECT_TRUE(input.key("z"));
+    EXPECT_TRUE(input.key_at(scancode_from_name("W")));
+    EXPECT_FALSE(input.key_at(scancode_from_name("Z")));
+    EXPECT_EQ(input.key_positions_down_now(), std::vector<Scancode>{scancode_from_name("W")});
+}
+
+}  // namespace
+}  // namespace kb

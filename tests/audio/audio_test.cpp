@@ -2,6 +2,8 @@
 // sound output.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
@@ -17,16 +19,22 @@ class JournalOutput : public AudioOutput {
         journal_.push_back("start " + std::to_string(id) + " " + clip.name + " " +
                            std::to_string(p.gain).substr(0, 4));
     }
-    void update_voice(VoiceId, const VoiceParams& p) override { last_pitch = p.pitch; }
+    void update_voice(VoiceId id, const VoiceParams& p) override {
+        last_pitch = p.pitch;
+        gains[id] = p.gain;
+    }
     void stop_voice(VoiceId id) override { journal_.push_back("stop " + std::to_string(id)); }
-    void play_one_shot(const AudioClip& clip, Vec3, float) override {
+    void play_one_shot(const AudioClip& clip, Vec3, float gain) override {
         journal_.push_back("one-shot " + clip.name);
+        last_one_shot_gain = gain;
     }
     void set_master_gain(float gain) override {
         journal_.push_back("master " + std::to_string(gain).substr(0, 4));
     }
     void set_listener(Vec3, Quat) override {}
     float last_pitch = 0.0f;
+    float last_one_shot_gain = 0.0f;
+    std::map<VoiceId, float> gains;  // each voice's latest gain
 
   private:
     std::vector<std::string>& journal_;
@@ -142,6 +150,38 @@ TEST_F(AudioTest, TheRecordHoldsSourcesAndOneShotsInOrder) {
     EXPECT_EQ(audio->master_volume(), 1.0f);
     EXPECT_EQ(journal.back(), "master 1.00");
     EXPECT_EQ(journal[1], "one-shot coin");
+}
+
+// The player's mixer: music sources play under the music gain, every other source and the
+// one-shots under the effects gain, and the master gain over all of it, on top of the
+// listener's own master volume; the sources' own volumes stay as the game set them.
+TEST_F(AudioTest, TheMixerGainsSitUnderTheSourcesOwnVolumes) {
+    AudioSource& music = source("music", 10.0f);
+    music.group = SoundGroup::Music;
+    music.loop = true;
+    music.set_volume(0.6f);
+    AudioSource& engine_sound = source("engine", 10.0f);
+    engine_sound.loop = true;
+    engine_sound.set_volume(0.5f);
+    music.play();
+    engine_sound.play();
+    audio->set_master_volume(0.5f);  // the game's own (a muted level, say)
+    audio->set_mixer({0.8f, 0.5f, 0.25f});
+    EXPECT_FLOAT_EQ(output->gains[music.voice()], 0.3f) << "applied at once";
+    EXPECT_FLOAT_EQ(output->gains[engine_sound.voice()], 0.125f);
+    EXPECT_EQ(journal.back(), "master 0.40");
+    audio->play_clip_at_point(make_clip("coin", 0.2f), {0, 0, 0}, 0.8f);
+    EXPECT_FLOAT_EQ(output->last_one_shot_gain, 0.2f);
+    EXPECT_FLOAT_EQ(music.volume(), 0.6f) << "the source's own volume is its own";
+    frames(2);
+    EXPECT_FLOAT_EQ(output->gains[music.voice()], 0.3f) << "and kept frame after frame";
+    // Out of range is held to 0..1; muting for an ad and back keeps the mixer.
+    audio->set_mixer({2.0f, -1.0f, 1.0f});
+    EXPECT_EQ(audio->mixer(), (AudioSystem::MixerGains{1.0f, 0.0f, 1.0f}));
+    audio->set_muted(true);
+    EXPECT_EQ(journal.back(), "master 0.00");
+    audio->set_muted(false);
+    EXPECT_EQ(journal.back(), "master 0.50");
 }
 
 }  // namespace

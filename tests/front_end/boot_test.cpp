@@ -4,6 +4,8 @@
 
 #include "engine/app_services/app_services.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/ui/slider.h"
 #include "front_end/sound_not_destroy.h"
 #include "menu_fixture.h"
 
@@ -73,6 +75,32 @@ TEST_F(BootTest, MusicSurvivesOncePerRunAndASecondVisitsCopyGoesWithItsScene) {
     ASSERT_TRUE(engine.scenes().load_now(1));
     EXPECT_EQ(copies(), 1);
     EXPECT_EQ(engine.find("MenuMusic"), music);
+}
+
+// The settings slider sets the surviving music's own volume, which is not remembered: every
+// visit of the menu starts the slider and the music from the scene's value again, and the
+// player's stored music gain sits over it untouched.
+TEST_F(BootTest, EveryMenuVisitStartsTheVolumeFromTheScenesValue) {
+    ASSERT_TRUE(engine.scenes().load_now(0));
+    frames(8);
+    ASSERT_TRUE(engine.scenes().load_now(1));
+    frames(1);
+    AudioSource& music = *engine.find("MenuMusic")->get_component<AudioSource>();
+    MainMenu& menu = *engine.find_first<MainMenu>();
+    ASSERT_EQ(menu.volumeAudio.get(), &music);
+    const float scene_value = menu.volumeSlider->value();
+    EXPECT_FLOAT_EQ(music.volume(), scene_value);
+    engine.system<AudioSystem>()->set_mixer({1.0f, 0.5f, 1.0f});
+    menu.volumeSlider->set_value(0.2f);
+    EXPECT_FLOAT_EQ(music.volume(), 0.2f);
+    EXPECT_FLOAT_EQ(engine.system<AudioSystem>()->voice_gain(music), 0.1f) << "under the gain";
+
+    ASSERT_TRUE(engine.scenes().load_now(1));  // back from a level, say
+    frames(1);
+    MainMenu& again = *engine.find_first<MainMenu>();
+    EXPECT_FLOAT_EQ(again.volumeSlider->value(), scene_value);
+    EXPECT_FLOAT_EQ(music.volume(), scene_value);
+    EXPECT_FLOAT_EQ(engine.system<AudioSystem>()->mixer().music, 0.5f);
 }
 
 TEST_F(BootTest, OnlyTheTokenValueOneMakesTheObjectSurvive) {

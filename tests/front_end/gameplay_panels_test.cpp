@@ -49,9 +49,10 @@ TEST_F(GameplayPanelsTest, PanelsCarryTheirButtonsAndLevel50HasNoNext) {
                                  : Ops{"Retry", "LoadLevels", "mainMenu"};
         EXPECT_EQ(bindings("CompletePanel"), complete);
         EXPECT_EQ(bindings("FailedPanel"), (Ops{"Retry", "LoadLevels", "mainMenu"}));
-        // The pause panel also switches the parking aids and opens the controls screen.
+        // The pause panel also switches the parking aids and opens the controls and the
+        // options screens.
         EXPECT_EQ(bindings("PausePanel"), (Ops{"ToggleSensors", "ToggleGuideLines", "Resume",
-                                               "Retry", "mainMenu", "Open"}));
+                                               "Retry", "mainMenu", "Open", "Open"}));
         EXPECT_EQ(manager.CompletePanel->name(), "CompletePanel");
         EXPECT_EQ(manager.PausePanel->name(), "PausePanel");
         const std::vector<std::shared_ptr<GameObject>> made = engine.objects();

@@ -120,6 +120,37 @@ TEST_F(ScreenshotRun, TheSettingsFileChoosesTheQualityUnlessTheFlagDoes) {
     EXPECT_NE(flag.output.find("Drawing quality high\n"), std::string::npos) << flag.output;
 }
 
+// The options screen's display choices reach the running window at once: the quality is
+// drawn anew, the window takes the chosen size, and both are in the settings file after.
+TEST_F(ScreenshotRun, DisplayOptionsApplyToTheRunningWindow) {
+    const auto script = dir / "options.script";
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(
+        "load 1\nframes 2\ncall OptionsScreen.NextQuality\n"
+        "call OptionsScreen.NextWindowSize\nframes 3\n"
+        "expect log \"Drawing quality low (low, from the options)\"\n",
+        f);
+    std::fclose(f);
+    const std::string config = "XDG_CONFIG_HOME=" + (dir / "config").string();
+    const auto file = dir / "options.png";
+    const RunResult r =
+        run("--headless --script " + script.string() + " --screenshot " + file.string(), config,
+            "info");
+    ASSERT_EQ(r.code, 0) << r.output;
+    const auto image = PixelImage::load_png(file);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width(), 1600);
+    EXPECT_EQ(image->height(), 900);
+    std::FILE* in = std::fopen((dir / "config" / "kerbside" / "settings.json").c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    std::string text(4096, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), in));
+    std::fclose(in);
+    EXPECT_NE(text.find("\"quality\": \"low\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"width\": 1600"), std::string::npos) << text;
+}
+
 TEST_F(ScreenshotRun, AScreenshotThatCannotBeWrittenIsRefusedBeforeDrawing) {
     struct Case {
         std::string args;

@@ -1,5 +1,6 @@
 // Every name the keyboard can report, as the event pump turns it into a key name, is one the
-// bindings accept: a player can bind any key the window sees.
+// scripts accept, and the system's layout finds each named key's place again: a player can
+// bind any key the window sees, and the bindings screen shows it by the layout's name.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "engine/input/control_bindings.h"
+#include "engine/input/key_layout.h"
 #include "engine/window/window.h"
 
 namespace kb {
@@ -33,6 +35,13 @@ TEST(KeyNames, EveryKeyTheKeyboardReportsIsAValidName) {
         std::transform(name.begin(), name.end(), name.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         EXPECT_TRUE(ControlBindings::valid_key_name(name)) << "scancode " << code << ": " << name;
+        // The layout names the place as the key reports itself, and leads back to a place
+        // whose key has that name (two places may share one, such as the two Return keys).
+        const std::string shown = SDL_GetKeyName(key);
+        EXPECT_EQ(keyboard_layout().key_name(code), shown) << code;
+        const Scancode back = keyboard_layout().scancode_of(name);
+        EXPECT_EQ(SDL_GetKeyName(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(back))), shown)
+            << name;
         ++named;
     }
     EXPECT_GT(named, 100);

@@ -11,6 +11,9 @@
 
 namespace kb {
 
+// Which of the mixer's gains a source plays under (besides the master gain).
+enum class SoundGroup { Effects, Music };
+
 class AudioSource : public Component {
     KB_COMPONENT(AudioSource)
   public:
@@ -21,6 +24,7 @@ class AudioSource : public Component {
     bool loop = false;
     bool play_on_awake = false;
     bool spatial = false;  // heard from the object's place in the world
+    SoundGroup group = SoundGroup::Effects;
 
     float volume() const { return volume_; }
     void set_volume(float volume);  // clamped to 0..1

@@ -10,11 +10,9 @@
 
 namespace kb {
 
-namespace {
-
-VoiceParams params_of(const AudioSource& s) {
+VoiceParams AudioSystem::params_of(const AudioSource& s) const {
     VoiceParams p;
-    p.gain = s.volume();
+    p.gain = voice_gain(s);
     p.pitch = s.pitch();
     p.loop = s.loop;
     p.spatial = s.spatial;
@@ -22,7 +20,22 @@ VoiceParams params_of(const AudioSource& s) {
     return p;
 }
 
-}  // namespace
+float AudioSystem::voice_gain(const AudioSource& source) const {
+    return source.volume() * (source.group == SoundGroup::Music ? mixer_.music : mixer_.effects);
+}
+
+void AudioSystem::set_mixer(const MixerGains& gains) {
+    mixer_.master = std::clamp(gains.master, 0.0f, 1.0f);
+    mixer_.music = std::clamp(gains.music, 0.0f, 1.0f);
+    mixer_.effects = std::clamp(gains.effects, 0.0f, 1.0f);
+    output_->set_master_gain(gain());
+    // Playing sources take the new gains at once, not only at the end of the frame.
+    for (const auto& p : playing_) {
+        if (auto s = p.source.lock(); s && s->is_playing()) {
+            output_->update_voice(s->voice(), params_of(*s));
+        }
+    }
+}
 
 AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioOutput> output)
     : engine_(engine), output_(output ? std::move(output) : std::make_unique<NullAudioOutput>()) {
@@ -56,7 +69,7 @@ void AudioSystem::play_clip_at_point(const AudioClipPtr& clip, Vec3 position, fl
     r.position = position;
     r.volume = volume;
     note(r);
-    output_->play_one_shot(*clip, position, volume);
+    output_->play_one_shot(*clip, position, volume * mixer_.effects);
 }
 
 void AudioSystem::set_master_volume(float volume) {

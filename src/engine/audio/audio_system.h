@@ -42,6 +42,20 @@ class AudioSystem : public EngineSystem {
     // Plays `clip` once at a world point at `volume` (0..1).
     void play_clip_at_point(const AudioClipPtr& clip, Vec3 position, float volume = 1.0f);
 
+    // The player's mixer: a gain over everything, one over the music sources and one over
+    // every other sound (one-shots included), each 0..1. They sit under the sources' own
+    // volumes and the listener's master volume, which the game sets for itself.
+    struct MixerGains {
+        float master = 1.0f;
+        float music = 1.0f;
+        float effects = 1.0f;
+        bool operator==(const MixerGains&) const = default;
+    };
+    void set_mixer(const MixerGains& gains);
+    const MixerGains& mixer() const { return mixer_; }
+    // What the output is given for a source: its volume under its group's gain.
+    float voice_gain(const AudioSource& source) const;
+
     float master_volume() const { return master_volume_; }
     void set_master_volume(float volume);  // clamped to 0..1
     // Silences everything (a full-screen ad plays over the game) without changing the master
@@ -74,7 +88,9 @@ class AudioSystem : public EngineSystem {
         double started_at = 0.0;  // loop clock when it started
     };
     void forget(const AudioSource& source);
-    float gain() const { return muted_ ? 0.0f : master_volume_; }
+    float gain() const { return muted_ ? 0.0f : master_volume_ * mixer_.master; }
+    VoiceParams params_of(const AudioSource& source) const;
+    MixerGains mixer_;
 
     std::vector<Playing> playing_;
     void note(PlayRecord record);

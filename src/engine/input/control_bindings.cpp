@@ -235,19 +235,60 @@ struct ActionNames {
     DriveAction action;
     std::string_view name;
     std::string_view label;
+    std::string_view phrase;
 };
 
 constexpr std::array<ActionNames, kDriveActionCount> kActions{{
-    {DriveAction::Accelerate, "accelerate", "Accelerate"},
-    {DriveAction::Brake, "brake", "Brake"},
-    {DriveAction::Left, "left", "Steer left"},
-    {DriveAction::Right, "right", "Steer right"},
-    {DriveAction::TiltLeft, "tilt_left", "Tilt left"},
-    {DriveAction::TiltRight, "tilt_right", "Tilt right"},
-    {DriveAction::Reverse, "reverse", "Reverse gear"},
-    {DriveAction::Camera, "camera", "Camera"},
-    {DriveAction::Pause, "pause", "Pause"},
+    {DriveAction::Accelerate, "accelerate", "Accelerate", "accelerates"},
+    {DriveAction::Brake, "brake", "Brake", "brakes"},
+    {DriveAction::Left, "left", "Steer left", "steers left"},
+    {DriveAction::Right, "right", "Steer right", "steers right"},
+    {DriveAction::TiltLeft, "tilt_left", "Tilt left", "tilts left"},
+    {DriveAction::TiltRight, "tilt_right", "Tilt right", "tilts right"},
+    {DriveAction::Reverse, "reverse", "Reverse gear", "works the reverse gear"},
+    {DriveAction::Camera, "camera", "Camera", "changes the camera"},
+    {DriveAction::Pause, "pause", "Pause", "pauses the game"},
 }};
+
+// Pad inputs as a player reads them.
+constexpr std::pair<std::string_view, std::string_view> kPadLabels[] = {
+    {"a", "A button"},
+    {"b", "B button"},
+    {"x", "X button"},
+    {"y", "Y button"},
+    {"back", "Back button"},
+    {"guide", "Guide button"},
+    {"start", "Start button"},
+    {"leftstick", "Left stick press"},
+    {"rightstick", "Right stick press"},
+    {"leftshoulder", "Left shoulder"},
+    {"rightshoulder", "Right shoulder"},
+    {"dpup", "D-pad up"},
+    {"dpdown", "D-pad down"},
+    {"dpleft", "D-pad left"},
+    {"dpright", "D-pad right"},
+    {"misc1", "Extra button"},
+    {"paddle1", "Paddle 1"},
+    {"paddle2", "Paddle 2"},
+    {"paddle3", "Paddle 3"},
+    {"paddle4", "Paddle 4"},
+    {"touchpad", "Touchpad press"},
+    {"lefttrigger", "Left trigger"},
+    {"righttrigger", "Right trigger"},
+    // Sticks: x grows to the right, y downwards.
+    {"leftx-", "Left stick left"},
+    {"leftx+", "Left stick right"},
+    {"lefty-", "Left stick up"},
+    {"lefty+", "Left stick down"},
+    {"rightx-", "Right stick left"},
+    {"rightx+", "Right stick right"},
+    {"righty-", "Right stick up"},
+    {"righty+", "Right stick down"},
+    {"leftx", "Left stick across"},
+    {"lefty", "Left stick up and down"},
+    {"rightx", "Right stick across"},
+    {"righty", "Right stick up and down"},
+};
 
 constexpr std::array<std::string_view, 21> kPadButtons{"a",
                                                        "b",
@@ -278,6 +319,10 @@ bool listed(const List& list, std::string_view name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
+bool listed(const std::vector<Scancode>& list, Scancode key) {
+    return std::find(list.begin(), list.end(), key) != list.end();
+}
+
 std::size_t index(DriveAction action) {
     return static_cast<std::size_t>(action);
 }
@@ -294,21 +339,35 @@ float pad_press(const Input& input, const std::string& name) {
     return input.pad_button(name) ? 1.0f : 0.0f;
 }
 
+std::string shown(const std::string& input) {
+    return "\"" + input + "\"";
+}
+std::string shown(Scancode key) {
+    const std::string name = scancode_name(key);
+    return name.empty() ? "number " + std::to_string(key) : "\"" + name + "\"";
+}
+bool empty_entry(const std::string& input) {
+    return input.empty();
+}
+bool empty_entry(Scancode key) {
+    return key <= kNoScancode || key >= kScancodeLimit;
+}
+
 // Empty when no entry of `list` is empty, repeated or taken by another action.
-template <class Owner>
-std::string check_list(DriveAction action, const std::vector<std::string>& list, const char* what,
+template <class T, class Owner>
+std::string check_list(DriveAction action, const std::vector<T>& list, const char* what,
                        Owner owner) {
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list[i].empty()) {
+        if (empty_entry(list[i])) {
             return std::string("an empty ") + what + " name";
         }
         if (std::find(list.begin(), list.begin() + static_cast<long>(i), list[i]) !=
             list.begin() + static_cast<long>(i)) {
-            return std::string("the ") + what + " \"" + list[i] + "\" is listed twice";
+            return std::string("the ") + what + " " + shown(list[i]) + " is listed twice";
         }
         const std::optional<DriveAction> other = owner(list[i]);
         if (other && *other != action) {
-            return std::string("the ") + what + " \"" + list[i] + "\" is already bound to " +
+            return std::string("the ") + what + " " + shown(list[i]) + " is already bound to " +
                    std::string(action_label(*other));
         }
     }
@@ -323,6 +382,19 @@ std::string_view action_name(DriveAction action) {
 
 std::string_view action_label(DriveAction action) {
     return kActions[index(action)].label;
+}
+
+std::string_view action_phrase(DriveAction action) {
+    return kActions[index(action)].phrase;
+}
+
+std::string pad_input_label(const std::string& input) {
+    for (const auto& [name, label] : kPadLabels) {
+        if (name == input) {
+            return std::string(label);
+        }
+    }
+    return input;
 }
 
 std::optional<DriveAction> action_from_name(std::string_view name) {
@@ -347,23 +419,26 @@ const std::array<DriveAction, kDriveActionCount>& all_actions() {
 
 ControlBindings ControlBindings::defaults() {
     ControlBindings b;
-    auto set = [&](DriveAction a, std::vector<std::string> keys, std::vector<std::string> pad) {
-        b.keys_[index(a)] = std::move(keys);
+    auto set = [&](DriveAction a, std::vector<const char*> keys, std::vector<std::string> pad) {
+        for (const char* key : keys) {
+            b.keys_[index(a)].push_back(scancode_from_name(key));
+        }
         b.pad_[index(a)] = std::move(pad);
     };
-    set(DriveAction::Accelerate, {"up", "w"}, {"righttrigger"});
-    set(DriveAction::Brake, {"down", "s"}, {"lefttrigger"});
-    set(DriveAction::Left, {"left", "a"}, {"dpleft", "leftx-"});
-    set(DriveAction::Right, {"right", "d"}, {"dpright", "leftx+"});
-    set(DriveAction::TiltLeft, {"q"}, {});
-    set(DriveAction::TiltRight, {"e"}, {});
-    set(DriveAction::Reverse, {"r"}, {"b"});
-    set(DriveAction::Camera, {"c"}, {"y"});
-    set(DriveAction::Pause, {"escape"}, {"start"});
+    // By position: the names are those of a US keyboard.
+    set(DriveAction::Accelerate, {"Up", "W"}, {"righttrigger"});
+    set(DriveAction::Brake, {"Down", "S"}, {"lefttrigger"});
+    set(DriveAction::Left, {"Left", "A"}, {"dpleft", "leftx-"});
+    set(DriveAction::Right, {"Right", "D"}, {"dpright", "leftx+"});
+    set(DriveAction::TiltLeft, {"Q"}, {});
+    set(DriveAction::TiltRight, {"E"}, {});
+    set(DriveAction::Reverse, {"R"}, {"b"});
+    set(DriveAction::Camera, {"C"}, {"y"});
+    set(DriveAction::Pause, {"Escape"}, {"start"});
     return b;
 }
 
-const std::vector<std::string>& ControlBindings::keys(DriveAction action) const {
+const std::vector<Scancode>& ControlBindings::keys(DriveAction action) const {
     return keys_[index(action)];
 }
 
@@ -371,7 +446,7 @@ const std::vector<std::string>& ControlBindings::pad(DriveAction action) const {
     return pad_[index(action)];
 }
 
-std::optional<DriveAction> ControlBindings::key_owner(const std::string& key) const {
+std::optional<DriveAction> ControlBindings::key_owner(Scancode key) const {
     for (DriveAction a : all_actions()) {
         if (listed(keys_[index(a)], key)) {
             return a;
@@ -389,9 +464,8 @@ std::optional<DriveAction> ControlBindings::pad_owner(const std::string& input) 
     return std::nullopt;
 }
 
-std::string ControlBindings::set_keys(DriveAction action, std::vector<std::string> keys) {
-    std::string why =
-        check_list(action, keys, "key", [this](const std::string& k) { return key_owner(k); });
+std::string ControlBindings::set_keys(DriveAction action, std::vector<Scancode> keys) {
+    std::string why = check_list(action, keys, "key", [this](Scancode k) { return key_owner(k); });
     if (why.empty()) {
         keys_[index(action)] = std::move(keys);
     }
@@ -422,8 +496,8 @@ std::string ControlBindings::set_steer_axis(const std::string& axis) {
     return {};
 }
 
-std::string ControlBindings::add_key(DriveAction action, const std::string& key) {
-    std::vector<std::string> keys = keys_[index(action)];
+std::string ControlBindings::add_key(DriveAction action, Scancode key) {
+    std::vector<Scancode> keys = keys_[index(action)];
     if (listed(keys, key)) {
         return {};  // already there
     }
@@ -441,8 +515,8 @@ std::string ControlBindings::add_pad(DriveAction action, const std::string& inpu
 }
 
 bool ControlBindings::held(const Input& input, DriveAction action) const {
-    for (const std::string& k : keys_[index(action)]) {
-        if (input.key(k)) {
+    for (Scancode k : keys_[index(action)]) {
+        if (input.key_at(k)) {
             return true;
         }
     }

@@ -33,12 +33,15 @@ float Input::axis(const std::string& name) const {
     if (name == "Mouse Y") {
         return mouse_delta_.y * kMouseAxisPerPixel;
     }
+    // The letters' positions (USB numbering: A 4, D 7, S 22, W 26), so the axes sit under
+    // the same fingers on every layout.
     if (name == "Horizontal") {
-        return ((key("right") || key("d")) ? 1.0f : 0.0f) -
-               ((key("left") || key("a")) ? 1.0f : 0.0f);
+        return ((key("right") || key_at(7)) ? 1.0f : 0.0f) -
+               ((key("left") || key_at(4)) ? 1.0f : 0.0f);
     }
     if (name == "Vertical") {
-        return ((key("up") || key("w")) ? 1.0f : 0.0f) - ((key("down") || key("s")) ? 1.0f : 0.0f);
+        return ((key("up") || key_at(26)) ? 1.0f : 0.0f) -
+               ((key("down") || key_at(22)) ? 1.0f : 0.0f);
     }
     return 0.0f;
 }
@@ -56,6 +59,11 @@ bool Input::key_down(const std::string& name) const {
 bool Input::key_up(const std::string& name) const {
     auto it = keys_.find(name);
     return it != keys_.end() && it->second.went_up;
+}
+
+bool Input::key_at(Scancode code) const {
+    auto it = positions_.find(code);
+    return it != positions_.end() && it->second.held;
 }
 
 void Input::push_touch_down(int id, Vec2 position) {
@@ -84,10 +92,11 @@ void Input::push_mouse_button(int button, bool down) {
     queue_.push_back(e);
 }
 
-void Input::push_key(const std::string& name, bool down) {
+void Input::push_key(const std::string& name, bool down, Scancode code) {
     Event e{Kind::Key};
     e.down = down;
     e.name = name;
+    e.code = code != kNoScancode ? code : keyboard_layout().scancode_of(name);
     queue_.push_back(e);
 }
 
@@ -157,6 +166,16 @@ std::vector<std::string> Input::keys_down_now() const {
     for (const auto& [name, b] : keys_) {
         if (b.went_down) {
             out.push_back(name);
+        }
+    }
+    return out;
+}
+
+std::vector<Scancode> Input::key_positions_down_now() const {
+    std::vector<Scancode> out;
+    for (const auto& [code, b] : positions_) {
+        if (b.went_down) {
+            out.push_back(code);
         }
     }
     return out;
@@ -255,6 +274,9 @@ bool Input::apply(const Event& e, std::vector<int>& began_now, std::vector<int>&
             return true;
         }
         case Kind::Key: {
+            if (e.code != kNoScancode) {
+                set_held(positions_[e.code], e.down);
+            }
             if (set_held(keys_[e.name], e.down) && e.name == "escape") {
                 back_pressed_ = true;
             }
@@ -291,6 +313,9 @@ void Input::release_everything() {
         t.phase = TouchPhase::Cancelled;
     }
     for (auto& [name, b] : keys_) {
+        set_held(b, false);
+    }
+    for (auto& [code, b] : positions_) {
         set_held(b, false);
     }
     for (Button& b : mouse_buttons_) {
@@ -334,6 +359,9 @@ void Input::before_frame() {
     }
     const std::size_t carried = touches_.size();
     for (auto& [name, b] : keys_) {
+        b.went_down = b.went_up = false;
+    }
+    for (auto& [code, b] : positions_) {
         b.went_down = b.went_up = false;
     }
     for (Button& b : mouse_buttons_) {

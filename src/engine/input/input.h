@@ -9,6 +9,7 @@
 
 #include "engine/core/engine_system.h"
 #include "engine/core/math_types.h"
+#include "engine/input/key_layout.h"
 
 namespace kb {
 
@@ -41,13 +42,16 @@ class Input : public EngineSystem {
     bool mouse_button_up(int button) const;    // went up this frame
 
     // Named axes: "Mouse X", "Mouse Y" (mouse movement this frame), "Horizontal" and
-    // "Vertical" (-1, 0 or 1 from the arrow keys and a/d, w/s). Unknown names read 0.
+    // "Vertical" (-1, 0 or 1 from the arrow keys and the keys where a US keyboard has A/D and
+    // W/S, on any layout). Unknown names read 0.
     float axis(const std::string& name) const;
 
     // Keys by lower-case name ("a", "space", "escape", "left", "return", ...).
     bool key(const std::string& name) const;
     bool key_down(const std::string& name) const;  // went down this frame
     bool key_up(const std::string& name) const;    // went up this frame
+    // Keys by position (scancode), whatever the layout calls them.
+    bool key_at(Scancode code) const;
 
     // The device's acceleration in units of standard gravity; zero on a desktop.
     Vec3 acceleration() const { return acceleration_; }
@@ -70,6 +74,7 @@ class Input : public EngineSystem {
     bool pad_button_down(const std::string& name) const;  // went down this frame
     // Every key and pad button that went down this frame (for choosing a binding).
     std::vector<std::string> keys_down_now() const;
+    std::vector<Scancode> key_positions_down_now() const;
     std::vector<std::string> pad_buttons_down_now() const;
 
     // --- Feeding (by a backend, between or during frames) ---
@@ -79,7 +84,9 @@ class Input : public EngineSystem {
     void push_touch_cancel(int id);
     void push_mouse_position(Vec2 position);
     void push_mouse_button(int button, bool down);
-    void push_key(const std::string& name, bool down);
+    // A key by the name the layout gives it and its position; a position of kNoScancode is
+    // found from the name through the keyboard layout in force.
+    void push_key(const std::string& name, bool down, Scancode code = kNoScancode);
     void push_acceleration(Vec3 g);
     void push_back();
     void push_focus_lost();
@@ -132,6 +139,7 @@ class Input : public EngineSystem {
         Vec3 value{0.0f};
         bool down = false;
         std::string name;
+        Scancode code = kNoScancode;
     };
     struct Button {
         bool held = false;
@@ -154,6 +162,7 @@ class Input : public EngineSystem {
     std::vector<Event> queue_;
     std::vector<Touch> touches_;
     std::map<std::string, Button> keys_;
+    std::map<Scancode, Button> positions_;
     Button mouse_buttons_[3];
     Vec2 mouse_position_{0.0f};
     Vec2 mouse_frame_start_{0.0f};

@@ -10,6 +10,7 @@
 #include "engine/render/pixel_image.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -302,13 +303,21 @@ std::shared_ptr<const PixelImage> ui_sprite(const std::string& name) {
     return icon;
 }
 
+// Sizes (fonts, corners, the ring) follow the scale of the element's own canvas.
+ScreenToCanvas mapping_for(const UiSystem& ui, const ScreenToCanvas& m, const GameObject& o) {
+    ScreenToCanvas own = m;
+    own.reference = ui.canvas_scale(root_canvas(o)) * m.uniform;
+    return own;
+}
+
 void draw_ui(const UiSystem& ui, Canvas2D& canvas) {
-    const ScreenToCanvas m = mapping(ui, canvas);
+    const ScreenToCanvas screen = mapping(ui, canvas);
     for (const Graphic* g : ui.draw_list()) {
         const RectTransform* rt = g->rect_transform();
         if (rt == nullptr) {
             continue;  // not laid out: nowhere to draw it
         }
+        const ScreenToCanvas m = mapping_for(ui, screen, g->game_object());
         if (const auto* image = dynamic_cast<const Image*>(g)) {
             draw_image(*image, *rt, m, ui.hovered(), canvas);
         } else if (const auto* text = dynamic_cast<const Text*>(g)) {
@@ -316,7 +325,7 @@ void draw_ui(const UiSystem& ui, Canvas2D& canvas) {
         }
     }
     if (const GameObject* focused = ui.focused(); focused != nullptr && ui.focus_ring_visible()) {
-        draw_focus_ring(*focused, m, canvas);
+        draw_focus_ring(*focused, mapping_for(ui, screen, *focused), canvas);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The run's settings as an engine service: read from the settings file at start, changed by
-// the bindings screen and saved back at once.
+// the controls and options screens and saved back.
 #include <filesystem>
 #include <string>
 
@@ -23,13 +23,19 @@ class GameSettings : public EngineSystem {
     // Writes the settings file; empty on success, else why not (also logged).
     std::string save();
 
-    // While the bindings screen is open it takes every key: the back action and the pause
-    // binding leave the panels beneath it alone.
+    // While the controls or the options screen is open it takes every key: the back action
+    // and the pause binding leave the panels beneath it alone.
     bool bindings_screen_open() const { return bindings_screen_open_; }
     void set_bindings_screen_open(bool open) { bindings_screen_open_ = open; }
 
+    // The file kept aside when old key names were carried over at start (empty when none
+    // were): the window carries them over again once the player's layout is known.
+    const std::filesystem::path& keys_carried_from() const { return keys_carried_from_; }
+    void set_keys_carried_from(std::filesystem::path file) { keys_carried_from_ = std::move(file); }
+
   private:
     Settings settings_;
+    std::filesystem::path keys_carried_from_;
     std::filesystem::path file_;
     bool bindings_screen_open_ = false;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
 
 namespace kb {
@@ -57,7 +58,8 @@ UiRect RectTransform::parent_frame() const {
     // A top element lays out on the canvas: the screen in reference units, from its
     // bottom-left corner.
     const UiSystem* ui = engine().system<UiSystem>();
-    return UiRect{Vec2(0.0f), ui != nullptr ? ui->canvas_size() : UiSystem::kReferenceSize};
+    return UiRect{Vec2(0.0f), ui != nullptr ? ui->canvas_size(game_object().get_component<Canvas>())
+                                            : UiSystem::kReferenceSize};
 }
 
 Vec2 RectTransform::anchor_reference() const {
@@ -132,7 +134,8 @@ glm::mat3 RectTransform::local_to_screen() const {
         parent = p->local_to_screen();
     } else {
         const UiSystem* ui = engine().system<UiSystem>();
-        const float s = ui != nullptr ? ui->canvas_scale() : 1.0f;
+        const float s =
+            ui != nullptr ? ui->canvas_scale(game_object().get_component<Canvas>()) : 1.0f;
         parent = glm::mat3(1.0f);
         parent[0][0] = s;
         parent[1][1] = s;

@@ -52,6 +52,26 @@ float UiSystem::canvas_scale() const {
     return std::sqrt((screen_size_.x / kReferenceSize.x) * (screen_size_.y / kReferenceSize.y));
 }
 
+void UiSystem::set_interface_scale(float scale) {
+    interface_scale_ = std::isfinite(scale) ? std::clamp(scale, 1.0f, 1.5f) : 1.0f;
+}
+
+float UiSystem::canvas_scale(const Canvas* canvas) const {
+    const float base = canvas_scale();
+    if (canvas == nullptr || interface_scale_ <= 1.0f || !(base > 0.0f)) {
+        return base;
+    }
+    const Vec2 room = screen_size_ / base;  // the screen in reference units
+    float extra = interface_scale_;
+    if (canvas->layout_size.x > 0.0f) {
+        extra = std::min(extra, room.x / canvas->layout_size.x);
+    }
+    if (canvas->layout_size.y > 0.0f) {
+        extra = std::min(extra, room.y / canvas->layout_size.y);
+    }
+    return base * std::max(extra, 1.0f);
+}
+
 std::vector<GameObject*> UiSystem::roots_in_draw_order() const {
     std::vector<GameObject*> roots;
     for (const auto& o : engine_.objects()) {

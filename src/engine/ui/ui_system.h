@@ -20,6 +20,7 @@
 
 namespace kb {
 
+class Canvas;
 class Component;
 class Engine;
 class Graphic;
@@ -37,6 +38,14 @@ class UiSystem : public EngineSystem {
     float canvas_scale() const;
     // The screen in reference units.
     Vec2 canvas_size() const { return screen_size_ / canvas_scale(); }
+
+    // The player's interface scale for text and controls, 1 to 1.5.
+    void set_interface_scale(float scale);
+    float interface_scale() const { return interface_scale_; }
+    // A canvas's own scale and size: the screen's, enlarged by the interface scale as far as
+    // the canvas's layout still fits (a null canvas is not enlarged).
+    float canvas_scale(const Canvas* canvas) const;
+    Vec2 canvas_size(const Canvas* canvas) const { return screen_size_ / canvas_scale(canvas); }
 
     // Graphics that are drawn now, back to front.
     std::vector<Graphic*> draw_list() const;
@@ -75,6 +84,7 @@ class UiSystem : public EngineSystem {
         Vec2 press_position{0.0f};
         Vec2 last_position{0.0f};
     };
+    float interface_scale_ = 1.0f;
     void deliver(GameObject& target, UiEventType type, const PointerEvent& event);
     void route_input();
     std::vector<GameObject*> roots_in_draw_order() const;

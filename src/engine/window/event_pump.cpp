@@ -99,6 +99,11 @@ void EventPump::Impl::handle(const SDL_Event& e, FrameEvents& out) {
             }
             KeyEvent k;
             k.key = lower(SDL_GetKeyName(sym));
+            k.scancode = static_cast<int>(e.key.keysym.scancode);
+            if (k.key.empty()) {
+                // A key the layout gives no name is still a place a binding can use.
+                k.key = lower(SDL_GetScancodeName(e.key.keysym.scancode));
+            }
             k.down = down;
             k.repeat = e.key.repeat != 0;
             k.shift = (mod & KMOD_SHIFT) != 0;

@@ -12,7 +12,8 @@
 namespace kb {
 
 struct KeyEvent {
-    std::string key;  // lower-case key name: "a", "space", "left", "escape", "ac back", "f11"
+    std::string key;   // lower-case key name: "a", "space", "left", "escape", "ac back", "f11"
+    int scancode = 0;  // where the key sits, whatever the layout calls it (SDL's numbering)
     bool down = false;
     bool repeat = false;  // held down and repeating
     bool shift = false, ctrl = false, alt = false;

@@ -232,6 +232,20 @@ bool Window::fullscreen() const {
     return impl_->fullscreen;
 }
 
+void Window::set_fullscreen(bool on) {
+    if (on != impl_->fullscreen) {
+        toggle_fullscreen();
+    }
+}
+
+void Window::set_size(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    // A window in full screen takes the size when it comes back to the desktop.
+    SDL_SetWindowSize(impl_->window, width, height);
+}
+
 void Window::swap() {
     SDL_GL_SwapWindow(impl_->window);
 }

@@ -61,7 +61,10 @@ class Window {
     double refresh_rate() const;
     // Desktop full screen on and off (nothing happens offscreen).
     void toggle_fullscreen();
+    void set_fullscreen(bool on);
     bool fullscreen() const;
+    // The window's size in screen units, as the player chose it in the options.
+    void set_size(int width, int height);
 
     void swap();
 
