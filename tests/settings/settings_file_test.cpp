@@ -79,25 +79,38 @@ TEST_F(SettingsFile, MissingEntriesKeepTheirDefaultsAndKeysMoveBetweenActions) {
     EXPECT_EQ(b.pad(DriveAction::Accelerate), (std::vector<std::string>{"righttrigger"}));
 }
 
-// A key name no keyboard has returns that action alone to its default keys, with a line in
-// the log naming it; the rest of the file stands and nothing is kept aside.
-TEST_F(SettingsFile, AKeyNoKeyboardHasReturnsItsActionAloneToTheDefaults) {
+// A key or pad input name that nothing has returns that action alone to its defaults (and a
+// steering axis no stick has returns steering to its default axis), with a line in the log
+// naming it; the rest of the file stands and nothing is kept aside.
+TEST_F(SettingsFile, ANameNoKeyOrPadHasReturnsItsBindingAloneToTheDefaults) {
     struct Case {
         const char* text;
         DriveAction reverted;
-        std::vector<std::string> keys;  // what the reverted action ends with
+        bool pad;
+        std::vector<std::string> ends_with;  // the reverted action's keys or pad inputs
         const char* logged;
     };
     const Case cases[] = {
         {R"({"fullscreen": true, "keys": {"camera": ["notakey"], "reverse": ["t"]}})",
          DriveAction::Camera,
+         false,
          {"c"},
          "\"keys.camera\" names \"notakey\", which is not a key"},
         // Its default keys that the file gives to another action stay with that action.
         {R"({"fullscreen": true, "keys": {"accelerate": ["up", "keypad 99"], "brake": ["w"]}})",
          DriveAction::Accelerate,
+         false,
          {"up"},
          "\"keys.accelerate\" names \"keypad 99\""},
+        {R"({"fullscreen": true, "pad": {"reverse": ["nothing"], "camera": ["x"]}})",
+         DriveAction::Reverse, true, ControlBindings::defaults().pad(DriveAction::Reverse),
+         "\"pad.reverse\" names \"nothing\", which is not a pad input"},
+        // The same for pads: the default the file moved to another action stays there.
+        {R"({"fullscreen": true, "pad": {"accelerate": ["leftx*"], "brake": ["righttrigger"]}})",
+         DriveAction::Accelerate,
+         true,
+         {},
+         "\"pad.accelerate\" names \"leftx*\""},
     };
     for (const Case& c : cases) {
         Log::get().clear();
@@ -107,16 +120,31 @@ TEST_F(SettingsFile, AKeyNoKeyboardHasReturnsItsActionAloneToTheDefaults) {
         EXPECT_TRUE(loaded.kept_aside.empty()) << c.text;
         EXPECT_TRUE(loaded.settings.fullscreen) << "the rest of the file stands: " << c.text;
         EXPECT_TRUE(Log::get().contains(c.logged)) << c.text;
-        EXPECT_EQ(loaded.settings.bindings.keys(c.reverted), c.keys) << c.text;
+        const ControlBindings& b = loaded.settings.bindings;
+        EXPECT_EQ(c.pad ? b.pad(c.reverted) : b.keys(c.reverted), c.ends_with) << c.text;
     }
-    // The first case's other action kept what the file gave it.
+    // The other actions kept what the file gave them.
     write(cases[0].text);
     EXPECT_EQ(load_settings_file(file).settings.bindings.keys(DriveAction::Reverse),
               (std::vector<std::string>{"t"}));
-    // The second case's brake has the "w" taken from accelerate's defaults.
     write(cases[1].text);
     EXPECT_EQ(load_settings_file(file).settings.bindings.keys(DriveAction::Brake),
               (std::vector<std::string>{"w"}));
+    write(cases[2].text);
+    EXPECT_EQ(load_settings_file(file).settings.bindings.pad(DriveAction::Camera),
+              (std::vector<std::string>{"x"}));
+    write(cases[3].text);
+    EXPECT_EQ(load_settings_file(file).settings.bindings.pad(DriveAction::Brake),
+              (std::vector<std::string>{"righttrigger"}));
+
+    // A steering axis no stick has: the default axis, the pad lists as the file gives them.
+    Log::get().clear();
+    write(R"({"pad": {"steer": "lefttrigger", "camera": ["x"]}})");
+    const SettingsLoad steer = load_settings_file(file);
+    EXPECT_EQ(steer.problem, "");
+    EXPECT_EQ(steer.settings.bindings.steer_axis(), "leftx");
+    EXPECT_EQ(steer.settings.bindings.pad(DriveAction::Camera), (std::vector<std::string>{"x"}));
+    EXPECT_TRUE(Log::get().contains("\"pad.steer\": \"lefttrigger\" is not a stick axis"));
 }
 
 TEST_F(SettingsFile, ABrokenFileIsKeptAsideReportedAndReplacedByTheDefaults) {
@@ -134,11 +162,7 @@ TEST_F(SettingsFile, ABrokenFileIsKeptAsideReportedAndReplacedByTheDefaults) {
         {"{\"keys\": {\"brake\": [\"w\"]}}",
          "\"keys.brake\": the key \"w\" is already bound to Accelerate"},
         {"{\"keys\": {\"jump\": [\"space\"]}}", "\"keys.jump\" is not an action"},
-        {"{\"pad\": {\"reverse\": [\"nothing\"]}}",
-         "\"pad.reverse\": \"nothing\" is not a pad input (a button such as \"a\" or "
-         "\"dpleft\", a trigger, or a stick direction such as \"leftx-\")"},
-        {"{\"pad\": {\"steer\": \"lefttrigger\"}}",
-         "\"pad.steer\": \"lefttrigger\" is not a stick axis (leftx, lefty, rightx or righty)"},
+        {"{\"pad\": {\"steer\": 3}}", "\"pad.steer\" must be the name of a stick axis"},
         {"[1, 2]", "the file must hold one JSON object"},
     };
     for (const Case& c : cases) {

@@ -61,7 +61,7 @@ std::string read_bindings(const json& value, bool pad, ControlBindings& bindings
     // Every named list is cleared first, so that moving a key between two actions works in
     // either order of the file.
     std::vector<std::pair<DriveAction, std::vector<std::string>>> lists;
-    std::vector<DriveAction> reverted;  // actions that named a key no keyboard has
+    std::vector<DriveAction> reverted;  // actions that named a key or pad input nothing has
     for (const auto& [name, list] : value.items()) {
         if (pad && name == "steer") {
             continue;
@@ -75,17 +75,18 @@ std::string read_bindings(const json& value, bool pad, ControlBindings& bindings
             !why.empty()) {
             return why;
         }
-        if (!pad) {
-            for (const std::string& key : names) {
-                if (!ControlBindings::valid_key_name(key)) {
-                    // No key has that name, so the action could never be worked by it: this
-                    // action alone keeps its own keys, the rest of the file stands.
-                    log_error("Settings: \"keys." + name + "\" names \"" + key +
-                              "\", which is not a key; that action keeps its default keys");
-                    reverted.push_back(*action);
-                    names.clear();
-                    break;
-                }
+        for (const std::string& entry : names) {
+            const bool known = pad ? ControlBindings::valid_pad_input(entry)
+                                   : ControlBindings::valid_key_name(entry);
+            if (!known) {
+                // No key or pad input has that name, so the action could never be worked by
+                // it: this action alone keeps its own defaults, the rest of the file stands.
+                log_error("Settings: \"" + section + "." + name + "\" names \"" + entry +
+                          "\", which is not a " + (pad ? "pad input" : "key") +
+                          "; that action keeps its default " + (pad ? "pad inputs" : "keys"));
+                reverted.push_back(*action);
+                names.clear();
+                break;
             }
         }
         lists.emplace_back(*action, std::move(names));
@@ -93,13 +94,13 @@ std::string read_bindings(const json& value, bool pad, ControlBindings& bindings
             pad ? bindings.set_pad(*action, {}) : bindings.set_keys(*action, {});
         (void)cleared;  // clearing never conflicts
     }
-    // An action returned to its defaults gives up the default keys the file gives to others.
+    // An action returned to its defaults gives up the defaults the file gives to others.
     const ControlBindings defaults = ControlBindings::defaults();
     for (auto& [action, names] : lists) {
         if (std::find(reverted.begin(), reverted.end(), action) == reverted.end()) {
             continue;
         }
-        for (const std::string& key : defaults.keys(action)) {
+        for (const std::string& key : pad ? defaults.pad(action) : defaults.keys(action)) {
             const bool taken = std::any_of(lists.begin(), lists.end(), [&](const auto& other) {
                 return std::find(other.second.begin(), other.second.end(), key) !=
                        other.second.end();
@@ -122,7 +123,9 @@ std::string read_bindings(const json& value, bool pad, ControlBindings& bindings
             return "\"pad.steer\" must be the name of a stick axis";
         }
         if (std::string why = bindings.set_steer_axis(steer.get<std::string>()); !why.empty()) {
-            return "\"pad.steer\": " + why;
+            // A name no stick has: steering keeps its default axis, the rest stands.
+            log_error("Settings: \"pad.steer\": " + why + "; steering keeps the default axis \"" +
+                      bindings.steer_axis() + "\"");
         }
     }
     return {};
