@@ -177,6 +177,7 @@ FrameRun run_game(const fs::path& dir, bool writer, bool buy) {
     store->set_keep_failed_writes(true);
     if (writer) {
         store->start_writer();
+        store->set_commit_wait_ms(kb::Store::kFrameCommitWaitMs);  // as the game does
     }
     {
         kb::Engine engine;
