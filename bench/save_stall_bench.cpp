@@ -1,7 +1,8 @@
-// Frames while the disk is slow: every sync of the progress file waits 300 ms, as on a busy or
-// failing disk. With the writer thread a frame that saves (a finish, a purchase of four
-// values) costs what handing the change over costs; with synchronous writes it waits for the
-// sync. Also the writes a second each way, back to back on the same slow disk.
+// Frames while the disk is slow: every sync of the saved progress waits 300 ms, as on a busy
+// or failing disk. The game's own loop runs a player buying and choosing a car and finishing
+// level 1: with the writer thread a frame that saves costs what handing the change over costs;
+// with synchronous writes it waits for the syncs. Also the writes a second each way, back to
+// back on the same slow disk.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -19,8 +20,17 @@
 #include <utility>
 #include <vector>
 
+#include "app/script/script.h"
+#include "app/script/script_commands.h"
+#include "app/script/script_runner.h"
 #include "bench_table.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+#include "engine/services.h"
+#include "engine/store/progress_file.h"
 #include "engine/store/store.h"
+#include "scenes/scene_list.h"
 
 namespace {
 
@@ -115,12 +125,6 @@ std::unique_ptr<kb::Store> open_slow(const fs::path& file, bool writer) {
     if (writer) {
         store->start_writer();
     }
-    for (int i = 0; i < 64; ++i) {
-        store->write("Level" + std::to_string(i) + "Stars", i % 4);
-    }
-    if (writer) {
-        store->flush(60000);
-    }
     g_slow = true;
     return store;
 }
@@ -129,43 +133,104 @@ double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The player's way through the game, as a script: to the menu, buy the second car with
+// exactly its price (cash and the car in one transaction; on a save where it is bought
+// already, no purchase) and choose it (the four car keys), play level 1 to the finish (its
+// reward, stars and time in one transaction), then on to the next level.
+std::string player_script(bool buy) {
+    std::string s = "frames 10\nset store cash " + std::string(buy ? "10000" : "0") +
+                    "\nload 1\nframes 30\npress Play\nframes 30\npress CarForword\nframes 1\n";
+    if (buy) {
+        s += "press buyCarBtn\nframes 30\n";
+    }
+    s += "expect store buy2 1\npress SelectLevels\nframes 30\nexpect store car2 1\n"
+         "press Levels1\nwait 1.2\nexpect scene 2\nframes 30\n";
+    // Down the lane, coast, then brake to a stop in the bay and hold still there.
+    s += "drive car2 600\nwait 3\ndrive car2 0\nwait 1\ndrive car2 0 5000\nwait 6\n"
+         "expect active CompletePanel true\nexpect store cash 500\n"
+         "press CurrentSceneLevels\nwait 1.5\nexpect scene 2\n";
+    return s;
+}
+
 struct FrameRun {
-    double worst_ms = 0;
+    double worst_ms = 0;         // of every frame
+    double worst_saving_ms = 0;  // of the frames that wrote to the store
     double mean_ms = 0;
+    double start_ms = 0;  // opening the save (first start: making it) and the first frame
     int frames = 0;
     int saving_frames = 0;
+    int syncs = 0;
+    bool passed = false;
 };
 
-// `frames` frames paced at 60 a second: a finish (cash and stars) every 10th frame and the
-// purchase of a car (four values in one transaction) every 30th. A frame's time is its own
-// work, the saves and a little game work, without the pacing's sleep.
-FrameRun run_frames(kb::Store& store, int frames) {
+// The game as `kerbside --headless --script` runs it, on a save in `dir` whose every sync
+// waits kSyncDelayMs, with the writer thread or with synchronous writes; each frame is paced
+// to 60 a second as a window holds it. A frame's time is the script's step and the engine's
+// frame, without the pacing's sleep.
+FrameRun run_game(const fs::path& dir, bool writer, bool buy) {
     FrameRun run;
-    double total = 0;
-    int cash = 1000;
-    const auto slot = std::chrono::microseconds(16667);
-    auto next = Clock::now();
-    for (int frame = 0; frame < frames; ++frame) {
-        const auto start = Clock::now();
-        if (frame % 30 == 29) {
-            cash -= 250;
-            store.write_all(
-                {{"Cash", cash}, {"Car3Owned", 1}, {"SelectedCar", 3}, {"Purchases", frame}});
-            ++run.saving_frames;
-        } else if (frame % 10 == 9) {
-            cash += 100;
-            store.write_all({{"Cash", cash}, {"Level" + std::to_string(frame % 50) + "Stars", 3}});
-            ++run.saving_frames;
-        }
-        benchmark::DoNotOptimize(store.read("Cash"));
-        const double ms = ms_since(start);
-        run.worst_ms = std::max(run.worst_ms, ms);
-        total += ms;
-        next += slot;
-        std::this_thread::sleep_until(next);
+    g_slow = true;
+    g_syncs = 0;
+    const auto opened = Clock::now();
+    kb::OpenedProgress progress = kb::open_progress(dir, kSlowVfs);
+    std::shared_ptr<kb::Store> store = progress.store;
+    store->set_keep_failed_writes(true);
+    if (writer) {
+        store->start_writer();
+        store->set_commit_wait_ms(kb::Store::kFrameCommitWaitMs);  // as the game does
     }
-    run.frames = frames;
-    run.mean_ms = total / frames;
+    {
+        kb::Engine engine;
+        engine.set_store(store);
+        kb::install_services(engine, kb::ServiceOptions{true, true, dir});
+        kb::register_scenes(engine);
+        engine.scenes().load_now(0);
+        kb::Script script;
+        if (const auto error =
+                kb::parse_script(player_script(buy), kb::script_commands(), script)) {
+            std::fprintf(stderr, "save_stall_bench: script line %d: %s\n", error->line,
+                         error->message.c_str());
+            return run;
+        }
+        kb::ScriptRunner runner(engine, std::move(script), "save_stall_bench");
+        double total = 0;
+        const auto slot = std::chrono::microseconds(16667);
+        auto next = Clock::now();
+        while (!engine.quit_requested()) {
+            const auto start = Clock::now();
+            const std::uint64_t writes = store->write_count();
+            runner.before_frame();
+            if (runner.finished() || runner.failed()) {
+                break;
+            }
+            engine.step(1.0f / 60.0f);
+            const double ms = ms_since(start);
+            if (run.frames == 0) {
+                run.start_ms = ms_since(opened);
+            }
+            ++run.frames;
+            total += ms;
+            run.worst_ms = std::max(run.worst_ms, ms);
+            if (store->write_count() != writes) {
+                ++run.saving_frames;
+                run.worst_saving_ms = std::max(run.worst_saving_ms, ms);
+            }
+            next += slot;
+            std::this_thread::sleep_until(next);
+        }
+        runner.loop_ended();
+        if (runner.failed()) {
+            std::fprintf(stderr, "save_stall_bench: %s\n", runner.failure().c_str());
+        }
+        run.passed = runner.finished() && !runner.failed();
+        run.mean_ms = run.frames > 0 ? total / run.frames : 0;
+    }
+    if (!kb::save_before_quit(*store, 60000).empty() || store->has_pending()) {
+        std::fprintf(stderr, "save_stall_bench: the game's changes were not all saved\n");
+        run.passed = false;
+    }
+    run.syncs = g_syncs;
+    g_slow = false;
     return run;
 }
 
@@ -173,7 +238,7 @@ FrameRun run_frames(kb::Store& store, int frames) {
 double write_rate(kb::Store& store, int count, bool writer) {
     const auto start = Clock::now();
     for (int i = 0; i < count; ++i) {
-        store.write("Cash", 5000 + i);
+        store.write("cash", 5000 + i);
     }
     if (writer && !store.flush(120000)) {
         std::fprintf(stderr, "save_stall_bench: the writer did not finish\n");
@@ -185,47 +250,68 @@ double write_rate(kb::Store& store, int count, bool writer) {
 }  // namespace
 
 int main() {
+    kb::Log::get().set_console_level(kb::LogLevel::Error);
+    if (!kb::find_asset_dir()) {
+        std::fprintf(stderr, "save_stall_bench: %s\n", kb::missing_assets_message().c_str());
+        return 1;
+    }
     register_slow_vfs();
     TempDir dir;
 
-    FrameRun threaded;
+    // The game, both ways, each on a new save (its first start) and then on that save again.
+    const FrameRun threaded = run_game(dir.path() / "threaded", true, true);
+    const FrameRun threaded_again = run_game(dir.path() / "threaded", true, false);
+    const FrameRun synchronous = run_game(dir.path() / "synchronous", false, true);
+    const FrameRun synchronous_again = run_game(dir.path() / "synchronous", false, false);
+    if (!threaded.passed || !threaded_again.passed || !synchronous.passed ||
+        !synchronous_again.passed) {
+        std::fprintf(stderr, "save_stall_bench: the player's script did not pass\n");
+        return 1;
+    }
+    const double threaded_worst = std::max(threaded.worst_ms, threaded_again.worst_ms);
+    const double synchronous_worst = std::max(synchronous.worst_ms, synchronous_again.worst_ms);
+
     double threaded_rate = 0;
-    int threaded_syncs = 0;
     {
-        std::unique_ptr<kb::Store> store = open_slow(dir.path() / "threaded.sqlite", true);
-        g_syncs = 0;
-        threaded = run_frames(*store, 120);
-        store->flush(120000);
-        threaded_syncs = g_syncs;
+        std::unique_ptr<kb::Store> store = open_slow(dir.path() / "rate-threaded.sqlite", true);
         threaded_rate = write_rate(*store, 40, true);
         store->stop_writer();
         g_slow = false;
-        if (store->read("Cash") != 5039 || store->has_pending()) {
+        if (store->read("cash") != 5039 || store->has_pending()) {
             std::fprintf(stderr, "save_stall_bench: the writer lost a change\n");
             return 1;
         }
     }
-    FrameRun synchronous;
     double synchronous_rate = 0;
     {
-        std::unique_ptr<kb::Store> store = open_slow(dir.path() / "synchronous.sqlite", false);
-        synchronous = run_frames(*store, 30);  // three saving frames: about a second of syncs
+        std::unique_ptr<kb::Store> store = open_slow(dir.path() / "rate-synchronous.sqlite", false);
         synchronous_rate = write_rate(*store, 5, false);
         g_slow = false;
     }
 
-    std::printf("With each sync delayed %d ms:\n", kSyncDelayMs);
-    std::printf("  writer thread: %d frames (%d saving), worst %.3f ms, mean %.4f ms; %d syncs\n",
-                threaded.frames, threaded.saving_frames, threaded.worst_ms, threaded.mean_ms,
-                threaded_syncs);
-    std::printf("  synchronous:   %d frames (%d saving), worst %.1f ms, mean %.2f ms\n",
-                synchronous.frames, synchronous.saving_frames, synchronous.worst_ms,
-                synchronous.mean_ms);
+    std::printf(
+        "With each sync delayed %d ms, buying and choosing a car, then finishing level 1"
+        " (the first start makes the save and buys it, the next one chooses it):\n",
+        kSyncDelayMs);
+    const auto line = [](const char* name, const FrameRun& r) {
+        std::printf(
+            "  %s %d frames (%d saving): worst %.2f ms, worst saving %.2f ms, mean %.3f ms; "
+            "start to first frame %.0f ms; %d syncs\n",
+            name, r.frames, r.saving_frames, r.worst_ms, r.worst_saving_ms, r.mean_ms, r.start_ms,
+            r.syncs);
+    };
+    line("writer thread, first start:", threaded);
+    line("writer thread, next start: ", threaded_again);
+    line("synchronous, first start:  ", synchronous);
+    line("synchronous, next start:   ", synchronous_again);
     std::printf("  writes a second to disk: writer %.1f, synchronous %.2f\n", threaded_rate,
                 synchronous_rate);
-    kb::bench::table_row("worst frame while saving, 300 ms syncs (writer thread)",
-                         threaded.worst_ms, "ms", "synchronous writes", synchronous.worst_ms,
+    kb::bench::table_row("worst frame, car bought and level 1 finished, 300 ms syncs (writer)",
+                         threaded_worst, "ms", "synchronous writes", synchronous_worst,
                          "under 20 ms");
+    kb::bench::table_row("start to first frame, 300 ms syncs (writer, save made before)",
+                         threaded_again.start_ms, "ms", "synchronous writes",
+                         synchronous_again.start_ms, "-");
     kb::bench::table_row("writes reaching a 300 ms-sync disk, a second (writer thread)",
                          threaded_rate, "/s", "synchronous writes", synchronous_rate,
                          "more than synchronous");

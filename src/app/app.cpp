@@ -199,6 +199,9 @@ int run_app(const std::vector<std::string>& args) {
     // Saves go to a thread of their own, so a slow or busy disk never holds up a frame (the
     // browser keeps its one thread and copies each save on to its lasting storage).
     store->start_writer();
+    // A write waits a few milliseconds for its commit, so that on a disk that keeps up a
+    // finish or a purchase is on disk before the game shows it; a slower disk is not waited for.
+    store->set_commit_wait_ms(Store::kFrameCommitWaitMs);
 #endif
     Engine& engine = run->engine.emplace();
     engine.set_store(store);

@@ -79,6 +79,9 @@ TEST(ScriptParse, BrokenLinesNameTheirLineAndWhatIsWrong) {
         // Names no part of the game could ever match.
         {"key notakey down\n", 1, "\"notakey\" is not a key name"},
         {"key W down\n", 1, "\"W\" is not a key name"},
+        {"pad 0 button notabutton down\n", 1, "\"notabutton\" is not a pad button"},
+        {"pad 0 button A down\n", 1, "\"A\" is not a pad button"},
+        {"pad 0 axis leftx- 0.5\n", 1, "\"leftx-\" is not a pad axis"},
         {"set store \"\" 1\n", 1, "the key must not be empty"},
         {"expect saved probe many\n", 1, "not a whole number"},
     };

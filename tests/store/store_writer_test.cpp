@@ -78,6 +78,39 @@ TEST_F(StoreWriter, WritesReturnWhileTheDiskHoldsEverySync) {
     EXPECT_EQ(reopened->read("buy2"), 1);
 }
 
+// With a commit wait, a write on a disk that keeps up is on disk when it returns (a kill just
+// after a finish loses nothing); on a disk that holds its syncs the writes still return.
+TEST_F(StoreWriter, ACommitWaitPutsTheChangeOnDiskUnlessTheDiskIsSlow) {
+    auto store = open_with_writer();
+    store->set_commit_wait_ms(60000);  // the disk here keeps up long before that
+    for (int level = 1; level <= 20; ++level) {
+        store->write_all({{"cash", level * 100}, {"Stars" + std::to_string(level), 3}});
+        auto on_disk = Store::open(file_);
+        ASSERT_EQ(on_disk->read("cash"), level * 100) << "level " << level;
+        ASSERT_EQ(on_disk->read("Stars" + std::to_string(level)), 3);
+    }
+
+    store->set_commit_wait_ms(20);
+    vfs_.hold_syncs(true);
+    std::atomic<bool> returned{false};
+    std::atomic<bool> returned_while_held{false};
+    std::thread disk([&] {
+        for (int i = 0; i < 2000 && !(returned && vfs_.held_syncs() > 0); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        returned_while_held = returned && vfs_.held_syncs() > 0;
+        vfs_.hold_syncs(false);
+    });
+    for (int i = 0; i < 10; ++i) {
+        store->write("cash", 5000 + i);
+    }
+    returned = true;
+    disk.join();
+    EXPECT_TRUE(returned_while_held) << "the writes waited for the held disk";
+    EXPECT_TRUE(store->flush(10000));
+    EXPECT_EQ(Store::open(file_)->read("cash"), 5009);
+}
+
 TEST_F(StoreWriter, ARefusedSaveWaitsInOrderAndIsSavedWhenTheDiskTakesIt) {
     auto store = open_with_writer();
     store->write("cash", 100);

@@ -4,6 +4,7 @@
 #include "app/script/script_runner.h"
 #include "engine/core/engine.h"
 #include "engine/core/field_text.h"
+#include "engine/input/control_bindings.h"
 #include "engine/input/input.h"
 
 namespace kb {
@@ -30,6 +31,12 @@ std::string check_pad(const std::vector<std::string>& a) {
         if (a.size() != 4) {
             return "expected pad ID axis NAME VALUE";
         }
+        if (!ControlBindings::valid_pad_reading(a[2])) {
+            // A name no pad reports would never reach the game.
+            return "\"" + a[2] +
+                   "\" is not a pad axis (leftx, lefty, rightx, righty, lefttrigger or "
+                   "righttrigger)";
+        }
         const auto value = parse_number(a[3]);
         return value && *value >= -1.0 && *value <= 1.0
                    ? std::string()
@@ -38,6 +45,9 @@ std::string check_pad(const std::vector<std::string>& a) {
     if (what == "button") {
         if (a.size() != 4) {
             return "expected pad ID button NAME down|up";
+        }
+        if (!ControlBindings::valid_pad_button(a[2])) {
+            return "\"" + a[2] + "\" is not a pad button (a, b, x, y, start, back, dpleft, ...)";
         }
         return a[3] == "down" || a[3] == "up" ? std::string()
                                               : "expected down or up, not \"" + a[3] + "\"";

@@ -558,4 +558,12 @@ bool ControlBindings::valid_pad_axis(const std::string& axis) {
     return listed(kSticks, axis);
 }
 
+bool ControlBindings::valid_pad_button(std::string_view button) {
+    return listed(kPadButtons, button);
+}
+
+bool ControlBindings::valid_pad_reading(std::string_view axis) {
+    return listed(kSticks, axis) || listed(kTriggers, axis);
+}
+
 }  // namespace kb

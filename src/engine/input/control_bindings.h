@@ -81,6 +81,10 @@ class ControlBindings {
     // A pad input's name is one the pads report: a button, a trigger or a stick direction.
     static bool valid_pad_input(const std::string& input);
     static bool valid_pad_axis(const std::string& axis);
+    // A pad's button ("a", "start", "dpleft") and the axes a pad reports (the sticks' and
+    // the triggers'), as the input model names them.
+    static bool valid_pad_button(std::string_view button);
+    static bool valid_pad_reading(std::string_view axis);
     // The triggers and stick directions, as pad inputs are named.
     static std::vector<std::string> pad_axis_inputs();
     // The pad input is pressed past its press point now.

@@ -134,6 +134,7 @@ struct Store::Writer {
     bool retry_now = false;        // try the waiting changes without waiting for the next retry
     std::uint64_t generation = 0;  // counts the writes handed over
     std::uint64_t tried = 0;       // the generation the last attempt saw
+    std::uint64_t saved = 0;       // every write up to this generation is on disk
     std::uint64_t attempts = 0;
     std::thread thread;
 };
@@ -361,7 +362,8 @@ void Store::writer_loop() {
         const bool last = w.stop;
         const std::vector<std::pair<std::string, int>> batch = w.queued;
         const bool recovering = w.failed;
-        w.tried = w.generation;
+        const std::uint64_t seen = w.generation;
+        w.tried = seen;
         w.retry_now = false;
         w.busy = true;
         lock.unlock();
@@ -386,6 +388,7 @@ void Store::writer_loop() {
                 return std::find(batch.begin(), batch.end(), change) != batch.end();
             });
             w.failed = false;
+            w.saved = std::max(w.saved, seen);
             clear_problem();
             if (recovering) {
                 log_info("Saved " + std::to_string(batch.size()) + " waiting change(s) to " +
@@ -399,6 +402,26 @@ void Store::writer_loop() {
             return;
         }
     }
+}
+
+void Store::wait_for_commit(std::uint64_t generation) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kWindow = std::chrono::microseconds(16667);
+    const Clock::time_point start = Clock::now();
+    if (start - wait_window_start_ >= kWindow) {
+        wait_window_start_ = start;
+        waited_in_window_ = Clock::duration::zero();
+    }
+    const Clock::duration left = std::chrono::milliseconds(commit_wait_ms_) - waited_in_window_;
+    if (left <= Clock::duration::zero()) {
+        return;  // this frame has waited its share: the change goes on its way
+    }
+    Writer& w = *writer_;
+    {
+        std::unique_lock lock(w.mutex);
+        w.done.wait_for(lock, left, [&] { return w.saved >= generation || w.failed || w.stop; });
+    }
+    waited_in_window_ += Clock::now() - start;
 }
 
 bool Store::flush(int wait_ms) {
@@ -558,12 +581,16 @@ void Store::write_all(const std::vector<std::pair<std::string, int>>& values) {
         for (const auto& [key, value] : values) {
             values_.insert_or_assign(key, value);
         }
+        std::uint64_t generation = 0;
         {
             std::lock_guard lock(writer_->mutex);
             merge_changes(writer_->queued, values);
-            ++writer_->generation;
+            generation = ++writer_->generation;
         }
         writer_->wake.notify_all();
+        if (commit_wait_ms_ > 0) {
+            wait_for_commit(generation);
+        }
         return;
     }
     if (db_ == nullptr && !keep_failed_writes_ && !reattach()) {

@@ -4,6 +4,7 @@
 // returns (or, with a writer thread, as soon as that thread has committed it, in order), so a
 // crash or power cut never loses progress that has been saved.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -117,6 +118,15 @@ class Store {
     // Asks for every change not yet saved to be saved now and waits up to `wait_ms` for it;
     // true when nothing is left waiting.
     bool flush(int wait_ms);
+    // With a writer thread, each write waits up to `ms` for the writer to have committed it,
+    // so that on a disk that keeps up a change is on disk before the game goes on (a kill
+    // right after a finish loses nothing); on a slow or busy disk the wait ends and the game
+    // goes on with the change on its way. All the waits of any 1/60 s together stay within
+    // `ms`, however many writes it makes, and a refused save is not waited for. 0 (the
+    // default): writes never wait.
+    void set_commit_wait_ms(int ms) { commit_wait_ms_ = ms; }
+    // The wait the game gives each write: a small part of a 60 Hz frame.
+    static constexpr int kFrameCommitWaitMs = 5;
     // Ends the writer thread: the attempt under way is finished, and changes that came since
     // the last attempt get one more; what is still refused then waits as kept failed writes
     // do, and later writes are saved on the caller's thread again.
@@ -164,6 +174,8 @@ class Store {
     bool reattach();
     bool reattach(const std::unordered_map<std::string, int>& memory);
     void writer_loop();
+    // Waits, within the commit wait, for the writer to have committed write `generation`.
+    void wait_for_commit(std::uint64_t generation);
     void clear_problem();
     // Saves `values` in one transaction; on failure records why and returns false.
     bool commit(const std::vector<std::pair<std::string, int>>& values);
@@ -188,6 +200,10 @@ class Store {
     std::uint64_t write_count_ = 0;
     std::optional<QuitAttempt> quit_attempt_;
     int busy_timeout_ms_ = 2000;
+    int commit_wait_ms_ = 0;
+    // The current 1/60 s of commit waits: when it began and how long its writes have waited.
+    std::chrono::steady_clock::time_point wait_window_start_{};
+    std::chrono::steady_clock::duration waited_in_window_{};
     std::function<void()> on_saved_;
 };
 
