@@ -3,6 +3,12 @@
 // the view's distance, eases its height and heading after the target's and looks at the
 // target. The behind view and the high view each have their own height and distance. A
 // two-finger pinch in the upper part of the screen (above the driving controls) zooms.
+//
+// In reverse the driving controls turn the target round on the car, so the camera swings to
+// the car's front and looks back over it. The behind view then stands higher and farther
+// off and aims a little short of the target, toward itself: the car sits above the middle of
+// the screen and the ground behind it (where a reversing car is going) stays above the
+// pedals and the wheel, near end of the bay included.
 #include "engine/core/component.h"
 #include "engine/core/math_types.h"
 #include "engine/core/ref.h"
@@ -29,6 +35,12 @@ class CameraControl : public Component {
     int topCameraHeight = 0;
     int topCameraDistance = 0;
     static bool TopCamera;  // the high view when true
+    // The behind view while the target is turned round on the car that carries it (the
+    // reverse gear): its height and distance, and how far short of the target, toward the
+    // camera, it aims (metres). With either whole number at 0 the behind view stays as it is.
+    int reverseCameraHeight = 0;
+    int reverseCameraDistance = 0;
+    float reverseLookShort = 0.0f;
 
     // Kept for the scene; they do not move the camera.
     float orthoZoomSpeed = 0.1f;
@@ -42,6 +54,8 @@ class CameraControl : public Component {
     // Vertical field of view (degrees) of the camera on this object.
     float field_of_view() const;
     void set_field_of_view(float degrees);
+    // The target is turned round (more than 90 degrees) on the object that carries it.
+    bool swung() const;
 
   private:
     bool isOrbit = true;

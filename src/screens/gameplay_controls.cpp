@@ -42,6 +42,11 @@ constexpr int kBehindHeight = 3;
 constexpr int kBehindDistance = 7;
 constexpr int kHighHeight = 12;
 constexpr int kHighDistance = 14;
+// The behind view swung round for reversing: higher and farther off, aimed 3 m short of the
+// car, so the bay being backed into (its near end too) shows above the pedals and the wheel.
+constexpr int kReverseHeight = 6;
+constexpr int kReverseDistance = 13;
+constexpr float kReverseLookShort = 3.0f;
 // The lens at the start, inside the pinch's 20 to 60 degrees with room on both sides.
 constexpr float kStartFieldOfView = 50.0f;
 // The landscape screen the driving screen is laid out for.
@@ -223,6 +228,9 @@ void build_gameplay_controls(Engine& engine, GameManager* manager,
     camera.backCameraDistance = kBehindDistance;
     camera.topCameraHeight = kHighHeight;
     camera.topCameraDistance = kHighDistance;
+    camera.reverseCameraHeight = kReverseHeight;
+    camera.reverseCameraDistance = kReverseDistance;
+    camera.reverseLookShort = kReverseLookShort;
     // The practice yard picks its level later, with the scene open: it keeps the scene value.
     if (manager != nullptr) {
         auto& fit = camera_object->add_component<LevelHighView>();

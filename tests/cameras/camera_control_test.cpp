@@ -108,6 +108,64 @@ TEST_F(Chase, ATargetTurnedRoundSwingsTheCameraThePositiveWayAtTheDampedRate) {
     EXPECT_LT(behind.z, 0.0f) << "the camera is now in front of the target, looking back";
 }
 
+// The target on a car, as the driving controls turn it for the reverse gear.
+struct SwungChase : Chase {
+    SwungChase() {
+        car = &engine.create_object("car1");
+        car->transform().set_position({5.0f, 0.0f, 5.0f});
+        target->set_parent(car, false);
+        target->transform().set_local_position({0.0f, 1.0f, 0.0f});
+        camera->reverseCameraHeight = 6;
+        camera->reverseCameraDistance = 13;
+        camera->reverseLookShort = 3.0f;
+    }
+    void reverse_gear(bool on) {
+        target->transform().set_local_euler_angles({0.0f, on ? 180.0f : 0.0f, 0.0f});
+    }
+    // Where the camera's line of sight meets the height of the target.
+    Vec3 aim() {
+        const float down = cam().position().y - target->transform().position().y;
+        return cam().position() + cam().forward() * (down / -cam().forward().y);
+    }
+    GameObject* car = nullptr;
+};
+
+TEST_F(SwungChase, InReverseTheBehindViewStandsHigherAndFartherAndAimsShort) {
+    struct Case {
+        const char* what;
+        bool reverse, high_view;
+        float distance, height, aim_short;
+    };
+    const Case cases[] = {
+        {"forward, behind view", false, false, 7, 3, 0},
+        {"reverse, behind view", true, false, 13, 6, 3},
+        {"reverse, high view: as forward", true, true, 4, 12, 0},
+    };
+    for (const Case& c : cases) {
+        reverse_gear(c.reverse);
+        CameraControl::TopCamera = c.high_view;
+        for (int i = 0; i < 600; ++i) {
+            frame();  // swung round and eased up
+        }
+        const Vec3 pivot = target->transform().position();
+        EXPECT_NEAR(horizontal_distance(cam().position(), pivot), c.distance, 1e-2f) << c.what;
+        EXPECT_NEAR(cam().position().y, pivot.y + c.height, 1e-2f) << c.what;
+        // Aimed along the target's facing, that far short of it.
+        const Vec3 facing = target->transform().forward();
+        const Vec3 short_of = pivot - Vec3(facing.x, 0.0f, facing.z) * c.aim_short;
+        EXPECT_NEAR(glm::length(aim() - short_of), 0.0f, 1e-2f) << c.what;
+    }
+}
+
+TEST_F(Chase, ATargetOnNothingIsNeverTakenForSwung) {
+    camera->reverseCameraHeight = 6;
+    camera->reverseCameraDistance = 13;
+    target->transform().set_euler_angles({0.0f, 180.0f, 0.0f});
+    frame();
+    EXPECT_FALSE(camera->swung());
+    EXPECT_NEAR(horizontal_distance(cam().position(), target->transform().position()), 7.0f, 1e-3f);
+}
+
 TEST_F(Chase, ALongFrameSnapsToTheWantedHeading) {
     target->transform().set_euler_angles({0.0f, 100.0f, 0.0f});
     frame(0.4f);  // rotationDamping x t = 1.2

@@ -11,77 +11,14 @@
 #include <vector>
 
 #include "cameras/high_view_fit.h"
-#include "engine/render/camera.h"
-#include "engine/ui/image.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/text.h"
-#include "level_play/level_complete.h"
 #include "levels/level_library.h"
-#include "vehicle_controls/gameplay_fixture.h"
+#include "vehicle_controls/driving_screen_view.h"
 
 namespace kb::test {
 namespace {
 
-constexpr float kWidth = 1280.0f;
-constexpr float kHeight = 720.0f;
-
-class BayInView : public GameplayFixture {
+class BayInView : public DrivingScreenView {
   protected:
-    // The bay's centre and its four painted corners, on the ground.
-    std::array<Vec3, 5> bay_points(int level) {
-        GameObject* bay = object("Level" + std::to_string(level)).find_descendant("FinishBay");
-        const Vec2 half =
-            bay->find_child("Finish")->get_component<LevelComplete>()->bay_size * 0.5f;
-        const Transform& t = bay->transform();
-        return {t.position(), t.position() + t.rotation() * Vec3(-half.x, 0, -half.y),
-                t.position() + t.rotation() * Vec3(-half.x, 0, half.y),
-                t.position() + t.rotation() * Vec3(half.x, 0, -half.y),
-                t.position() + t.rotation() * Vec3(half.x, 0, half.y)};
-    }
-    // Where a point of the world shows on the 1280 x 720 screen, or nothing when off it.
-    std::optional<Vec2> on_screen(Vec3 point) {
-        const Camera& camera = *object("MainCamera").get_component<Camera>();
-        const Vec4 clip =
-            camera.projection_matrix(kWidth / kHeight) * camera.view_matrix() * Vec4(point, 1.0f);
-        if (clip.w <= 0.0f) {
-            return std::nullopt;
-        }
-        const Vec2 ndc = Vec2(clip) / clip.w;
-        if (std::abs(ndc.x) > 1.0f || std::abs(ndc.y) > 1.0f) {
-            return std::nullopt;
-        }
-        return Vec2((ndc.x + 1.0f) * 0.5f * kWidth, (ndc.y + 1.0f) * 0.5f * kHeight);
-    }
-    // Every element drawn on the driving screen: each image or label that shows, but no
-    // layer that covers the whole screen (the canvases, a fade that is clear).
-    std::vector<const GameObject*> drawn_elements() {
-        std::vector<const GameObject*> drawn;
-        for (const auto& o : engine.objects()) {
-            const RectTransform* rect = o->get_component<RectTransform>();
-            if (rect == nullptr || !o->active_in_hierarchy()) {
-                continue;
-            }
-            const Image* image = o->get_component<Image>();
-            const Text* text = o->get_component<Text>();
-            const bool shows = (image != nullptr && image->visible() && image->color.w > 0.05f) ||
-                               (text != nullptr && text->visible() && !text->text().empty());
-            const UiRect r = rect->screen_rect();
-            const bool whole_screen = r.size.x >= kWidth - 1.0f && r.size.y >= kHeight - 1.0f;
-            if (shows && !whole_screen) {
-                drawn.push_back(o.get());
-            }
-        }
-        return drawn;
-    }
-    // The element drawn over `point`, or "" for none.
-    std::string element_over(Vec2 point) {
-        for (const GameObject* o : drawn_elements()) {
-            if (o->get_component<RectTransform>()->contains_screen_point(point)) {
-                return o->name();
-            }
-        }
-        return "";
-    }
     void high_view(bool on) {
         CameraControl::TopCamera = on;
         seconds(3.0f);  // the height eases in
