@@ -49,6 +49,14 @@ bool CameraControl::swung() const {
     return yaw > 90.0f && yaw < 270.0f;
 }
 
+void CameraControl::hold_start_pose(float seconds) {
+    if (!target) {
+        return;
+    }
+    holdUntil = engine().time().time() + static_cast<double>(seconds);
+    holdTargetAt = target->transform().position();
+}
+
 void CameraControl::update() {
     const Input* input = engine().system<Input>();
     if (input == nullptr || input->touch_count() != 2) {
@@ -68,6 +76,16 @@ void CameraControl::update() {
 void CameraControl::late_update() {
     if (!target) {
         return;  // nothing to follow: the scene gave no target and has no "Player"
+    }
+    if (holding()) {
+        const Vec3 at = target->transform().position();
+        if (TopCamera || swung() || engine().time().time() >= holdUntil ||
+            glm::length(at - holdTargetAt) > kHoldSlack) {
+            holdUntil = -1.0;
+        } else {
+            transform().look_at(at);
+            return;
+        }
     }
     float look_short = 0.0f;
     if (TopCamera) {

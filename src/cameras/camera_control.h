@@ -56,6 +56,11 @@ class CameraControl : public Component {
     void set_field_of_view(float degrees);
     // The target is turned round (more than 90 degrees) on the object that carries it.
     bool swung() const;
+    // Keeps the camera where it stands, looking at the target, for `seconds` of game time or
+    // until the target moves or the view changes, before it follows again: the level's first
+    // look at a bay beside or behind the car, before the camera swings round behind it.
+    void hold_start_pose(float seconds);
+    bool holding() const { return holdUntil >= 0.0; }
 
   private:
     bool isOrbit = true;
@@ -64,6 +69,11 @@ class CameraControl : public Component {
     float m_OrbitSpeedDelayTime = 0.0f;
     // Stands for the view of the camera drawn from this object until it has one.
     float fieldOfView = 60.0f;
+    // The start pose's hold: until this game time (below 0: none), while the target stays
+    // within kHoldSlack of where it stood.
+    double holdUntil = -1.0;
+    Vec3 holdTargetAt{0.0f};
+    static constexpr float kHoldSlack = 0.3f;
 };
 
 // Interpolates between two headings (degrees) along the shorter arc by `fraction` (clamped to

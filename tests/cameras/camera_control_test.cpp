@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "cameras/camera_control.h"
@@ -164,6 +165,60 @@ TEST_F(Chase, ATargetOnNothingIsNeverTakenForSwung) {
     frame();
     EXPECT_FALSE(camera->swung());
     EXPECT_NEAR(horizontal_distance(cam().position(), target->transform().position()), 7.0f, 1e-3f);
+}
+
+TEST_F(Chase, AHeldStartPoseStaysUntilItsTimeOrAMoveOrAViewChange) {
+    struct Case {
+        const char* what;
+        std::function<void(Chase&)> act;  // done after 0.5 s of the hold
+        bool still_held;                  // 0.1 s later
+    };
+    const Case cases[] = {
+        {"nothing", [](Chase&) {}, true},
+        {"the target moves 1 m",
+         [](Chase& c) {
+             c.target->transform().set_position({5.0f, 1.0f, 6.0f});
+         },
+         false},
+        {"the target turns only",
+         [](Chase& c) {
+             c.target->transform().set_euler_angles({0, 90, 0});
+         },
+         true},
+        {"the high view", [](Chase&) { CameraControl::TopCamera = true; }, false},
+    };
+    for (const Case& c : cases) {
+        CameraControl::TopCamera = false;
+        target->transform().set_position({5.0f, 1.0f, 5.0f});
+        target->transform().set_euler_angles({0, 0, 0});
+        // Standing to the target's right, looking across it.
+        cam().set_position({12.0f, 4.0f, 5.0f});
+        cam().look_at(target->transform().position());
+        camera->hold_start_pose(1.5f);
+        for (int i = 0; i < 30; ++i) {
+            frame();
+        }
+        EXPECT_NEAR(cam().position().x, 12.0f, 1e-4f) << c.what << ": held so far";
+        c.act(*this);
+        for (int i = 0; i < 6; ++i) {
+            frame();
+        }
+        EXPECT_EQ(camera->holding(), c.still_held) << c.what;
+        const bool stayed = std::abs(cam().position().x - 12.0f) < 1e-4f;
+        EXPECT_EQ(stayed, c.still_held) << c.what;
+    }
+    // Left alone, the hold ends at its time and the camera swings round behind the target.
+    CameraControl::TopCamera = false;
+    camera->hold_start_pose(1.5f);
+    for (int i = 0; i < 89; ++i) {
+        frame();
+    }
+    EXPECT_TRUE(camera->holding());
+    for (int i = 0; i < 240; ++i) {
+        frame();
+    }
+    EXPECT_FALSE(camera->holding());
+    EXPECT_NEAR(lerp_heading(yaw_of(cam()), 0.0f, 1.0f), yaw_of(cam()), 0.5f) << "behind it";
 }
 
 TEST_F(Chase, ALongFrameSnapsToTheWantedHeading) {
