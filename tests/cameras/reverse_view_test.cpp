@@ -51,6 +51,7 @@ class ReverseView : public DrivingScreenView {
         const Transform& camera = object("MainCamera").transform();
         const Transform& pivot = object("CameraPivot").transform();
         ReverseRun run;
+        std::vector<const GameObject*> elements;
         for (int frame = 0; frame < 60 * 90 && !follower.finished(); ++frame) {
             const Transform& t = car.transform();
             const Vec3 forward = t.forward();
@@ -78,15 +79,19 @@ class ReverseView : public DrivingScreenView {
                 continue;
             }
             ++run.checked;
-            if (!on_screen(outline.front())) {
+            const Mat4 seen = view_projection();
+            if (!on_screen(seen, outline.front())) {
                 ++run.bay_off;
             }
-            std::vector<const GameObject*> elements = drawn_elements();
-            // The buttons scheme's arrows stand where the wheel is, a little wider.
-            elements.push_back(&object("Left"));
-            elements.push_back(&object("Right"));
+            if (elements.empty()) {
+                // The driving screen stands still while the car reverses.
+                elements = drawn_elements();
+                // The buttons scheme's arrows stand where the wheel is, a little wider.
+                elements.push_back(&object("Left"));
+                elements.push_back(&object("Right"));
+            }
             for (const Vec3& point : outline) {
-                if (const std::optional<Vec2> at = on_screen(point)) {
+                if (const std::optional<Vec2> at = on_screen(seen, point)) {
                     const std::string over = element_over(elements, *at);
                     if (!over.empty()) {
                         run.covered.push_back({frame, *at, over});

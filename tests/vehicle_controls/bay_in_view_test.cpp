@@ -89,9 +89,10 @@ TEST_F(BayInView, TheBehindViewShowsTheWholeBayAsEveryLevelStarts) {
                     continue;
                 }
                 const std::vector<const GameObject*> elements = drawn_elements();
+                const Mat4 seen = view_projection();
                 int hidden = 0;
                 for (const Vec3& point : outline) {
-                    const std::optional<Vec2> at = on_screen(point);
+                    const std::optional<Vec2> at = on_screen(seen, point);
                     hidden += at.has_value() && element_over(elements, *at).empty() ? 0 : 1;
                 }
                 EXPECT_EQ(hidden, 0) << "bay points off screen or covered at frame " << frame;

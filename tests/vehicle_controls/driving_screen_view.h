@@ -49,11 +49,15 @@ class DrivingScreenView : public GameplayFixture {
         }
         return points;
     }
-    // Where a point of the world shows on the screen, or nothing when off it.
-    std::optional<Vec2> on_screen(Vec3 point) {
+    // The main camera's view and projection, as it stands now.
+    Mat4 view_projection() {
         const Camera& camera = *object("MainCamera").get_component<Camera>();
-        const Vec4 clip =
-            camera.projection_matrix(kWidth / kHeight) * camera.view_matrix() * Vec4(point, 1.0f);
+        return camera.projection_matrix(kWidth / kHeight) * camera.view_matrix();
+    }
+    // Where a point of the world shows on the screen, or nothing when off it.
+    std::optional<Vec2> on_screen(Vec3 point) { return on_screen(view_projection(), point); }
+    static std::optional<Vec2> on_screen(const Mat4& view_projection, Vec3 point) {
+        const Vec4 clip = view_projection * Vec4(point, 1.0f);
         if (clip.w <= 0.0f) {
             return std::nullopt;
         }
