@@ -41,6 +41,22 @@ void CameraControl::set_field_of_view(float degrees) {
     }
 }
 
+bool CameraControl::swung() const {
+    if (!target || target->parent() == nullptr) {
+        return false;
+    }
+    const float yaw = wrap_degrees(target->transform().local_euler_angles().y);
+    return yaw > 90.0f && yaw < 270.0f;
+}
+
+void CameraControl::hold_start_pose(float seconds) {
+    if (!target) {
+        return;
+    }
+    holdUntil = engine().time().time() + static_cast<double>(seconds);
+    holdTargetAt = target->transform().position();
+}
+
 void CameraControl::update() {
     const Input* input = engine().system<Input>();
     if (input == nullptr || input->touch_count() != 2) {
@@ -61,9 +77,24 @@ void CameraControl::late_update() {
     if (!target) {
         return;  // nothing to follow: the scene gave no target and has no "Player"
     }
+    if (holding()) {
+        const Vec3 at = target->transform().position();
+        if (TopCamera || swung() || engine().time().time() >= holdUntil ||
+            glm::length(at - holdTargetAt) > kHoldSlack) {
+            holdUntil = -1.0;
+        } else {
+            transform().look_at(at);
+            return;
+        }
+    }
+    float look_short = 0.0f;
     if (TopCamera) {
         height = static_cast<float>(topCameraHeight);
         distance = static_cast<float>(topCameraDistance);
+    } else if (reverseCameraHeight != 0 && reverseCameraDistance != 0 && swung()) {
+        height = static_cast<float>(reverseCameraHeight);
+        distance = static_cast<float>(reverseCameraDistance);
+        look_short = reverseLookShort;
     } else {
         height = static_cast<float>(backCameraHeight);
         distance = static_cast<float>(backCameraDistance);
@@ -80,12 +111,13 @@ void CameraControl::late_update() {
     const float camera_height =
         glm::mix(camera.position().y, wanted_height, std::clamp(heightDamping * t, 0.0f, 1.0f));
 
-    // Always exactly `distance` behind horizontally, along the eased heading.
-    Vec3 position =
-        target_position - quat_from_euler({0.0f, heading, 0.0f}) * Vec3(0, 0, 1) * distance;
+    // Always exactly `distance` behind horizontally, along the eased heading; aimed at the
+    // target, or short of it in the swung behind view.
+    const Vec3 along = quat_from_euler({0.0f, heading, 0.0f}) * Vec3(0, 0, 1);
+    Vec3 position = target_position - along * distance;
     position.y = camera_height;
     camera.set_position(position);
-    camera.look_at(target_position);
+    camera.look_at(target_position - along * look_short);
 }
 
 KB_REGISTER_COMPONENT(CameraControl) {
@@ -100,6 +132,9 @@ KB_REGISTER_COMPONENT(CameraControl) {
         .field("topCameraHeight", &CameraControl::topCameraHeight)
         .field("topCameraDistance", &CameraControl::topCameraDistance)
         .class_field("TopCamera", &CameraControl::TopCamera, false)
+        .field("reverseCameraHeight", &CameraControl::reverseCameraHeight)
+        .field("reverseCameraDistance", &CameraControl::reverseCameraDistance)
+        .field("reverseLookShort", &CameraControl::reverseLookShort)
         .field("orthoZoomSpeed", &CameraControl::orthoZoomSpeed)
         .field("cameraPoint", &CameraControl::cameraPoint)
         .field("m_XSpeed", &CameraControl::m_XSpeed)

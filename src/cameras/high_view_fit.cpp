@@ -11,8 +11,10 @@ namespace {
 
 constexpr int kMaxMetres = 80;
 
-bool shows_all(Vec3 followed, float heading, HighView view, float field_of_view, float aspect,
-               const std::vector<Vec3>& points, const ClearView& clear) {
+}  // namespace
+
+bool view_shows_all(Vec3 followed, float heading, HighView view, float field_of_view, float aspect,
+                    const std::vector<Vec3>& points, ClearView clear) {
     for (const Vec3& point : points) {
         const Vec3 p =
             high_view_screen_point(followed, heading, view, field_of_view, aspect, point);
@@ -24,7 +26,32 @@ bool shows_all(Vec3 followed, float heading, HighView view, float field_of_view,
     return true;
 }
 
-}  // namespace
+std::optional<float> start_glance_heading(Vec3 followed, float heading, HighView behind,
+                                          const std::vector<Vec3>& points, Vec3 aim,
+                                          float field_of_view, float aspect, ClearView clear) {
+    if (view_shows_all(followed, heading, behind, field_of_view, aspect, points, clear)) {
+        return heading;
+    }
+    const Vec2 toward(aim.x - followed.x, aim.z - followed.z);
+    if (glm::length(toward) < 1e-3f) {
+        return std::nullopt;
+    }
+    const float glance = glm::degrees(std::atan2(toward.x, toward.y));
+    if (view_shows_all(followed, glance, behind, field_of_view, aspect, points, clear)) {
+        return glance;
+    }
+    // A bay that the car stands over is seen whole from no side straight across it: the
+    // heading closest to the car's own that shows it, in steps of 5 degrees.
+    for (int turn = 5; turn <= 180; turn += 5) {
+        for (const int side : {1, -1}) {
+            const float h = heading + static_cast<float>(side * turn);
+            if (view_shows_all(followed, h, behind, field_of_view, aspect, points, clear)) {
+                return h;
+            }
+        }
+    }
+    return std::nullopt;
+}
 
 Vec3 high_view_screen_point(Vec3 followed, float heading, HighView view, float field_of_view,
                             float aspect, Vec3 point) {
@@ -48,7 +75,7 @@ Vec3 high_view_screen_point(Vec3 followed, float heading, HighView view, float f
 HighView fit_high_view(Vec3 followed, float heading, const std::vector<Vec3>& points,
                        float field_of_view, float aspect, HighView preferred, float min_pitch,
                        ClearView clear) {
-    if (shows_all(followed, heading, preferred, field_of_view, aspect, points, clear)) {
+    if (view_shows_all(followed, heading, preferred, field_of_view, aspect, points, clear)) {
         return preferred;
     }
     const float min_slope = std::tan(glm::radians(min_pitch));
@@ -65,7 +92,7 @@ HighView fit_high_view(Vec3 followed, float heading, const std::vector<Vec3>& po
                 continue;
             }
             const HighView view{height, distance};
-            if (shows_all(followed, heading, view, field_of_view, aspect, points, clear)) {
+            if (view_shows_all(followed, heading, view, field_of_view, aspect, points, clear)) {
                 best = view;
                 best_range = range;
             }

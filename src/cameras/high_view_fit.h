@@ -3,6 +3,7 @@
 // which the camera, behind the car at its start and looking at it, shows the car and every
 // given point of the ground (the corners of the bay) inside the part of the screen that no
 // driving control or read-out covers.
+#include <optional>
 #include <vector>
 
 #include "engine/core/math_types.h"
@@ -37,5 +38,20 @@ Vec3 high_view_screen_point(Vec3 followed, float heading, HighView view, float f
 HighView fit_high_view(Vec3 followed, float heading, const std::vector<Vec3>& points,
                        float field_of_view, float aspect, HighView preferred,
                        float min_pitch = 40.0f, ClearView clear = {});
+
+// Whether `view`, `heading` (degrees) behind `followed` and looking at it, shows every one of
+// `points` inside `clear`.
+bool view_shows_all(Vec3 followed, float heading, HighView view, float field_of_view, float aspect,
+                    const std::vector<Vec3>& points, ClearView clear = {});
+
+// The heading from which the behind view first looks at the car as a level starts: the car's
+// own when that view shows all of `points` (the bay's corners) clear of the controls; else
+// the heading from the car toward `aim` (the bay's centre), which puts the bay beyond the car,
+// when that shows them all; else the one closest to the car's own that does, in steps of 5
+// degrees; else nothing, and the camera starts behind the car as usual.
+// The chase camera then eases round behind the car as it always does.
+std::optional<float> start_glance_heading(Vec3 followed, float heading, HighView behind,
+                                          const std::vector<Vec3>& points, Vec3 aim,
+                                          float field_of_view, float aspect, ClearView clear = {});
 
 }  // namespace kb

@@ -1,5 +1,6 @@
 #include "screens/gameplay_controls.h"
 
+#include <optional>
 #include <string>
 
 #include "cameras/camera_control.h"
@@ -7,6 +8,7 @@
 #include "cameras/high_view_fit.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/core/math.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/camera.h"
 #include "engine/store/store.h"
@@ -43,6 +45,11 @@ constexpr int kBehindHeight = 3;
 constexpr int kBehindDistance = 7;
 constexpr int kHighHeight = 12;
 constexpr int kHighDistance = 14;
+// The behind view swung round for reversing: higher and farther off, aimed 3 m short of the
+// car, so the bay being backed into (its near end too) shows above the pedals and the wheel.
+constexpr int kReverseHeight = 6;
+constexpr int kReverseDistance = 13;
+constexpr float kReverseLookShort = 3.0f;
 // The lens at the start, inside the pinch's 20 to 60 degrees with room on both sides.
 constexpr float kStartFieldOfView = 50.0f;
 // The landscape screen the driving screen is laid out for.
@@ -137,7 +144,9 @@ void add_parking_aids(GameObject& car, const Ref<CarController>& controller) {
 
 // The high view of the level being played: the scene value when it shows the bay from the
 // start, else the closest steep view that shows the car and the whole bay together, clear of
-// every control and read-out. Fixed for the level, like the scene value it stands for. The
+// every control and read-out. Fixed for the level, like the scene value it stands for. And
+// where the behind view from behind the car does not show the bay, the camera's first pose:
+// the behind view's height and distance on the far side of the car from the bay. The
 // level's content is built as its layout wakes, so the bay is looked for in the first frames,
 // before the camera's first follow.
 class LevelHighView : public Component {
@@ -166,17 +175,39 @@ class LevelHighView : public Component {
                                   bay->transform().rotation() * Vec3(x, 0.0f, z));
             }
         }
+        const Vec3 car = pivot->transform().position();
+        const float heading = pivot->transform().euler_angles().y;
         const HighView view =
-            fit_high_view(pivot->transform().position(), pivot->transform().euler_angles().y,
-                          corners, camera->field_of_view(), kDesignAspect,
+            fit_high_view(car, heading, corners, camera->field_of_view(), kDesignAspect,
                           {camera->topCameraHeight, camera->topCameraDistance});
         camera->topCameraHeight = view.height;
         camera->topCameraDistance = view.distance;
+        // The camera starts where the behind view settles, behind the car. A bay to the side
+        // of or behind the car is out of that view: the camera then first looks at the car
+        // from its far side, the bay beyond it, holds that while the car stands for a moment,
+        // and swings round behind it from there.
+        const HighView behind{camera->backCameraHeight, camera->backCameraDistance};
+        const std::optional<float> glance =
+            start_glance_heading(car, heading, behind, corners, bay->transform().position(),
+                                 camera->field_of_view(), kDesignAspect);
+        if (!CameraControl::TopCamera) {
+            Transform& placed = camera->transform();
+            Vec3 at = car - quat_from_euler({0.0f, glance.value_or(heading), 0.0f}) *
+                                Vec3(0, 0, 1) * static_cast<float>(behind.distance);
+            at.y = car.y + static_cast<float>(behind.height);
+            placed.set_position(at);
+            placed.look_at(car);
+            if (glance && *glance != heading) {
+                camera->hold_start_pose(kGlanceSeconds);
+            }
+        }
         set_enabled(false);
     }
 
   private:
     static constexpr int kTries = 5;
+    // How long the first look at a bay beside or behind the car lasts while the car stands.
+    static constexpr float kGlanceSeconds = 1.5f;
     int frames_ = 0;
 };
 
@@ -224,6 +255,9 @@ void build_gameplay_controls(Engine& engine, GameManager* manager,
     camera.backCameraDistance = kBehindDistance;
     camera.topCameraHeight = kHighHeight;
     camera.topCameraDistance = kHighDistance;
+    camera.reverseCameraHeight = kReverseHeight;
+    camera.reverseCameraDistance = kReverseDistance;
+    camera.reverseLookShort = kReverseLookShort;
     // The practice yard picks its level later, with the scene open: it keeps the scene value.
     if (manager != nullptr) {
         auto& fit = camera_object->add_component<LevelHighView>();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "cameras/camera_control.h"
@@ -106,6 +107,118 @@ TEST_F(Chase, ATargetTurnedRoundSwingsTheCameraThePositiveWayAtTheDampedRate) {
     EXPECT_NEAR(yaw_of(cam()), 180.0f, 0.5f);
     const Vec3 behind = target->transform().position() - cam().position();
     EXPECT_LT(behind.z, 0.0f) << "the camera is now in front of the target, looking back";
+}
+
+// The target on a car, as the driving controls turn it for the reverse gear.
+struct SwungChase : Chase {
+    SwungChase() {
+        car = &engine.create_object("car1");
+        car->transform().set_position({5.0f, 0.0f, 5.0f});
+        target->set_parent(car, false);
+        target->transform().set_local_position({0.0f, 1.0f, 0.0f});
+        camera->reverseCameraHeight = 6;
+        camera->reverseCameraDistance = 13;
+        camera->reverseLookShort = 3.0f;
+    }
+    void reverse_gear(bool on) {
+        target->transform().set_local_euler_angles({0.0f, on ? 180.0f : 0.0f, 0.0f});
+    }
+    // Where the camera's line of sight meets the height of the target.
+    Vec3 aim() {
+        const float down = cam().position().y - target->transform().position().y;
+        return cam().position() + cam().forward() * (down / -cam().forward().y);
+    }
+    GameObject* car = nullptr;
+};
+
+TEST_F(SwungChase, InReverseTheBehindViewStandsHigherAndFartherAndAimsShort) {
+    struct Case {
+        const char* what;
+        bool reverse, high_view;
+        float distance, height, aim_short;
+    };
+    const Case cases[] = {
+        {"forward, behind view", false, false, 7, 3, 0},
+        {"reverse, behind view", true, false, 13, 6, 3},
+        {"reverse, high view: as forward", true, true, 4, 12, 0},
+    };
+    for (const Case& c : cases) {
+        reverse_gear(c.reverse);
+        CameraControl::TopCamera = c.high_view;
+        for (int i = 0; i < 600; ++i) {
+            frame();  // swung round and eased up
+        }
+        const Vec3 pivot = target->transform().position();
+        EXPECT_NEAR(horizontal_distance(cam().position(), pivot), c.distance, 1e-2f) << c.what;
+        EXPECT_NEAR(cam().position().y, pivot.y + c.height, 1e-2f) << c.what;
+        // Aimed along the target's facing, that far short of it.
+        const Vec3 facing = target->transform().forward();
+        const Vec3 short_of = pivot - Vec3(facing.x, 0.0f, facing.z) * c.aim_short;
+        EXPECT_NEAR(glm::length(aim() - short_of), 0.0f, 1e-2f) << c.what;
+    }
+}
+
+TEST_F(Chase, ATargetOnNothingIsNeverTakenForSwung) {
+    camera->reverseCameraHeight = 6;
+    camera->reverseCameraDistance = 13;
+    target->transform().set_euler_angles({0.0f, 180.0f, 0.0f});
+    frame();
+    EXPECT_FALSE(camera->swung());
+    EXPECT_NEAR(horizontal_distance(cam().position(), target->transform().position()), 7.0f, 1e-3f);
+}
+
+TEST_F(Chase, AHeldStartPoseStaysUntilItsTimeOrAMoveOrAViewChange) {
+    struct Case {
+        const char* what;
+        std::function<void(Chase&)> act;  // done after 0.5 s of the hold
+        bool still_held;                  // 0.1 s later
+    };
+    const Case cases[] = {
+        {"nothing", [](Chase&) {}, true},
+        {"the target moves 1 m",
+         [](Chase& c) {
+             c.target->transform().set_position({5.0f, 1.0f, 6.0f});
+         },
+         false},
+        {"the target turns only",
+         [](Chase& c) {
+             c.target->transform().set_euler_angles({0, 90, 0});
+         },
+         true},
+        {"the high view", [](Chase&) { CameraControl::TopCamera = true; }, false},
+    };
+    for (const Case& c : cases) {
+        CameraControl::TopCamera = false;
+        target->transform().set_position({5.0f, 1.0f, 5.0f});
+        target->transform().set_euler_angles({0, 0, 0});
+        // Standing to the target's right, looking across it.
+        cam().set_position({12.0f, 4.0f, 5.0f});
+        cam().look_at(target->transform().position());
+        camera->hold_start_pose(1.5f);
+        for (int i = 0; i < 30; ++i) {
+            frame();
+        }
+        EXPECT_NEAR(cam().position().x, 12.0f, 1e-4f) << c.what << ": held so far";
+        c.act(*this);
+        for (int i = 0; i < 6; ++i) {
+            frame();
+        }
+        EXPECT_EQ(camera->holding(), c.still_held) << c.what;
+        const bool stayed = std::abs(cam().position().x - 12.0f) < 1e-4f;
+        EXPECT_EQ(stayed, c.still_held) << c.what;
+    }
+    // Left alone, the hold ends at its time and the camera swings round behind the target.
+    CameraControl::TopCamera = false;
+    camera->hold_start_pose(1.5f);
+    for (int i = 0; i < 89; ++i) {
+        frame();
+    }
+    EXPECT_TRUE(camera->holding());
+    for (int i = 0; i < 240; ++i) {
+        frame();
+    }
+    EXPECT_FALSE(camera->holding());
+    EXPECT_NEAR(lerp_heading(yaw_of(cam()), 0.0f, 1.0f), yaw_of(cam()), 0.5f) << "behind it";
 }
 
 TEST_F(Chase, ALongFrameSnapsToTheWantedHeading) {

@@ -1,8 +1,10 @@
 // At the start of every shipped level the finish bay is never drawn under anything of the
 // driving screen: no control, switch, read-out or plate, in the scheme of on-screen buttons and
 // in the steering-wheel scheme. In the high view the whole bay is on screen on every level,
-// together with the car; in the behind view, which shows only the way ahead, wherever the bay
-// shows. And the lens starts with room for a pinch to widen the view as well as narrow it.
+// together with the car. The behind view shows the whole bay as the level starts: a bay ahead
+// from behind the car, one to the side or behind from the car's far side, from where the camera
+// swings round behind the car; once it has, wherever the bay shows it is under no element. And
+// the lens starts with room for a pinch to widen the view as well as narrow it.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,77 +13,15 @@
 #include <vector>
 
 #include "cameras/high_view_fit.h"
-#include "engine/render/camera.h"
-#include "engine/ui/image.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/text.h"
-#include "level_play/level_complete.h"
+#include "engine/core/math.h"
 #include "levels/level_library.h"
-#include "vehicle_controls/gameplay_fixture.h"
+#include "vehicle_controls/driving_screen_view.h"
 
 namespace kb::test {
 namespace {
 
-constexpr float kWidth = 1280.0f;
-constexpr float kHeight = 720.0f;
-
-class BayInView : public GameplayFixture {
+class BayInView : public DrivingScreenView {
   protected:
-    // The bay's centre and its four painted corners, on the ground.
-    std::array<Vec3, 5> bay_points(int level) {
-        GameObject* bay = object("Level" + std::to_string(level)).find_descendant("FinishBay");
-        const Vec2 half =
-            bay->find_child("Finish")->get_component<LevelComplete>()->bay_size * 0.5f;
-        const Transform& t = bay->transform();
-        return {t.position(), t.position() + t.rotation() * Vec3(-half.x, 0, -half.y),
-                t.position() + t.rotation() * Vec3(-half.x, 0, half.y),
-                t.position() + t.rotation() * Vec3(half.x, 0, -half.y),
-                t.position() + t.rotation() * Vec3(half.x, 0, half.y)};
-    }
-    // Where a point of the world shows on the 1280 x 720 screen, or nothing when off it.
-    std::optional<Vec2> on_screen(Vec3 point) {
-        const Camera& camera = *object("MainCamera").get_component<Camera>();
-        const Vec4 clip =
-            camera.projection_matrix(kWidth / kHeight) * camera.view_matrix() * Vec4(point, 1.0f);
-        if (clip.w <= 0.0f) {
-            return std::nullopt;
-        }
-        const Vec2 ndc = Vec2(clip) / clip.w;
-        if (std::abs(ndc.x) > 1.0f || std::abs(ndc.y) > 1.0f) {
-            return std::nullopt;
-        }
-        return Vec2((ndc.x + 1.0f) * 0.5f * kWidth, (ndc.y + 1.0f) * 0.5f * kHeight);
-    }
-    // Every element drawn on the driving screen: each image or label that shows, but no
-    // layer that covers the whole screen (the canvases, a fade that is clear).
-    std::vector<const GameObject*> drawn_elements() {
-        std::vector<const GameObject*> drawn;
-        for (const auto& o : engine.objects()) {
-            const RectTransform* rect = o->get_component<RectTransform>();
-            if (rect == nullptr || !o->active_in_hierarchy()) {
-                continue;
-            }
-            const Image* image = o->get_component<Image>();
-            const Text* text = o->get_component<Text>();
-            const bool shows = (image != nullptr && image->visible() && image->color.w > 0.05f) ||
-                               (text != nullptr && text->visible() && !text->text().empty());
-            const UiRect r = rect->screen_rect();
-            const bool whole_screen = r.size.x >= kWidth - 1.0f && r.size.y >= kHeight - 1.0f;
-            if (shows && !whole_screen) {
-                drawn.push_back(o.get());
-            }
-        }
-        return drawn;
-    }
-    // The element drawn over `point`, or "" for none.
-    std::string element_over(Vec2 point) {
-        for (const GameObject* o : drawn_elements()) {
-            if (o->get_component<RectTransform>()->contains_screen_point(point)) {
-                return o->name();
-            }
-        }
-        return "";
-    }
     void high_view(bool on) {
         CameraControl::TopCamera = on;
         seconds(3.0f);  // the height eases in
@@ -129,6 +69,57 @@ TEST_F(BayInView, TheBehindViewShowsNoBayUnderAnElement) {
     }
 }
 
+TEST_F(BayInView, TheBehindViewShowsTheWholeBayAsEveryLevelStarts) {
+    // Ahead, from behind the car; to the side or behind, from the far side of the car, held
+    // there while the car stands, before the camera swings round behind it. Either way the
+    // player sees the whole bay for the first second.
+    for (int scheme : {1, 2}) {
+        engine.store().write("Controller", scheme);
+        for (int level = 1; level <= kLevelCount; ++level) {
+            SCOPED_TRACE("scheme " + std::to_string(scheme) + ", level " + std::to_string(level));
+            open(level, 1);
+            // Level 24's car starts standing over the near half of its bay: from the behind
+            // view's 7 m no heading shows all 5.6 m of it clear of the controls, only its
+            // middle (the high view shows it whole).
+            const std::vector<Vec3> outline =
+                level == 24 ? std::vector<Vec3>{bay_points(level)[0]} : bay_outline(level);
+            for (int frame = 2; frame <= 60; ++frame) {
+                frames(1);
+                if (frame % 10 != 0 && frame != 2) {
+                    continue;
+                }
+                const std::vector<const GameObject*> elements = drawn_elements();
+                const Mat4 seen = view_projection();
+                int hidden = 0;
+                for (const Vec3& point : outline) {
+                    const std::optional<Vec2> at = on_screen(seen, point);
+                    hidden += at.has_value() && element_over(elements, *at).empty() ? 0 : 1;
+                }
+                EXPECT_EQ(hidden, 0) << "bay points off screen or covered at frame " << frame;
+            }
+        }
+    }
+}
+
+TEST_F(BayInView, TheFirstLookAtASideBayEndsWhenTheCarMoves) {
+    // Level 12's bay lies to the right: the camera first looks across the car at it.
+    open(12, 1);
+    frames(5);
+    const CameraControl& camera = *object("MainCamera").get_component<CameraControl>();
+    ASSERT_TRUE(camera.holding());
+    const float start_yaw = object("MainCamera").transform().euler_angles().y;
+    General::Instance->ToogleAccelerate(true);
+    seconds(0.5f);
+    EXPECT_FALSE(camera.holding());
+    General::Instance->ToogleAccelerate(false);
+    seconds(2.0f);
+    // Swung round behind the car, as the car faces.
+    const float behind = object("CameraPivot").transform().euler_angles().y;
+    EXPECT_NEAR(lerp_heading(object("MainCamera").transform().euler_angles().y, behind, 1.0f),
+                object("MainCamera").transform().euler_angles().y, 3.0f);
+    EXPECT_GT(std::abs(lerp_heading(start_yaw, behind, 1.0f) - start_yaw), 45.0f);
+}
+
 TEST_F(BayInView, TheHighViewKeepsTheSceneValueWhereItServes) {
     // Level 30's kerbside bay lies 17 m ahead, inside the scene value's view.
     open(30, 30);
@@ -163,6 +154,30 @@ TEST(HighViewFit, AFarOrSideBayGetsASteepViewThatShowsItAll) {
         }
         // Steep: at least 40 degrees down.
         EXPECT_GE(static_cast<float>(view.height), 0.83f * static_cast<float>(view.distance));
+    }
+}
+
+TEST(HighViewFit, TheBehindViewFirstLooksAcrossTheCarAtABayItCannotShowFromBehind) {
+    const Vec3 car(0.0f, 1.0f, 0.0f);
+    const HighView behind{3, 7};
+    struct Case {
+        const char* name;
+        Vec3 bay;
+        float glance;  // degrees
+    };
+    for (const Case& c : {Case{"ahead", {0.0f, 0.0f, 20.0f}, 0.0f},
+                          Case{"to the right", {15.0f, 0.0f, 0.0f}, 90.0f},
+                          Case{"to the left and ahead", {-20.0f, 0.0f, 20.0f}, -45.0f},
+                          Case{"far behind", {0.0f, 0.0f, -20.0f}, 180.0f}}) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Vec3> corners = {
+            c.bay + Vec3(-1.5f, 0, -2.8f), c.bay + Vec3(1.5f, 0, 2.8f),
+            c.bay + Vec3(-1.5f, 0, 2.8f), c.bay + Vec3(1.5f, 0, -2.8f)};
+        const std::optional<float> glance =
+            start_glance_heading(car, 0.0f, behind, corners, c.bay, 50.0f, 16.0f / 9.0f);
+        ASSERT_TRUE(glance.has_value());
+        EXPECT_NEAR(wrap_degrees(*glance - c.glance + 180.0f) - 180.0f, 0.0f, 0.01f);
+        EXPECT_TRUE(view_shows_all(car, *glance, behind, 50.0f, 16.0f / 9.0f, corners));
     }
 }
 
