@@ -3,11 +3,13 @@
 # PNG sizes of the icon theme, drawn by a small program at build time.
 include(GNUInstallDirs)
 
-set(KERBSIDE_APP_ID org.kerbside.Kerbside)
 set(KERBSIDE_ICON_SIZES 16 24 32 48 64 128 256 512)
 
-add_executable(kerbside_icon ${CMAKE_CURRENT_LIST_DIR}/icon/draw_icon.cpp)
+# The picture is the one the window carries (engine/window/game_icon.cpp).
+add_executable(kerbside_icon ${CMAKE_CURRENT_LIST_DIR}/icon/draw_icon.cpp
+  ${CMAKE_SOURCE_DIR}/src/engine/window/game_icon.cpp)
 target_compile_options(kerbside_icon PRIVATE ${KERBSIDE_WARNINGS})
+target_include_directories(kerbside_icon PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(kerbside_icon PRIVATE PkgConfig::STB)
 set(KERBSIDE_ICON_DIR ${CMAKE_BINARY_DIR}/icons/hicolor)
 set(KERBSIDE_ICON_FILES)
