@@ -104,7 +104,10 @@ GameSettings read_settings() {
 // otherwise the player's log in the state folder.
 std::filesystem::path log_file_of(const Options& options) {
     if (!options.data_dir.empty()) {
-        return options.data_dir / "kerbside.log";
+        // Named in full wherever it is shown (a start error's box, stderr).
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::absolute(options.data_dir, ec);
+        return (ec ? options.data_dir : folder) / "kerbside.log";
     }
     if (options.autopilot || options.check_levels) {
         return {};

@@ -20,6 +20,37 @@ std::function<bool()>& display_check() {
     return check;
 }
 
+// A message box does not wrap its text: lines are broken between words at `width`.
+std::string wrapped(const std::string& text, std::size_t width) {
+    std::string out;
+    std::size_t line = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of(" \n", start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string word = text.substr(start, end - start);
+        if (line > 0 && line + 1 + word.size() > width) {
+            out += '\n';
+            line = 0;
+        } else if (line > 0) {
+            out += ' ';
+            ++line;
+        }
+        out += word;
+        line += word.size();
+        if (end < text.size() && text[end] == '\n') {
+            out += '\n';
+            line = 0;
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+constexpr std::size_t kBoxColumns = 72;
+
 }  // namespace
 
 StartProblem assets_missing(const std::string& detail) {
@@ -74,12 +105,13 @@ StartProblem game_files_damaged(const std::string& detail) {
 }
 
 std::string start_problem_text(const StartProblem& problem, const std::filesystem::path& log) {
-    std::string text = problem.advice;
+    std::string text = wrapped(problem.advice, kBoxColumns);
     if (!problem.detail.empty()) {
-        text += "\n\nDetails: " + problem.detail;
+        text += "\n\n" + wrapped("Details: " + problem.detail, kBoxColumns);
     }
-    text += log.empty() ? "\n\nThis run keeps no log file."
-                        : "\n\nThe game's log is " + log.string() + ".";
+    text += "\n\n" + wrapped(log.empty() ? "This run keeps no log file."
+                                         : "The game's log is " + log.string() + ".",
+                             kBoxColumns);
     return text;
 }
 

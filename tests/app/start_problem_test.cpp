@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -64,9 +65,18 @@ TEST_F(StartProblemReport, ThePlayerReadsItInABoxAndTheTerminalAndLogNameTheLog)
 
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "kerbside is already running");
-    EXPECT_NE(shown[0].text.find(problem.advice), std::string::npos);
-    EXPECT_NE(shown[0].text.find("Details: the data folder '/tmp/x' is locked"), std::string::npos);
-    EXPECT_NE(shown[0].text.find("The game's log is " + log_file.string() + "."), std::string::npos)
+    // A box does not wrap by itself: the text comes in lines a box can show, between words.
+    std::string flat = shown[0].text;
+    std::size_t start = 0;
+    while (start < flat.size()) {
+        const std::size_t end = std::min(flat.find('\n', start), flat.size());
+        EXPECT_LE(end - start, 72u) << flat.substr(start, end - start);
+        start = end + 1;
+    }
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
+    EXPECT_NE(flat.find(problem.advice), std::string::npos) << shown[0].text;
+    EXPECT_NE(flat.find("Details: the data folder '/tmp/x' is locked"), std::string::npos);
+    EXPECT_NE(flat.find("The game's log is " + log_file.string() + "."), std::string::npos)
         << shown[0].text;
 
     EXPECT_NE(err.find("kerbside: cannot start: " + problem.advice), std::string::npos) << err;
