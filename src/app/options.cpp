@@ -62,7 +62,7 @@ std::string help_footer() {
                       --data-dir, none for the autopilot's throwaway runs); it rotates at
                       1 MiB into kerbside.log.1 to .3
   /usr/share/kerbside/
-                      the game's levels, sounds and fonts (KERBSIDE_ASSETS names
+                      the game's level files (KERBSIDE_ASSETS names
                       another folder)
 
 Keys:

@@ -55,7 +55,7 @@ constexpr std::size_t kBoxColumns = 72;
 
 StartProblem assets_missing(const std::string& detail) {
     return {"kerbside cannot find its game files",
-            "kerbside cannot find its levels, sounds and pictures, so it cannot start. "
+            "kerbside cannot find its level files, so it cannot start. "
             "Installing the game again should put them back.",
             detail};
 }

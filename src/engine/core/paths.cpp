@@ -67,6 +67,11 @@ std::vector<std::filesystem::path> asset_dir_candidates() {
     }
 #ifdef KERBSIDE_ASSET_DIR
     candidates.emplace_back(KERBSIDE_ASSET_DIR);
+#else
+    // A build with no path of its own (Release): the source tree above its build folder.
+    if (installed_asset_dir()) {
+        candidates.push_back(installed_asset_dir()->parent_path().parent_path() / "assets");
+    }
 #endif
     return candidates;
 }
