@@ -159,7 +159,7 @@ int run_app(const std::vector<std::string>& args) {
     const bool may_show_box =
         !options.headless && options.screenshot.empty() && options.script.empty();
     if (!find_asset_dir()) {
-        // Before the log is opened: the flags may be wrong too, and --check-levels keeps none.
+        // The log is opened early for this one, so that the reason is in it too.
         Log::get().set_file(log_file_of(options));
         return report_start_problem(assets_missing(missing_assets_message()), may_show_box);
     }
