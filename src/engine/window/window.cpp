@@ -47,7 +47,8 @@ void name_the_window() {
     SDL_SetHint(SDL_HINT_APP_NAME, "kerbside");  // what the sound server lists the game as
 }
 
-// The game's icon on the window's title bar, task bar and dock.
+#ifndef __EMSCRIPTEN__
+// The game's icon on the window's title bar, task bar and dock (a page has its own).
 void set_icon(SDL_Window* window) {
     constexpr int kSize = 64;
     std::vector<unsigned char> pixels = draw_game_icon(kSize);
@@ -60,6 +61,7 @@ void set_icon(SDL_Window* window) {
     SDL_SetWindowIcon(window, icon);  // SDL keeps a copy
     SDL_FreeSurface(icon);
 }
+#endif
 
 bool init_video(const WindowSettings& settings, std::string* error) {
     name_the_window();
