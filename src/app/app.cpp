@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "app/script/script_check_scene.h"
 #include "app/script/script_runner.h"
+#include "app/start_problem.h"
 #include "app/window_loop.h"
 #include "engine/ads/ad_settings.h"
 #include "engine/core/engine.h"
@@ -104,6 +105,22 @@ GameSettings read_settings() {
     return settings;
 }
 
+// Where this run logs: into the folder named by --data-dir (a test's or a second player's
+// run stays out of the player's own log), nowhere for the autopilot's throwaway runs, and
+// otherwise the player's log in the state folder.
+std::filesystem::path log_file_of(const Options& options) {
+    if (!options.data_dir.empty()) {
+        // Named in full wherever it is shown (a start error's box, stderr).
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::absolute(options.data_dir, ec);
+        return (ec ? options.data_dir : folder) / "kerbside.log";
+    }
+    if (options.autopilot || options.check_levels) {
+        return {};
+    }
+    return default_state_dir() / "kerbside.log";
+}
+
 // What the game keeps while it runs, on the heap: in the browser the frame loop goes on
 // after main has returned, and holds this until the game ends. The members go in reverse
 // order: the script runner and the engine before the store, the lock on the data folder last.
@@ -143,9 +160,14 @@ int run_app(const std::vector<std::string>& args) {
     auto run = std::make_unique<GameRun>();
     run->options = parsed.options;
     Options& options = run->options;
+    // A player who started the game from a menu sees why it did not start in a box;
+    // runs that draw nowhere and scripts say it on stderr and in the log.
+    const bool may_show_box =
+        !options.headless && options.screenshot.empty() && options.script.empty();
     if (!find_asset_dir()) {
-        std::fprintf(stderr, "kerbside: cannot start: %s\n", missing_assets_message().c_str());
-        return 1;
+        // The log is opened early for this one, so that the reason is in it too.
+        Log::get().set_file(log_file_of(options));
+        return report_start_problem(assets_missing(missing_assets_message()), may_show_box);
     }
     if (options.check_levels) {
         return run_level_check();
@@ -164,7 +186,7 @@ int run_app(const std::vector<std::string>& args) {
     }
     Log& log = Log::get();
     log.set_console_level(options.log_level == "error" ? LogLevel::Error : LogLevel::Info);
-    log.set_file(default_state_dir() / "kerbside.log");
+    log.set_file(log_file_of(options));
     log_info(std::string("kerbside ") + KERBSIDE_VERSION + " starting" +
              (options.headless ? " (headless)" : ""));
 
@@ -177,9 +199,10 @@ int run_app(const std::vector<std::string>& args) {
     if (!throwaway) {
         lock.emplace(data_dir);
         if (!lock->held()) {
-            log_error("Cannot start: " + lock->error());
-            std::fprintf(stderr, "kerbside: cannot start: %s\n", lock->error().c_str());
-            return 1;
+            return report_start_problem(lock->taken_by_another()
+                                            ? already_running(lock->error())
+                                            : data_folder_unusable(lock->error()),
+                                        may_show_box);
         }
     }
     OpenedProgress& progress = run->progress;
@@ -187,9 +210,7 @@ int run_app(const std::vector<std::string>& args) {
         progress =
             throwaway ? OpenedProgress{Store::open_in_memory(), {}} : open_progress(data_dir);
     } catch (const std::exception& e) {
-        log_error(e.what());
-        std::fprintf(stderr, "kerbside: cannot start: %s\n", e.what());
-        return 1;
+        return report_start_problem(progress_unreadable(e.what()), may_show_box);
     }
     std::shared_ptr<Store> store = progress.store;
 
@@ -225,8 +246,7 @@ int run_app(const std::vector<std::string>& args) {
     register_scenes(engine);
     register_script_check_scene(engine);
     if (!engine.scenes().load_now(0)) {
-        std::fprintf(stderr, "kerbside: cannot start: %s\n", engine.scenes().last_error().c_str());
-        return 1;
+        return report_start_problem(game_files_damaged(engine.scenes().last_error()), may_show_box);
     }
     if (options.autopilot) {
         run->autopilot = install_autopilot(engine, options.levels);

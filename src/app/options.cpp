@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -13,6 +14,72 @@ namespace {
 constexpr long kMaxFrames = 10'000'000;
 constexpr double kMaxSeconds = 86'400.0;
 
+constexpr std::size_t kHelpNameColumn = 28;
+constexpr std::size_t kHelpWidth = 96;
+
+// Flag descriptions wrapped to the terminal's usual width, under their own column.
+class WrappingFormatter : public CLI::Formatter {
+  public:
+    std::string make_option_desc(const CLI::Option* opt) const override {
+        const std::string text = CLI::Formatter::make_option_desc(opt);
+        const std::size_t width = kHelpWidth - kHelpNameColumn;
+        std::string out;
+        std::size_t line = 0;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find(' ', start);
+            if (end == std::string::npos) {
+                end = text.size();
+            }
+            const std::string word = text.substr(start, end - start);
+            if (line > 0 && line + 1 + word.size() > width) {
+                out += '\n';
+                line = 0;
+            } else if (line > 0) {
+                out += ' ';
+                ++line;
+            }
+            out += word;
+            line += word.size();
+            start = end + 1;
+        }
+        return out;
+    }
+};
+
+// What --help says after the flags: the files, the keys and the exit codes.
+std::string help_footer() {
+    return R"(Files:
+  ~/.local/share/kerbside/progress.sqlite
+                      saved progress, with backups/ beside it (the folder is
+                      $XDG_DATA_HOME/kerbside, or DIR with --data-dir); analytics.jsonl
+                      beside it holds the game's analytics events
+  ~/.config/kerbside/settings.json
+                      settings: quality, window, keys and pad buttons
+                      ($XDG_CONFIG_HOME/kerbside)
+  ~/.local/state/kerbside/kerbside.log
+                      the log ($XDG_STATE_HOME/kerbside; DIR/kerbside.log with
+                      --data-dir, none for the autopilot's throwaway runs); it rotates at
+                      1 MiB into kerbside.log.1 to .3
+  /usr/share/kerbside/
+                      the game's level files (KERBSIDE_ASSETS names
+                      another folder)
+
+Keys:
+  F11, Alt+Enter      full screen on and off
+  Escape              back: closes a panel or an ad; pauses while driving
+  Arrows or W A S D   drive: accelerate, brake, steer (the controls screen rebinds them)
+  R, C                reverse gear, camera
+  F3                  show where things touch
+
+Exit codes:
+  0   the game ended normally (and a script's checks passed, the autopilot finished)
+  1   the game could not start, a script's check failed, the autopilot did not finish,
+      or progress could not be saved at the end
+  2   a flag, a script or an ads settings file could not be used
+)";
+}
+
 }  // namespace
 
 ParseResult parse_options(const std::vector<std::string>& args) {
@@ -20,46 +87,77 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     Options& o = result.options;
     CLI::App cli{"kerbside: drive to the bay and park without touching a thing.", "kerbside"};
     cli.set_version_flag("--version", std::string("kerbside ") + KERBSIDE_VERSION);
+    cli.set_help_flag("-h,--help", "Print this help and exit");
+    cli.formatter(std::make_shared<WrappingFormatter>());
+    cli.get_formatter()->column_width(kHelpNameColumn);
     cli.add_flag("--headless", o.headless,
-                 "Run with no window and no sound, on a fixed 60 Hz clock");
+                 "Run with no window and no sound, on a fixed 60 Hz clock, as fast as the "
+                 "machine goes (the same inputs give the same results)");
     long frames = 0;
     double seconds = 0;
-    auto* frames_opt = cli.add_option("--frames", frames, "Stop after N frames");
-    auto* seconds_opt = cli.add_option("--seconds", seconds, "Stop after S seconds of play");
+    auto* frames_opt =
+        cli.add_option("--frames", frames, "Stop after N frames (a whole number, 0 to 10000000)")
+            ->type_name("N");
+    auto* seconds_opt =
+        cli.add_option("--seconds", seconds,
+                       "Stop after S seconds of the game's clock (0 to 86400; fractions allowed)")
+            ->type_name("S");
     std::string screenshot;
     cli.add_option("--screenshot", screenshot,
-                   "Draw offscreen and save the last frame as a PNG (with --frames N)");
+                   "Draw offscreen, with no display needed, and save the last frame drawn as a "
+                   "PNG picture at FILE (the first frame unless --frames or --seconds is given)")
+        ->type_name("FILE");
     std::string data_dir;
-    cli.add_option("--data-dir", data_dir, "Folder for saved progress (default: XDG data folder)");
-    cli.add_option("--log-level", o.log_level, "Lowest level printed to the terminal")
-        ->check(CLI::IsMember({"info", "error"}));
+    cli.add_option("--data-dir", data_dir,
+                   "Keep saved progress, its backups and the log in the folder DIR instead of "
+                   "the player's own (made if missing)")
+        ->type_name("DIR");
+    cli.add_option("--log-level", o.log_level,
+                   "The lowest level of log line printed to the terminal: info (everything) or "
+                   "error (only errors); the log file keeps everything")
+        ->type_name("info|error")
+        ->check(CLI::IsMember({"info", "error"}).description(""));
     cli.add_option("--script", o.script,
-                   "Run an automation script (docs/scripts.md); exits 1 on a failed check, 2 "
-                   "on a script that cannot be parsed");
-    cli.add_flag("--offline", o.offline, "Report the network as not reachable");
+                   "Play the automation script FILE (docs/scripts.md): presses, waits and "
+                   "checks; exits 1 on a failed check, 2 on a script that cannot be read")
+        ->type_name("FILE");
+    cli.add_flag("--offline", o.offline, "Act as if the network cannot be reached (no ads)");
     std::string ads_settings;
     cli.add_option("--ads-settings", ads_settings,
-                   "What the simulated ad networks do: a JSON settings file (README, Ads)");
+                   "What the simulated ad networks do, from the JSON file FILE (fill, delays, "
+                   "failures; README, Ads)")
+        ->type_name("FILE");
     cli.add_option("--ads-viewer", o.ads_viewer,
                    "What the viewer of a full-screen ad does: watch it to the end, skip it, the "
-                   "ad fails, or wait for a click (default: watch headless, wait in a window)")
-        ->check(CLI::IsMember({"watch", "skip", "fail", "wait"}));
+                   "ad fails to show, or wait for a click (default: watch with --headless, "
+                   "wait in a window)")
+        ->type_name("watch|skip|fail|wait")
+        ->check(CLI::IsMember({"watch", "skip", "fail", "wait"}).description(""));
     cli.add_flag("--ads-no-fill", o.ads_no_fill, "No ad of either network fills");
     cli.add_flag("--autopilot", o.autopilot,
-                 "Drive the --level along its route and report the result (exit 1 unless "
-                 "finished without touching a barrier)");
+                 "Drive the --level along its route and print how it went; exits 1 unless "
+                 "finished without touching a barrier (plays in throwaway progress unless "
+                 "--data-dir is given)");
     std::string level;
-    auto* level_opt =
-        cli.add_option("--level", level, "Level for --autopilot: a number 1 to 50, or all");
+    auto* level_opt = cli.add_option("--level", level,
+                                     "The level for --autopilot: a number from 1 to 50, or all "
+                                     "of them in turn")
+                          ->type_name("N|all");
     cli.add_flag("--check-levels", o.check_levels,
-                 "Check every level file, print one line per level, exit 1 if any is wrong");
+                 "Check every level file, print one line per level and exit (1 if any is "
+                 "wrong)");
     double fps = 0;
     auto* fps_opt = cli.add_option("--fps", fps,
-                                   "Frames a second a window holds (default: the game's own, 60)");
+                                   "Frames a second a window holds, 1 to 1000 (default: the "
+                                   "game's own, 60)")
+                        ->type_name("N");
     auto* quality_opt =
         cli.add_option("--quality", o.quality,
-                       "Drawing quality: low, medium, high, or auto (low on a software rasteriser)")
-            ->check(CLI::IsMember({"low", "medium", "high", "auto"}));
+                       "Drawing quality for this run (over the settings file): low, medium, "
+                       "high, or auto (low on a software rasteriser, high on a graphics card)")
+            ->type_name("low|medium|high|auto")
+            ->check(CLI::IsMember({"low", "medium", "high", "auto"}).description(""));
+    cli.footer(help_footer());
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "app/options.h"
+#include "app/start_problem.h"
 #include "engine/audio/generated_sounds.h"
 #include "engine/audio/openal_output.h"
 #include "engine/core/engine.h"
@@ -182,17 +183,20 @@ std::optional<int> WindowLoop::open() {
     if (hooks_.configure_window) {
         hooks_.configure_window(settings);
     }
+    // A player who started the game from a menu sees why it did not start in a box; runs
+    // that draw nowhere (headless, screenshots) and scripts say it on stderr and in the log.
+    const bool may_show_box = !options_.headless && !shooting_ && options_.script.empty();
     std::string error;
-    window_ = Window::open(settings, &error);
+    WindowFailure failure = WindowFailure::None;
+    window_ = Window::open(settings, &error, &failure);
     if (!window_) {
-        std::fprintf(stderr, "kerbside: %s%s\n", error.c_str(),
-                     shooting_ ? "" : " (run with --headless to play with no window)");
-        return 1;
+        return report_start_problem(
+            failure == WindowFailure::NoDisplay ? no_display(error) : no_graphics(error),
+            may_show_box && failure != WindowFailure::NoDisplay);
     }
     render_ = &engine_.add_system<RenderSystem>(engine_);
     if (!render_->init(&error)) {
-        std::fprintf(stderr, "kerbside: cannot draw: %s\n", error.c_str());
-        return 1;
+        return report_start_problem(no_graphics("cannot draw: " + error), may_show_box);
     }
     RenderSystem& render = *render_;
     log_info("Drawing with " + render.gl_description() + " (" + window_->video_driver() + ")");

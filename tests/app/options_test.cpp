@@ -2,6 +2,7 @@
 // exit code 2, never read as the flag not given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,46 @@ TEST(CommandLineValues, TheLimitsThemselvesAreAccepted) {
     ASSERT_FALSE(seconds.exit_code) << seconds.message;
     EXPECT_EQ(seconds.options.seconds, 86'400.0);
     EXPECT_FALSE(parse_options({"--frames", "0", "--seconds", "0"}).exit_code);
+}
+
+TEST(CommandLineHelp, SaysWhatEachValueMeansAndNamesFilesKeysAndExitCodes) {
+    const ParseResult r = parse_options({"--help"});
+    ASSERT_TRUE(r.exit_code);
+    EXPECT_EQ(*r.exit_code, 0);
+    const std::string& help = r.message;
+    // No bare type names: every value is named for what it is.
+    for (const char* bare : {" TEXT", " INT", " FLOAT", " UINT", "{info,error}"}) {
+        EXPECT_EQ(help.find(bare), std::string::npos) << bare << "\n" << help;
+    }
+    for (const char* named : {"--frames N",
+                              "--seconds S",
+                              "--screenshot FILE",
+                              "--data-dir DIR",
+                              "--log-level info|error",
+                              "--script FILE",
+                              "--ads-settings FILE",
+                              "--ads-viewer watch|skip|fail|wait",
+                              "--level N|all",
+                              "--fps N",
+                              "--quality low|medium|high|auto",
+                              "progress.sqlite",
+                              "settings.json",
+                              "kerbside.log",
+                              "F11, Alt+Enter",
+                              "Escape",
+                              "Exit codes:",
+                              "\n  0 ",
+                              "\n  1 ",
+                              "\n  2 "}) {
+        EXPECT_NE(help.find(named), std::string::npos) << named << "\n" << help;
+    }
+    // It fits a terminal of 100 columns.
+    std::size_t start = 0;
+    while (start < help.size()) {
+        const std::size_t end = std::min(help.find('\n', start), help.size());
+        EXPECT_LE(end - start, 100u) << help.substr(start, end - start);
+        start = end + 1;
+    }
 }
 
 }  // namespace

@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "menu_fixture.h"
@@ -155,6 +160,31 @@ TEST_F(ShowroomTest, VideoResultsPayOnlyWhenWatchedToTheEnd) {
     EXPECT_TRUE(Log::get().contains("ERROR The ad failed to be shown."));
     EXPECT_TRUE(Log::get().contains("INFO add shown"));
     EXPECT_TRUE(Log::get().contains("INFO The ad was successfully shown."));
+}
+
+TEST_F(ShowroomTest, TheOwnedCarsLineIsLoggedEveryFrameThoughTheFileFoldsIt) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("kerbside-showroom-log-" + std::to_string(::getpid())) / "kerbside.log";
+    std::filesystem::remove_all(file.parent_path());
+    ASSERT_TRUE(Log::get().set_file(file));
+    store().write("buy3", 1);
+    MainMenu& menu = open_showroom();
+    menu.CarIndex = 2;  // an owned car that logs its line on every frame it is on show
+    Log::get().clear();
+    constexpr int kFrames = 600;
+    frames(kFrames);
+    EXPECT_EQ(Log::get().count("INFO buyyy"), static_cast<std::size_t>(kFrames));
+    Log::get().info("Left the showroom");
+    Log::get().set_file({});
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("buyyy") != std::string::npos || line.find("repeated") != std::string::npos) {
+            lines.push_back(line.substr(24));  // after the date and time
+        }
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"INFO buyyy", "\u2026 repeated 599 times"}));
+    std::filesystem::remove_all(file.parent_path());
 }
 
 TEST_F(ShowroomTest, AVideoAnsweredAfterTheMenuHasGonePaysOnce) {

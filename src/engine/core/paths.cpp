@@ -22,19 +22,26 @@ std::filesystem::path xdg_dir(const char* variable, const char* fallback) {
     return base / fallback / "kerbside";
 }
 
-// PREFIX/share/kerbside for a binary in PREFIX/bin; read once, the binary does not move.
-const std::optional<std::filesystem::path>& installed_asset_dir() {
+// The folder the running binary is in; read once, the binary does not move.
+const std::optional<std::filesystem::path>& binary_dir() {
     static const std::optional<std::filesystem::path> dir = [] {
         std::optional<std::filesystem::path> found;
         if (char* base = SDL_GetBasePath()) {
             // The base path ends in a separator: its parent path is the binary's folder.
-            const std::filesystem::path bin = std::filesystem::path(base).parent_path();
+            found = std::filesystem::path(base).parent_path();
             SDL_free(base);
-            found = bin.parent_path() / "share" / "kerbside";
         }
         return found;
     }();
     return dir;
+}
+
+// PREFIX/share/kerbside for a binary in PREFIX/bin (or PREFIX/games).
+std::optional<std::filesystem::path> installed_asset_dir() {
+    if (!binary_dir()) {
+        return std::nullopt;
+    }
+    return binary_dir()->parent_path() / "share" / "kerbside";
 }
 
 bool holds_levels(const std::filesystem::path& dir) {
@@ -67,6 +74,17 @@ std::vector<std::filesystem::path> asset_dir_candidates() {
     }
 #ifdef KERBSIDE_ASSET_DIR
     candidates.emplace_back(KERBSIDE_ASSET_DIR);
+#else
+    // A build that keeps no path of the machine it was built on (Release): the source tree's
+    // assets above the binary, which sits in a build folder (build-release/kerbside) or one
+    // of its subfolders (build-release/tests/kerbside_tests).
+    if (binary_dir()) {
+        std::filesystem::path above = *binary_dir();
+        for (int level = 0; level < 3 && above.has_relative_path(); ++level) {
+            above = above.parent_path();
+            candidates.push_back(above / "assets");
+        }
+    }
 #endif
     return candidates;
 }

@@ -18,7 +18,9 @@ std::filesystem::path default_config_dir();
 
 // The folders that may hold the game's shipped assets, in the order they are tried:
 // share/kerbside beside the binary's install prefix (an installed or moved game), the folder
-// named by $KERBSIDE_ASSETS, and the source tree the binary was built from.
+// named by $KERBSIDE_ASSETS, and the source tree the binary was built from (a Release build,
+// which keeps no path of the machine it was built on: an assets folder up to three folders
+// above the binary).
 std::vector<std::filesystem::path> asset_dir_candidates();
 // The first candidate that holds the levels; none when no candidate does.
 std::optional<std::filesystem::path> find_asset_dir();

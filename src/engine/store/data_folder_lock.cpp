@@ -28,6 +28,7 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int why = errno;
         ::close(fd);
+        taken_by_another_ = why == EWOULDBLOCK;
         error_ = why == EWOULDBLOCK
                      ? "another copy of the game is already running with the data folder '" +
                            folder.string() + "'"

@@ -18,10 +18,13 @@ class DataFolderLock {
 
     bool held() const { return fd_ >= 0; }
     const std::string& error() const { return error_; }
+    // Whether the lock was refused because another running copy holds it.
+    bool taken_by_another() const { return taken_by_another_; }
 
   private:
     int fd_ = -1;
     std::string error_;
+    bool taken_by_another_ = false;
 };
 
 }  // namespace kb

@@ -3,10 +3,18 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "engine/core/log.h"
+#include "engine/window/game_icon.h"
+
+#ifndef KERBSIDE_APP_ID
+#define KERBSIDE_APP_ID "org.kerbside.Kerbside"
+#endif
 
 namespace kb {
+
+const char* const kAppId = KERBSIDE_APP_ID;
 
 struct Window::Impl {
     SDL_Window* window = nullptr;
@@ -29,7 +37,34 @@ struct Window::Impl {
 
 namespace {
 
+// The window's class (X11) and app id (Wayland) name the desktop entry, unless the player's
+// environment names another; SDL reads both as it opens the window.
+void name_the_window() {
+    setenv("SDL_VIDEO_X11_WMCLASS", kAppId, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kAppId, 0);
+    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", std::getenv("SDL_VIDEO_X11_WMCLASS"));
+    SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", std::getenv("SDL_VIDEO_WAYLAND_WMCLASS"));
+    SDL_SetHint(SDL_HINT_APP_NAME, "kerbside");  // what the sound server lists the game as
+}
+
+#ifndef __EMSCRIPTEN__
+// The game's icon on the window's title bar, task bar and dock (a page has its own).
+void set_icon(SDL_Window* window) {
+    constexpr int kSize = 64;
+    std::vector<unsigned char> pixels = draw_game_icon(kSize);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kSize, kSize, 32,
+                                                           kSize * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr) {
+        log_info(std::string("The window has no icon: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window, icon);  // SDL keeps a copy
+    SDL_FreeSurface(icon);
+}
+#endif
+
 bool init_video(const WindowSettings& settings, std::string* error) {
+    name_the_window();
     // Mouse and touch are kept apart: the input layer decides what a mouse press means.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -103,27 +138,23 @@ bool wants_gles(GlFlavour flavour) {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string* error) {
+std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string* error,
+                                     WindowFailure* failure) {
     std::string ignored;
     if (error == nullptr) {
         error = &ignored;
     }
+    WindowFailure ignored_failure = WindowFailure::None;
+    if (failure == nullptr) {
+        failure = &ignored_failure;
+    }
+    *failure = WindowFailure::None;
     if (!init_video(settings, error)) {
+        *failure = WindowFailure::NoDisplay;
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
     impl->driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
-    impl->gles = wants_gles(settings.gl);
-    const char* context_name = impl->gles ? "OpenGL ES 3.0" : "OpenGL 3.3";
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, impl->gles ? 0 : 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                        impl->gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.resizable) {
         flags |= SDL_WINDOW_RESIZABLE;
@@ -131,34 +162,66 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
     if (settings.fullscreen && !settings.offscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    // Smooth edges with four samples a pixel where the driver offers it.
-    for (int samples : {settings.multisample, 0}) {
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        impl->window =
-            SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             settings.width, settings.height, flags);
-        if (impl->window == nullptr) {
-            *error = std::string("cannot open a window: ") + SDL_GetError();
-            continue;
+    // The window and a context of one flavour; false (with the reason) when the driver has none.
+    const auto create = [&](bool gles) {
+        impl->gles = gles;
+        const char* context_name = gles ? "OpenGL ES 3.0" : "OpenGL 3.3";
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        // Smooth edges with four samples a pixel where the driver offers it.
+        for (int samples : {settings.multisample, 0}) {
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+            impl->window =
+                SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                 SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
+            if (impl->window == nullptr) {
+                *error = std::string("cannot open a window: ") + SDL_GetError();
+                *failure = WindowFailure::NoWindow;
+                continue;
+            }
+            impl->context = SDL_GL_CreateContext(impl->window);
+            if (impl->context != nullptr) {
+                return true;
+            }
+            *error = std::string("cannot get an ") + context_name + " context: " + SDL_GetError();
+            *failure = WindowFailure::NoContext;
+            SDL_DestroyWindow(impl->window);
+            impl->window = nullptr;
+            if (samples == 0) {
+                break;
+            }
         }
-        impl->context = SDL_GL_CreateContext(impl->window);
-        if (impl->context != nullptr) {
-            break;
-        }
-        *error = std::string("cannot get an ") + context_name + " context: " + SDL_GetError();
-        SDL_DestroyWindow(impl->window);
-        impl->window = nullptr;
-        if (samples == 0) {
-            break;
+        return false;
+    };
+    const bool gles = wants_gles(settings.gl);
+    if (!create(gles) && *failure == WindowFailure::NoContext && !gles &&
+        settings.gl == GlFlavour::Default) {
+        // A driver with no OpenGL 3.3 core may still have OpenGL ES 3.0, which the renderer
+        // draws with as well (as in the browser).
+        const std::string desktop_error = *error;
+        log_info("No OpenGL 3.3 context (" + desktop_error + "); trying OpenGL ES 3.0");
+        if (!create(true)) {
+            *error = desktop_error + "; " + *error;
         }
     }
     if (impl->context == nullptr) {
         return nullptr;
     }
     error->clear();
+    *failure = WindowFailure::None;
     impl->fullscreen = (flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_GL_MakeCurrent(impl->window, impl->context);
+#ifndef __EMSCRIPTEN__
+    set_icon(impl->window);
+#endif
     std::unique_ptr<Window> window(new Window(std::move(impl)));
     window->set_vsync(settings.vsync);
     return window;

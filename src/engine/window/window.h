@@ -16,6 +16,10 @@ enum class GlFlavour {
     Es,       // OpenGL ES 3.0
 };
 
+// The desktop entry's id (org.kerbside.Kerbside): the window's class on X11 and its app id
+// on Wayland are this, so docks and task bars match the window to its menu entry.
+extern const char* const kAppId;
+
 struct WindowSettings {
     std::string title = "kerbside";
     int width = 1280;
@@ -34,6 +38,14 @@ struct WindowSettings {
     GlFlavour gl = GlFlavour::Default;
 };
 
+// Why a window could not be opened.
+enum class WindowFailure {
+    None,
+    NoDisplay,  // no video driver could start: nothing to show a window on
+    NoWindow,   // the window itself was refused
+    NoContext,  // no OpenGL 3.3 core (or ES 3.0) context from the driver
+};
+
 struct PixelSize {
     int width = 0;
     int height = 0;
@@ -42,7 +54,8 @@ struct PixelSize {
 class Window {
   public:
     // Opens the window and makes its context current; null with the reason if it cannot.
-    static std::unique_ptr<Window> open(const WindowSettings& settings, std::string* error);
+    static std::unique_ptr<Window> open(const WindowSettings& settings, std::string* error,
+                                        WindowFailure* failure = nullptr);
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
     ~Window();
