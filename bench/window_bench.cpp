@@ -88,7 +88,10 @@ WindowRun run_game(double seconds, const char* quality, int cores) {
             }
             sched_setaffinity(0, sizeof set, &set);
         }
-        std::freopen(log.c_str(), "w", stderr);
+        // The child's messages go to its own log; without it they would land in the table.
+        if (std::freopen(log.c_str(), "w", stderr) == nullptr) {
+            _exit(127);
+        }
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         execl(KERBSIDE_BINARY_PATH, "kerbside", "--script", script.c_str(), "--seconds",
               seconds_text, "--quality", quality, "--data-dir", dir.c_str(),

@@ -12,7 +12,11 @@ const bool kDriversKept = [] {
     const char* libraries[] = {"libGLdispatch.so.0", "libglapi.so.0",
                                "libEGL.so.1",        "libEGL_mesa.so.0",
                                "libgbm.so.1",        KERBSIDE_DRI_DIR "/swrast_dri.so",
-                               "libopenal.so.1"};
+                               "libopenal.so.1",
+                               // SDL loads the device library for pads and unloads it at
+                               // quit; LeakSanitizer's last scan of the threads' storage
+                               // then reads the unloaded library's and crashes.
+                               "libudev.so.1"};
     for (const char* library : libraries) {
         // A library that is not there is simply not kept.
         dlopen(library, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
