@@ -9,9 +9,8 @@ namespace {
 
 const bool kDriversKept = [] {
     // The software rasteriser's driver lives in the multiarch driver folder.
-    const char* libraries[] = {"libGLdispatch.so.0", "libglapi.so.0",
-                               "libEGL.so.1",        "libEGL_mesa.so.0",
-                               "libgbm.so.1",        KERBSIDE_DRI_DIR "/swrast_dri.so",
+    const char* libraries[] = {"libGLdispatch.so.0", "libglapi.so.0", "libEGL.so.1",
+                               "libEGL_mesa.so.0", "libgbm.so.1", KERBSIDE_DRI_DIR "/swrast_dri.so",
                                "libopenal.so.1",
                                // SDL loads the device library for pads and unloads it at
                                // quit; LeakSanitizer's last scan of the threads' storage
