@@ -1,0 +1,203 @@
+#include "app/autopilot/plan_levels.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "app/autopilot/autopilot.h"
+#include "app/autopilot/route_follower.h"
+#include "engine/core/engine.h"
+#include "world/car_models.h"
+
+namespace kb {
+
+namespace {
+
+std::string format(const char* pattern, auto... values) {
+    char text[512];
+    std::snprintf(text, sizeof text, pattern, values...);
+    return text;
+}
+
+double thread_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+float route_seconds(const LevelLayout& layout, const std::vector<RoutePoint>& route) {
+    if (route.empty()) {
+        return 0.0f;
+    }
+    return RouteFollower(Vec2(layout.start_position.x, layout.start_position.z), route)
+        .planned_seconds();
+}
+
+std::string drive_result(const LevelRun* run) {
+    if (run == nullptr) {
+        return "not driven";
+    }
+    if (!run->error.empty()) {
+        return "error";
+    }
+    if (run->finished) {
+        return "parked";
+    }
+    if (run->touched) {
+        return "touched";
+    }
+    return run->timed_out ? "out of time" : "not parked";
+}
+
+}  // namespace
+
+plan::CarShape autopilot_car() {
+    plan::CarShape car;
+    const CarModel& model = kCarModels[0];
+    car.half_width = 0.5 * model.body.x;
+    car.half_length = 0.5 * model.body.z;
+    car.wheelbase = FollowerSettings{}.wheelbase;
+    return car;
+}
+
+LevelPlan plan_level(int level) {
+    LevelPlan out;
+    out.level = level;
+    LevelLayout layout;
+    try {
+        layout = load_level_file(level_file_path(level), level);
+    } catch (const LevelFileError& e) {
+        out.error = e.what();
+        return out;
+    }
+    plan::PlanSettings settings;
+    settings.car = autopilot_car();
+    const double started = thread_cpu_seconds();
+    out.plan = plan::plan_route(layout, settings);
+    out.cpu_seconds = thread_cpu_seconds() - started;
+    out.planned_seconds = route_seconds(layout, out.plan.route);
+    out.hand_seconds = route_seconds(layout, layout.route);
+    return out;
+}
+
+std::string plan_table(const std::vector<LevelPlan>& plans, const std::vector<LevelRun>& runs) {
+    std::string out =
+        "level  found  plan cpu s  margin m  gears  planned s  own route s  gap m  drive       "
+        "game s  closest m  stars  note\n"
+        "-----  -----  ----------  --------  -----  ---------  -----------  -----  ----------  "
+        "------  ---------  -----  ----\n";
+    int proven = 0;
+    int shorter = 0;
+    std::vector<double> cpu;
+    const LevelPlan* slowest = nullptr;
+    std::vector<std::string> unproven;
+    for (const LevelPlan& p : plans) {
+        cpu.push_back(p.cpu_seconds);
+        if (slowest == nullptr || p.cpu_seconds > slowest->cpu_seconds) {
+            slowest = &p;
+        }
+        const LevelRun* run = nullptr;
+        for (const LevelRun& r : runs) {
+            if (r.level == p.level) {
+                run = &r;
+            }
+        }
+        if (!p.error.empty()) {
+            out += format("%5d  %s\n", p.level, p.error.c_str());
+            unproven.push_back(format("%d (%s)", p.level, p.error.c_str()));
+            continue;
+        }
+        const bool parked = run != nullptr && run->finished;
+        proven += parked ? 1 : 0;
+        std::string note;
+        if (!p.plan.found) {
+            note = p.plan.reason;
+            unproven.push_back(format("%d (no route: %s)", p.level, p.plan.reason.c_str()));
+        } else if (!parked) {
+            unproven.push_back(format("%d (the drive %s)", p.level, drive_result(run).c_str()));
+        } else if (p.hand_seconds > 0.0f && p.planned_seconds < p.hand_seconds - 0.5f) {
+            note = "shorter than its own route";
+            ++shorter;
+        }
+        if (!p.plan.found) {
+            out +=
+                format("%5d  %-5s  %10.3f  %8s  %5s  %9s  %11.1f  %5s  %-10s  %6s  %9s  %5s  %s\n",
+                       p.level, "no", p.cpu_seconds, "-", "-", "-", p.hand_seconds, "-", "-", "-",
+                       "-", "-", note.c_str());
+            continue;
+        }
+        out += format(
+            "%5d  %-5s  %10.3f  %8.2f  %5d  %9.1f  %11.1f  %5.2f  %-10s  %6.1f  %9.2f  %5d  %s\n",
+            p.level, "yes", p.cpu_seconds, p.plan.margin, p.plan.gear_changes, p.planned_seconds,
+            p.hand_seconds, p.plan.closest, drive_result(run).c_str(),
+            run != nullptr ? run->game_seconds : 0.0, run != nullptr ? run->closest : 0.0f,
+            run != nullptr ? run->stars : 0, note.c_str());
+    }
+    std::sort(cpu.begin(), cpu.end());
+    const double median =
+        cpu.empty() ? 0.0
+                    : (cpu.size() % 2 == 1 ? cpu[cpu.size() / 2]
+                                           : 0.5 * (cpu[cpu.size() / 2 - 1] + cpu[cpu.size() / 2]));
+    out += format(
+        "%d of %zu levels proven (planned, then parked by the autopilot); %d plan%s "
+        "shorter than the level's own route\n",
+        proven, plans.size(), shorter, shorter == 1 ? " is" : "s are");
+    out += format("planning CPU time: median %.3f s, worst %.3f s (level %d)\n", median,
+                  slowest != nullptr ? slowest->cpu_seconds : 0.0,
+                  slowest != nullptr ? slowest->level : 0);
+    if (!unproven.empty()) {
+        out += "not proven:";
+        for (const std::string& u : unproven) {
+            out += " " + u + ";";
+        }
+        out.back() = '\n';
+    }
+    return out;
+}
+
+std::shared_ptr<AutopilotOutcome> install_plan_levels(Engine& engine,
+                                                      const std::vector<int>& levels) {
+    auto plans = std::make_shared<std::vector<LevelPlan>>();
+    std::vector<int> to_drive;
+    std::map<int, std::vector<RoutePoint>> routes;
+    for (int level : levels) {
+        plans->push_back(plan_level(level));
+        const LevelPlan& p = plans->back();
+        std::printf("level %d: %s (%.3f s of CPU)\n", level,
+                    !p.error.empty() ? p.error.c_str()
+                    : p.plan.found   ? "planned"
+                                     : ("no route: " + p.plan.reason).c_str(),
+                    p.cpu_seconds);
+        std::fflush(stdout);
+        if (p.plan.found) {
+            to_drive.push_back(level);
+            routes[level] = p.plan.route;
+        }
+    }
+    auto outcome = std::make_shared<AutopilotOutcome>();
+    GameObject& object = engine.create_object("Autopilot");
+    object.set_keep_across_loads(true);
+    auto& pilot = object.add_component<Autopilot>();
+    pilot.levels = to_drive;
+    pilot.routes = routes;
+    pilot.on_level = [](const LevelRun& run) {
+        std::printf("%s\n", run_line(run).c_str());
+        std::fflush(stdout);
+    };
+    pilot.on_done = [outcome, plans, &engine](const std::vector<LevelRun>& runs) {
+        std::printf("\n%s", plan_table(*plans, runs).c_str());
+        std::fflush(stdout);
+        bool all = !plans->empty();
+        for (const LevelPlan& p : *plans) {
+            const auto run = std::find_if(runs.begin(), runs.end(),
+                                          [&](const LevelRun& r) { return r.level == p.level; });
+            all = all && run != runs.end() && run->finished;
+        }
+        outcome->done = true;
+        outcome->exit_code = all ? 0 : 1;
+        engine.request_quit();
+    };
+    return outcome;
+}
+
+}  // namespace kb
