@@ -15,8 +15,7 @@ namespace kb::plan {
 struct CarShape {
     double half_width = 0.875;
     double half_length = 2.0;
-    double wheelbase = 2.6;    // m; the body's centre lies half of it ahead of the rear axle
-    double turn_radius = 4.5;  // m, of the rear axle's tightest circle the planner allows
+    double wheelbase = 2.6;  // m; the body's centre lies half of it ahead of the rear axle
 };
 
 // A layout's world (x, z) and yaw in degrees in the planner's frame, and back.

@@ -115,8 +115,8 @@ class GroundDistance {
 
 class Search {
   public:
-    Search(const ObstacleMap& map, const PlanSettings& settings, double margin)
-        : map_(map), settings_(settings), margin_(margin) {
+    Search(const ObstacleMap& map, const PlanSettings& settings, double radius, double margin)
+        : map_(map), settings_(settings), radius_(radius), margin_(margin) {
         columns_ = static_cast<int>(std::ceil(map.columns() * map.cell() / kSearchCell)) + 1;
         rows_ = static_cast<int>(std::ceil(map.rows() * map.cell() / kSearchCell)) + 1;
         best_.assign(static_cast<std::size_t>(columns_) * rows_ * kHeadings, kInfinity);
@@ -143,12 +143,23 @@ class Search {
         crowd = 0.0;
         for (int i = 1; i <= checks; ++i) {
             const double d = move.distance * i / checks;
-            const Pose p = move_by(from, move, d, settings_.car.turn_radius);
+            const Pose p = move_by(from, move, d, radius_);
             if (!map_.free(p, margin_)) {
                 return false;
             }
             crowd += crowding(p) * length / checks;
             to = p;
+        }
+        return true;
+    }
+
+    bool straight_free(const Pose& from, double distance) const {
+        const int checks = std::max(1, static_cast<int>(std::ceil(std::fabs(distance) /
+                                                                  kCheckEvery)));
+        for (int i = 1; i <= checks; ++i) {
+            if (!map_.free(drive(from, Turn::Straight, distance * i / checks, 1.0), margin_)) {
+                return false;
+            }
         }
         return true;
     }
@@ -160,12 +171,12 @@ class Search {
             const int checks =
                 std::max(1, static_cast<int>(std::ceil(std::fabs(s.length) / kCheckEvery)));
             for (int i = 1; i <= checks; ++i) {
-                const Pose p = drive(at, turn, s.length * i / checks, settings_.car.turn_radius);
+                const Pose p = drive(at, turn, s.length * i / checks, radius_);
                 if (!map_.free(p, margin_)) {
                     return false;
                 }
             }
-            at = drive(at, turn, s.length, settings_.car.turn_radius);
+            at = drive(at, turn, s.length, radius_);
         }
         return true;
     }
@@ -183,6 +194,7 @@ class Search {
 
     const ObstacleMap& map_;
     const PlanSettings& settings_;
+    double radius_;
     double margin_;
     int columns_ = 0;
     int rows_ = 0;
@@ -300,8 +312,25 @@ PlanResult plan_route(const LevelLayout& layout, const PlanSettings& settings) {
         facing.heading = wrap_angle(bay_center.heading + turn);
         goals.push_back(drive(facing, Turn::Straight, -0.5 * car.wheelbase, 1.0));
     }
+    // Ways to end: a straight along the bay into the final pose, as long as there is room
+    // for (the autopilot comes out of a turn crooked and needs it to straighten), driven
+    // forward or in reverse; or no straight at all, which is dearer.
+    struct Target {
+        Pose goal;
+        Pose before;            // where the straight begins
+        double straight = 0.0;  // m, negative in reverse
+        double extra = 0.0;     // cost of ending this way
+    };
+    std::vector<Target> targets;
+    for (const Pose& goal : goals) {
+        for (const double straight : {3.0, -3.0, 2.0, -2.0, 1.2, -1.2}) {
+            targets.push_back({goal, drive(goal, Turn::Straight, -straight, 1.0), straight,
+                               2.0 * (3.0 - std::fabs(straight))});
+        }
+        targets.push_back({goal, goal, 0.0, 8.0});
+    }
 
-    const double tightest = settings.margins.empty() ? 0.0 : settings.margins.back();
+    const double tightest = settings.attempts.empty() ? 0.0 : settings.attempts.back().margin;
     if (!map.free(start, 0.0)) {
         result.reason = "the car's start touches a barrier";
         return result;
@@ -317,11 +346,22 @@ PlanResult plan_route(const LevelLayout& layout, const PlanSettings& settings) {
     }
 
     bool reachable_somewhere = false;
-    for (const double margin : settings.margins) {
+    for (std::size_t attempt = settings.first_attempt; attempt < settings.attempts.size();
+         ++attempt) {
+        const double margin = settings.attempts[attempt].margin;
+        const double radius = settings.attempts[attempt].turn_radius;
+        Search search(map, settings, radius, margin);
         std::vector<Pose> open_goals;
         for (const Pose& goal : goals) {
             if (map.free(goal, margin)) {
                 open_goals.push_back(goal);
+            }
+        }
+        std::vector<Target> open_targets;
+        for (const Target& t : targets) {
+            if (map.free(t.goal, margin) && map.free(t.before, margin) &&
+                search.straight_free(t.before, t.straight)) {
+                open_targets.push_back(t);
             }
         }
         if (open_goals.empty() || !map.free(start, margin)) {
@@ -343,7 +383,6 @@ PlanResult plan_route(const LevelLayout& layout, const PlanSettings& settings) {
         }
         reachable_somewhere = true;
 
-        Search search(map, settings, margin);
         std::vector<Node> nodes;
         using Item = std::pair<double, int>;
         std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
@@ -367,19 +406,36 @@ PlanResult plan_route(const LevelLayout& layout, const PlanSettings& settings) {
             const double to_go = to_bay(node.pose);
             // Near the bay, try to join it with a curve path.
             if (to_go < 8.0 || (to_go < 20.0 && steps % 4 == 0)) {
-                std::vector<std::pair<double, CurvePath>> tails;
-                for (const Pose& goal : open_goals) {
-                    std::vector<CurvePath> paths = curve_paths(node.pose, goal, car.turn_radius);
-                    for (std::size_t p = 0; p < paths.size() && p < 6; ++p) {
-                        tails.push_back({tail_cost(paths[p], node.move), std::move(paths[p])});
+                struct Tail {
+                    double cost;
+                    CurvePath path;
+                    const Target* target;
+                };
+                std::vector<Tail> tails;
+                for (const Target& t : open_targets) {
+                    std::vector<CurvePath> paths = curve_paths(node.pose, t.before, radius);
+                    for (std::size_t p = 0; p < paths.size() && p < 4; ++p) {
+                        double cost = tail_cost(paths[p], node.move) + t.extra +
+                                      std::fabs(t.straight) * (t.straight < 0.0 ? kReverseFactor
+                                                                                : 1.0);
+                        const double last = paths[p].segments.empty()
+                                                ? node.move.distance
+                                                : paths[p].segments.back().length;
+                        if (t.straight != 0.0 && last != 0.0 && (last < 0.0) != (t.straight < 0.0)) {
+                            cost += kGearChangeCost;
+                        }
+                        tails.push_back({cost, std::move(paths[p]), &t});
                     }
                 }
                 std::stable_sort(tails.begin(), tails.end(),
-                                 [](const auto& a, const auto& b) { return a.first < b.first; });
-                for (auto& [cost, path] : tails) {
-                    if (search.path_free(node.pose, path)) {
+                                 [](const Tail& a, const Tail& b) { return a.cost < b.cost; });
+                for (Tail& t : tails) {
+                    if (search.path_free(node.pose, t.path)) {
                         found_node = at;
-                        tail = std::move(path);
+                        tail = std::move(t.path);
+                        if (t.target->straight != 0.0) {
+                            tail.segments.push_back({Turn::Straight, t.target->straight});
+                        }
                         break;
                     }
                 }
@@ -433,7 +489,7 @@ PlanResult plan_route(const LevelLayout& layout, const PlanSettings& settings) {
         result.path.push_back({start, false});
         for (std::size_t c = 1; c < chain.size(); ++c) {
             const Node& n = nodes[chain[c]];
-            append_move(result.path, nodes[n.parent].pose, n.move, car.turn_radius);
+            append_move(result.path, nodes[n.parent].pose, n.move, radius);
         }
         Pose at = nodes[found_node].pose;
         for (const Segment& s : tail.segments) {
@@ -441,15 +497,17 @@ PlanResult plan_route(const LevelLayout& layout, const PlanSettings& settings) {
                 std::max(1, static_cast<int>(std::ceil(std::fabs(s.length) / kSampleEvery)));
             for (int i = 1; i <= n; ++i) {
                 result.path.push_back(
-                    {drive(at, s.turn, s.length * i / n, car.turn_radius), s.length < 0.0});
+                    {drive(at, s.turn, s.length * i / n, radius), s.length < 0.0});
             }
-            at = drive(at, s.turn, s.length, car.turn_radius);
+            at = drive(at, s.turn, s.length, radius);
         }
         // The first pose carries the gear of the first move, so a start in reverse counts.
         if (result.path.size() > 1) {
             result.path.front().reverse = result.path[1].reverse;
         }
         result.found = true;
+        result.attempt = attempt;
+        result.turn_radius = radius;
         result.margin = margin;
         result.closest = kInfinity;
         for (std::size_t i = 0; i < result.path.size(); ++i) {

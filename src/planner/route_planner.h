@@ -17,8 +17,17 @@ namespace kb::plan {
 
 struct PlanSettings {
     CarShape car;
-    // Margins from every barrier tried in turn, widest first; the first that finds a way wins.
-    std::vector<double> margins{0.45, 0.32, 0.22, 0.14};
+    // The turning circle and the margin from every barrier of each try, in turn: wide turns
+    // and margins first, which the autopilot follows most surely; the first that finds a way
+    // wins.
+    struct Attempt {
+        double turn_radius = 4.5;  // m, of the rear axle's circle
+        double margin = 0.3;       // m
+    };
+    std::vector<Attempt> attempts{{6.0, 0.45}, {6.0, 0.32}, {5.0, 0.32},
+                                  {5.0, 0.22}, {4.5, 0.22}, {4.5, 0.14}};
+    // The first of them to try: a prover whose drive of one plan failed asks for the next.
+    std::size_t first_attempt = 0;
     int max_steps = 60000;  // nodes expanded per margin
     double step = 1.2;      // m of one arc or straight of the search
     // Target speeds of the route, km/h.
@@ -41,7 +50,9 @@ struct PlanResult {
     std::vector<RoutePoint> route;  // what the autopilot follows (the car's centre)
     double length = 0.0;            // m driven
     int gear_changes = 0;
-    double margin = 0.0;   // the margin it was found with, m
+    std::size_t attempt = 0;   // which of the settings' attempts found it
+    double turn_radius = 0.0;  // the turning circle it was found with, m
+    double margin = 0.0;       // the margin it was found with, m
     double closest = 0.0;  // least gap between the body and any obstacle along it, m
     int steps = 0;         // nodes expanded, over every margin tried
 };

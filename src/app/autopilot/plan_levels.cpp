@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "app/autopilot/autopilot.h"
@@ -60,7 +61,7 @@ plan::CarShape autopilot_car() {
     return car;
 }
 
-LevelPlan plan_level(int level) {
+LevelPlan plan_level(int level, std::size_t first_attempt) {
     LevelPlan out;
     out.level = level;
     LevelLayout layout;
@@ -72,6 +73,7 @@ LevelPlan plan_level(int level) {
     }
     plan::PlanSettings settings;
     settings.car = autopilot_car();
+    settings.first_attempt = first_attempt;
     const double started = thread_cpu_seconds();
     out.plan = plan::plan_route(layout, settings);
     out.cpu_seconds = thread_cpu_seconds() - started;
@@ -82,10 +84,10 @@ LevelPlan plan_level(int level) {
 
 std::string plan_table(const std::vector<LevelPlan>& plans, const std::vector<LevelRun>& runs) {
     std::string out =
-        "level  found  plan cpu s  margin m  gears  planned s  own route s  gap m  drive       "
-        "game s  closest m  stars  note\n"
-        "-----  -----  ----------  --------  -----  ---------  -----------  -----  ----------  "
-        "------  ---------  -----  ----\n";
+        "level  found  plan cpu s  try  turn m  margin m  gears  planned s  own route s  gap m  "
+        "drive        game s  closest m  stars  note\n"
+        "-----  -----  ----------  ---  ------  --------  -----  ---------  -----------  -----  "
+        "-----------  ------  ---------  -----  ----\n";
     int proven = 0;
     int shorter = 0;
     std::vector<double> cpu;
@@ -127,8 +129,10 @@ std::string plan_table(const std::vector<LevelPlan>& plans, const std::vector<Le
             continue;
         }
         out += format(
-            "%5d  %-5s  %10.3f  %8.2f  %5d  %9.1f  %11.1f  %5.2f  %-10s  %6.1f  %9.2f  %5d  %s\n",
-            p.level, "yes", p.cpu_seconds, p.plan.margin, p.plan.gear_changes, p.planned_seconds,
+            "%5d  %-5s  %10.3f  %3zu  %6.1f  %8.2f  %5d  %9.1f  %11.1f  %5.2f  %-11s  %6.1f  %9.2f  "
+            "%5d  %s\n",
+            p.level, "yes", p.cpu_seconds, p.plan.attempt + 1, p.plan.turn_radius, p.plan.margin,
+            p.plan.gear_changes, p.planned_seconds,
             p.hand_seconds, p.plan.closest, drive_result(run).c_str(),
             run != nullptr ? run->game_seconds : 0.0, run != nullptr ? run->closest : 0.0f,
             run != nullptr ? run->stars : 0, note.c_str());
@@ -155,40 +159,81 @@ std::string plan_table(const std::vector<LevelPlan>& plans, const std::vector<Le
     return out;
 }
 
-std::shared_ptr<AutopilotOutcome> install_plan_levels(Engine& engine,
-                                                      const std::vector<int>& levels) {
-    auto plans = std::make_shared<std::vector<LevelPlan>>();
-    std::vector<int> to_drive;
-    std::map<int, std::vector<RoutePoint>> routes;
-    for (int level : levels) {
-        plans->push_back(plan_level(level));
-        const LevelPlan& p = plans->back();
-        std::printf("level %d: %s (%.3f s of CPU)\n", level,
-                    !p.error.empty() ? p.error.c_str()
-                    : p.plan.found   ? "planned"
-                                     : ("no route: " + p.plan.reason).c_str(),
-                    p.cpu_seconds);
-        std::fflush(stdout);
-        if (p.plan.found) {
-            to_drive.push_back(level);
-            routes[level] = p.plan.route;
+namespace {
+
+// Drives the plans found, a round at a time: a plan whose drive fails is planned again with
+// the planner's next, tighter settings, and driven in the next round, until each level is
+// parked or the planner has no try left.
+struct Prover : std::enable_shared_from_this<Prover> {
+    Engine& engine;
+    std::vector<LevelPlan> plans;
+    std::vector<LevelRun> runs;  // the last drive of each level
+    std::shared_ptr<AutopilotOutcome> outcome = std::make_shared<AutopilotOutcome>();
+
+    explicit Prover(Engine& e) : engine(e) {}
+
+    LevelPlan* plan_of(int level) {
+        for (LevelPlan& p : plans) {
+            if (p.level == level) {
+                return &p;
+            }
         }
+        return nullptr;
     }
-    auto outcome = std::make_shared<AutopilotOutcome>();
-    GameObject& object = engine.create_object("Autopilot");
-    object.set_keep_across_loads(true);
-    auto& pilot = object.add_component<Autopilot>();
-    pilot.levels = to_drive;
-    pilot.routes = routes;
-    pilot.on_level = [](const LevelRun& run) {
-        std::printf("%s\n", run_line(run).c_str());
+
+    void drive(const std::vector<int>& levels) {
+        GameObject& object = engine.create_object("Autopilot");
+        object.set_keep_across_loads(true);
+        auto& pilot = object.add_component<Autopilot>();
+        pilot.levels = levels;
+        for (int level : levels) {
+            pilot.routes[level] = plan_of(level)->plan.route;
+        }
+        pilot.on_level = [this](const LevelRun& run) {
+            const LevelPlan* p = plan_of(run.level);
+            std::printf("%s (plan %zu)\n", run_line(run).c_str(), p->plan.attempt + 1);
+            std::fflush(stdout);
+        };
+        auto self = shared_from_this();
+        pilot.on_done = [self, &object](const std::vector<LevelRun>& driven) {
+            self->engine.destroy(object);
+            self->after_round(driven);
+        };
+    }
+
+    void after_round(const std::vector<LevelRun>& driven) {
+        std::vector<int> again;
+        for (const LevelRun& run : driven) {
+            auto kept = std::find_if(runs.begin(), runs.end(),
+                                     [&](const LevelRun& r) { return r.level == run.level; });
+            if (kept != runs.end()) {
+                *kept = run;
+            } else {
+                runs.push_back(run);
+            }
+            if (run.finished) {
+                continue;
+            }
+            LevelPlan& p = *plan_of(run.level);
+            LevelPlan next = plan_level(run.level, p.plan.attempt + 1);
+            next.cpu_seconds += p.cpu_seconds;
+            if (next.plan.found) {
+                std::printf("level %d: planned again with plan %zu (%.3f s of CPU in all)\n",
+                            run.level, next.plan.attempt + 1, next.cpu_seconds);
+                p = next;
+                again.push_back(run.level);
+            } else {
+                p.cpu_seconds = next.cpu_seconds;
+            }
+        }
+        if (!again.empty()) {
+            drive(again);
+            return;
+        }
+        std::printf("\n%s", plan_table(plans, runs).c_str());
         std::fflush(stdout);
-    };
-    pilot.on_done = [outcome, plans, &engine](const std::vector<LevelRun>& runs) {
-        std::printf("\n%s", plan_table(*plans, runs).c_str());
-        std::fflush(stdout);
-        bool all = !plans->empty();
-        for (const LevelPlan& p : *plans) {
+        bool all = !plans.empty();
+        for (const LevelPlan& p : plans) {
             const auto run = std::find_if(runs.begin(), runs.end(),
                                           [&](const LevelRun& r) { return r.level == p.level; });
             all = all && run != runs.end() && run->finished;
@@ -196,8 +241,40 @@ std::shared_ptr<AutopilotOutcome> install_plan_levels(Engine& engine,
         outcome->done = true;
         outcome->exit_code = all ? 0 : 1;
         engine.request_quit();
-    };
-    return outcome;
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<AutopilotOutcome> install_plan_levels(Engine& engine,
+                                                      const std::vector<int>& levels) {
+    auto prover = std::make_shared<Prover>(engine);
+    std::vector<int> to_drive;
+    for (int level : levels) {
+        prover->plans.push_back(plan_level(level));
+        const LevelPlan& p = prover->plans.back();
+        std::printf("level %d: %s (%.3f s of CPU)\n", level,
+                    !p.error.empty() ? p.error.c_str()
+                    : p.plan.found   ? "planned"
+                                     : ("no route: " + p.plan.reason).c_str(),
+                    p.cpu_seconds);
+        if (p.plan.found && std::getenv("KB_TRACE")) {
+            for (const RoutePoint& r : p.plan.route) {
+                std::printf("  %.2f %.2f %s %.0f\n", r.position.x, r.position.z, r.reverse ? "R" : "F", r.speed_kmh);
+            }
+        }
+        std::fflush(stdout);
+        if (p.plan.found) {
+            to_drive.push_back(level);
+        }
+    }
+    if (to_drive.empty()) {
+        // Nothing to drive: the table at once, on the first frame.
+        prover->after_round({});
+    } else {
+        prover->drive(to_drive);
+    }
+    return prover->outcome;
 }
 
 }  // namespace kb

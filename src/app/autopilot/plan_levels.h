@@ -28,15 +28,15 @@ struct LevelPlan {
 // The car the autopilot drives (the first of the showroom), as the planner sees it.
 plan::CarShape autopilot_car();
 
-// Plans one shipped level.
-LevelPlan plan_level(int level);
+// Plans one shipped level, from the planner's try `first_attempt` on.
+LevelPlan plan_level(int level, std::size_t first_attempt = 0);
 
 // The table: one row per level, then a summary of what was proven and what planning cost.
 std::string plan_table(const std::vector<LevelPlan>& plans, const std::vector<LevelRun>& runs);
 
-// Plans `levels` now, then puts the autopilot into the engine to drive every plan found; the
-// table is printed when the last is driven. Exit code 0 when every level's plan was found and
-// finished without touching a barrier.
+// Plans `levels` now, then puts the autopilot into the engine to drive every plan found; a
+// plan whose drive fails is planned again with the planner's next settings and driven again.
+// The table is printed when the last is driven. Exit code 0 when every level was parked.
 std::shared_ptr<AutopilotOutcome> install_plan_levels(Engine& engine,
                                                       const std::vector<int>& levels);
 
