@@ -115,8 +115,9 @@ class GroundDistance {
 
 class Search {
   public:
-    Search(const ObstacleMap& map, const PlanSettings& settings, double radius, double margin)
-        : map_(map), settings_(settings), radius_(radius), margin_(margin) {
+    Search(const ObstacleMap& map, const PlanSettings& settings, double radius, double margin,
+           const Pose& bay_center)
+        : map_(map), settings_(settings), radius_(radius), margin_(margin), bay_(bay_center) {
         columns_ = static_cast<int>(std::ceil(map.columns() * map.cell() / kSearchCell)) + 1;
         rows_ = static_cast<int>(std::ceil(map.rows() * map.cell() / kSearchCell)) + 1;
         best_.assign(static_cast<std::size_t>(columns_) * rows_ * kHeadings, kInfinity);
@@ -144,7 +145,7 @@ class Search {
         for (int i = 1; i <= checks; ++i) {
             const double d = move.distance * i / checks;
             const Pose p = move_by(from, move, d, radius_);
-            if (!map_.free(p, margin_)) {
+            if (!map_.free(p, margin_at(p))) {
                 return false;
             }
             crowd += crowding(p) * length / checks;
@@ -154,10 +155,11 @@ class Search {
     }
 
     bool straight_free(const Pose& from, double distance) const {
-        const int checks = std::max(1, static_cast<int>(std::ceil(std::fabs(distance) /
-                                                                  kCheckEvery)));
+        const int checks =
+            std::max(1, static_cast<int>(std::ceil(std::fabs(distance) / kCheckEvery)));
         for (int i = 1; i <= checks; ++i) {
-            if (!map_.free(drive(from, Turn::Straight, distance * i / checks, 1.0), margin_)) {
+            const Pose p = drive(from, Turn::Straight, distance * i / checks, 1.0);
+            if (!map_.free(p, margin_at(p))) {
                 return false;
             }
         }
@@ -172,13 +174,22 @@ class Search {
                 std::max(1, static_cast<int>(std::ceil(std::fabs(s.length) / kCheckEvery)));
             for (int i = 1; i <= checks; ++i) {
                 const Pose p = drive(at, turn, s.length * i / checks, radius_);
-                if (!map_.free(p, margin_)) {
+                if (!map_.free(p, margin_at(p))) {
                     return false;
                 }
             }
             at = drive(at, turn, s.length, radius_);
         }
         return true;
+    }
+
+    // The margin kept at a pose: the try's own near the bay, where the pieces round it leave
+    // no more, and wider away from it, where the autopilot swings wider of its path.
+    double margin_at(const Pose& rear) const {
+        const double ahead = 0.5 * map_.car().wheelbase;
+        const double d = std::hypot(rear.x + ahead * std::cos(rear.heading) - bay_.x,
+                                    rear.y + ahead * std::sin(rear.heading) - bay_.y);
+        return margin_ + std::clamp(0.1 * (d - 5.0), 0.0, settings_.far_margin);
     }
 
     int key(const Pose& p) const {
@@ -196,6 +207,7 @@ class Search {
     const PlanSettings& settings_;
     double radius_;
     double margin_;
+    Pose bay_;
     int columns_ = 0;
     int rows_ = 0;
     std::vector<double> best_;
@@ -350,7 +362,7 @@ PlanResult plan_route(const LevelLayout& layout, const PlanSettings& settings) {
          ++attempt) {
         const double margin = settings.attempts[attempt].margin;
         const double radius = settings.attempts[attempt].turn_radius;
-        Search search(map, settings, radius, margin);
+        Search search(map, settings, radius, margin, bay_center);
         std::vector<Pose> open_goals;
         for (const Pose& goal : goals) {
             if (map.free(goal, margin)) {
@@ -415,13 +427,14 @@ PlanResult plan_route(const LevelLayout& layout, const PlanSettings& settings) {
                 for (const Target& t : open_targets) {
                     std::vector<CurvePath> paths = curve_paths(node.pose, t.before, radius);
                     for (std::size_t p = 0; p < paths.size() && p < 4; ++p) {
-                        double cost = tail_cost(paths[p], node.move) + t.extra +
-                                      std::fabs(t.straight) * (t.straight < 0.0 ? kReverseFactor
-                                                                                : 1.0);
+                        double cost =
+                            tail_cost(paths[p], node.move) + t.extra +
+                            std::fabs(t.straight) * (t.straight < 0.0 ? kReverseFactor : 1.0);
                         const double last = paths[p].segments.empty()
                                                 ? node.move.distance
                                                 : paths[p].segments.back().length;
-                        if (t.straight != 0.0 && last != 0.0 && (last < 0.0) != (t.straight < 0.0)) {
+                        if (t.straight != 0.0 && last != 0.0 &&
+                            (last < 0.0) != (t.straight < 0.0)) {
                             cost += kGearChangeCost;
                         }
                         tails.push_back({cost, std::move(paths[p]), &t});

@@ -26,6 +26,8 @@ struct PlanSettings {
     };
     std::vector<Attempt> attempts{{6.0, 0.45}, {6.0, 0.32}, {5.0, 0.32},
                                   {5.0, 0.22}, {4.5, 0.22}, {4.5, 0.14}};
+    // Added to the margin away from the bay, growing 0.1 m a metre from 5 m out, up to this.
+    double far_margin = 0.35;
     // The first of them to try: a prover whose drive of one plan failed asks for the next.
     std::size_t first_attempt = 0;
     int max_steps = 60000;  // nodes expanded per margin
@@ -53,8 +55,8 @@ struct PlanResult {
     std::size_t attempt = 0;   // which of the settings' attempts found it
     double turn_radius = 0.0;  // the turning circle it was found with, m
     double margin = 0.0;       // the margin it was found with, m
-    double closest = 0.0;  // least gap between the body and any obstacle along it, m
-    int steps = 0;         // nodes expanded, over every margin tried
+    double closest = 0.0;      // least gap between the body and any obstacle along it, m
+    int steps = 0;             // nodes expanded, over every margin tried
 };
 
 PlanResult plan_route(const LevelLayout& layout, const PlanSettings& settings = {});

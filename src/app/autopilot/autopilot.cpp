@@ -2,8 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
@@ -179,11 +177,7 @@ void Autopilot::drive() {
     pose.yaw = glm::degrees(std::atan2(forward.x, forward.z));
     pose.speed = body_rb != nullptr ? glm::dot(body_rb->velocity(), forward) : 0.0f;
     pose.reverse_gear = CarController::reverse;
-    const DriveCommand cmd = follower_->update(pose);
-    if (std::getenv("KB_TRACE") && int(run_.game_seconds * 60) % 30 == 0) {
-        std::printf("t %.1f pos %.2f %.2f yaw %.1f v %.2f rev %d leg %d off %.2f steer %.1f acc %d brk %d sh %d done %d\n", run_.game_seconds, pose.position.x, pose.position.y, pose.yaw, pose.speed, pose.reverse_gear, follower_->leg(), follower_->off_route(), cmd.steer, cmd.accelerate, cmd.brake, cmd.shift, cmd.done);
-    }
-    apply(cmd);
+    apply(follower_->update(pose));
 }
 
 void Autopilot::apply(const DriveCommand& command) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 
 #include "app/autopilot/autopilot.h"
@@ -129,13 +128,13 @@ std::string plan_table(const std::vector<LevelPlan>& plans, const std::vector<Le
             continue;
         }
         out += format(
-            "%5d  %-5s  %10.3f  %3zu  %6.1f  %8.2f  %5d  %9.1f  %11.1f  %5.2f  %-11s  %6.1f  %9.2f  "
+            "%5d  %-5s  %10.3f  %3zu  %6.1f  %8.2f  %5d  %9.1f  %11.1f  %5.2f  %-11s  %6.1f  %9.2f "
+            " "
             "%5d  %s\n",
             p.level, "yes", p.cpu_seconds, p.plan.attempt + 1, p.plan.turn_radius, p.plan.margin,
-            p.plan.gear_changes, p.planned_seconds,
-            p.hand_seconds, p.plan.closest, drive_result(run).c_str(),
-            run != nullptr ? run->game_seconds : 0.0, run != nullptr ? run->closest : 0.0f,
-            run != nullptr ? run->stars : 0, note.c_str());
+            p.plan.gear_changes, p.planned_seconds, p.hand_seconds, p.plan.closest,
+            drive_result(run).c_str(), run != nullptr ? run->game_seconds : 0.0,
+            run != nullptr ? run->closest : 0.0f, run != nullptr ? run->stars : 0, note.c_str());
     }
     std::sort(cpu.begin(), cpu.end());
     const double median =
@@ -258,11 +257,6 @@ std::shared_ptr<AutopilotOutcome> install_plan_levels(Engine& engine,
                     : p.plan.found   ? "planned"
                                      : ("no route: " + p.plan.reason).c_str(),
                     p.cpu_seconds);
-        if (p.plan.found && std::getenv("KB_TRACE")) {
-            for (const RoutePoint& r : p.plan.route) {
-                std::printf("  %.2f %.2f %s %.0f\n", r.position.x, r.position.z, r.reverse ? "R" : "F", r.speed_kmh);
-            }
-        }
         std::fflush(stdout);
         if (p.plan.found) {
             to_drive.push_back(level);
