@@ -90,6 +90,43 @@ struct Packer {
     }
 };
 
+// A column of numbers packed by bits: their common divisor, the least of them, the bits each
+// takes, then each one over the divisor, less the least, in that many bits. Numbers with no
+// pattern but a grid (pieces scattered over a lot) take fewest bytes this way.
+void packed_column(Packer& p, const std::vector<std::int64_t>& values, Bytes& bits_out,
+                   int& bit_fill) {
+    std::int64_t divisor = 0;
+    for (std::int64_t v : values) {
+        divisor = std::gcd(divisor, v < 0 ? -v : v);
+    }
+    p.unsigned_value(static_cast<std::uint64_t>(divisor));
+    if (divisor == 0) {
+        return;
+    }
+    std::int64_t least = values.front() / divisor;
+    std::int64_t most = least;
+    for (std::int64_t v : values) {
+        least = std::min(least, v / divisor);
+        most = std::max(most, v / divisor);
+    }
+    p.signed_value(least);
+    int bits = 0;
+    while (bits < 63 && (static_cast<std::uint64_t>(most - least) >> bits) != 0) {
+        ++bits;
+    }
+    p.unsigned_value(static_cast<std::uint64_t>(bits));
+    for (std::int64_t v : values) {
+        const std::uint64_t u = static_cast<std::uint64_t>(v / divisor - least);
+        for (int b = bits - 1; b >= 0; --b) {
+            if (bit_fill == 0) {
+                bits_out.push_back(0);
+            }
+            bits_out.back() |= static_cast<std::uint8_t>(((u >> b) & 1u) << (7 - bit_fill));
+            bit_fill = (bit_fill + 1) % 8;
+        }
+    }
+}
+
 struct Unpacker {
     const Bytes& bytes;
     std::size_t at = 0;
@@ -145,6 +182,34 @@ struct Unpacker {
     }
 };
 
+// Reads the heads of a bit-packed column (divisor, least, bits); its numbers come later.
+struct PackedHead {
+    std::int64_t divisor = 0;
+    std::int64_t least = 0;
+    int bits = 0;
+};
+
+PackedHead packed_head(Unpacker& u) {
+    PackedHead h;
+    const std::uint64_t divisor = u.unsigned_value();
+    if (!u.ok || divisor == 0) {
+        return h;
+    }
+    if (divisor > static_cast<std::uint64_t>(kMaxPacked)) {
+        u.ok = false;
+        return h;
+    }
+    h.divisor = static_cast<std::int64_t>(divisor);
+    h.least = u.signed_value();
+    const std::uint64_t bits = u.unsigned_value();
+    if (bits > 40) {
+        u.ok = false;
+        return h;
+    }
+    h.bits = static_cast<int>(bits);
+    return h;
+}
+
 void pack_zone(Packer& p, const LevelZone& zone) {
     p.length(zone.position.x);
     p.length(zone.position.y);
@@ -167,7 +232,12 @@ LevelZone unpack_zone(Unpacker& u) {
     return zone;
 }
 
-Bytes pack_layout(const LevelLayout& layout, bool& ok) {
+// The two ways of writing the pieces' columns: steps from one to the next (rows of pieces on a
+// grid repeat the same steps, which compress well), or packed by bits (scattered pieces).
+constexpr std::uint64_t kRows = 0;
+constexpr std::uint64_t kPacked = 1;
+
+Bytes pack_layout(const LevelLayout& layout, std::uint64_t mode, bool& ok) {
     Packer p;
     p.unsigned_value(layout.title.size());
     p.bytes.insert(p.bytes.end(), layout.title.begin(), layout.title.end());
@@ -178,24 +248,50 @@ Bytes pack_layout(const LevelLayout& layout, bool& ok) {
     p.turn(layout.start_rotation.y);
     pack_zone(p, layout.finish.zone);
     p.unsigned_value(static_cast<std::uint64_t>(layout.finish.entry));
-    const std::size_t n = layout.pieces.size();
-    p.unsigned_value(n);
-    std::vector<std::int64_t> kinds, x, y, z, w, h, l, yaw;
+    // Pieces: a list of the kinds of piece the layout uses (kind and size), then each piece's
+    // kind from that list, position and turn, column by column, in one of two ways.
+    struct Type {
+        std::int64_t kind, w, h, l;
+        bool operator==(const Type&) const = default;
+    };
+    std::vector<Type> types;
+    std::vector<std::int64_t> type, x, y, z, yaw;
     for (const LevelPiece& piece : layout.pieces) {
-        kinds.push_back(static_cast<std::int64_t>(piece.kind));
+        const Type t{static_cast<std::int64_t>(piece.kind), p.quantise(piece.size.x, 0.01),
+                     p.quantise(piece.size.y, 0.01), p.quantise(piece.size.z, 0.01)};
+        auto found = std::find(types.begin(), types.end(), t);
+        if (found == types.end()) {
+            types.push_back(t);
+            found = types.end() - 1;
+        }
+        type.push_back(found - types.begin());
         x.push_back(p.quantise(piece.position.x, 0.01));
         y.push_back(p.quantise(piece.position.y, 0.01));
         z.push_back(p.quantise(piece.position.z, 0.01));
-        w.push_back(p.quantise(piece.size.x, 0.01));
-        h.push_back(p.quantise(piece.size.y, 0.01));
-        l.push_back(p.quantise(piece.size.z, 0.01));
         yaw.push_back(p.quantise(piece.yaw, 0.1));
     }
-    for (std::int64_t k : kinds) {
-        p.unsigned_value(static_cast<std::uint64_t>(k));
+    p.unsigned_value(types.size());
+    for (const Type& t : types) {
+        p.unsigned_value(static_cast<std::uint64_t>(t.kind));
+        p.signed_value(t.w);
+        p.signed_value(t.h);
+        p.signed_value(t.l);
     }
-    for (const auto* column : {&x, &y, &z, &w, &h, &l, &yaw}) {
-        p.column(*column);
+    p.unsigned_value(layout.pieces.size());
+    p.unsigned_value(mode);
+    if (mode == kRows) {
+        for (const auto* column : {&type, &x, &y, &z, &yaw}) {
+            p.column(*column);
+        }
+    } else {
+        Bytes bits;
+        int fill = 0;
+        for (const auto* column : {&type, &x, &y, &z, &yaw}) {
+            if (!column->empty()) {
+                packed_column(p, *column, bits, fill);
+            }
+        }
+        p.bytes.insert(p.bytes.end(), bits.begin(), bits.end());
     }
     ok = p.ok;
     return p.bytes;
@@ -393,16 +489,23 @@ LayoutCodeResult export_layout_code(const LevelLayout& layout) {
         return result;
     }
 #ifdef KERBSIDE_HAVE_ZLIB
-    bool packed = false;
-    const Bytes payload = pack_layout(layout, packed);
-    if (!packed) {
-        result.message = "The layout has a number too far out to put in a code.";
-        return result;
-    }
-    const std::optional<Bytes> deflated = deflate_bytes(payload);
-    if (!deflated) {
-        result.message = "The layout could not be compressed.";
-        return result;
+    // Both ways of writing the pieces are tried; the shorter is kept.
+    std::optional<Bytes> deflated;
+    for (const std::uint64_t mode : {kRows, kPacked}) {
+        bool packed = false;
+        const Bytes payload = pack_layout(layout, mode, packed);
+        if (!packed) {
+            result.message = "The layout has a number too far out to put in a code.";
+            return result;
+        }
+        std::optional<Bytes> d = deflate_bytes(payload);
+        if (!d) {
+            result.message = "The layout could not be compressed.";
+            return result;
+        }
+        if (!deflated || d->size() < deflated->size()) {
+            deflated = std::move(d);
+        }
     }
     // Format, total length, the compressed layout, then a checksum of all before it.
     std::size_t total = 1 + 1 + deflated->size() + 4;
@@ -521,37 +624,86 @@ bool import_layout_code(const std::string& raw, LevelLayout& into, std::string& 
     layout.start_rotation.y = u.turn();
     layout.finish.zone = unpack_zone(u);
     const std::uint64_t entry = u.unsigned_value();
-    const std::uint64_t count = u.unsigned_value();
-    if (!u.ok || entry > 2 || count > kMaxLayoutCodePieces) {
-        message = count > kMaxLayoutCodePieces && u.ok
-                      ? "The code holds more pieces than a layout may have."
-                      : kDamaged;
+    const std::uint64_t type_count = u.unsigned_value();
+    if (!u.ok || entry > 2 || type_count > kMaxLayoutCodePieces) {
+        message = kDamaged;
         return false;
     }
     layout.finish.entry = static_cast<BayEntry>(entry);
-    const std::size_t n = static_cast<std::size_t>(count);
-    layout.pieces.resize(n);
-    for (LevelPiece& piece : layout.pieces) {
+    struct Type {
+        PieceKind kind;
+        Vec3 size;
+    };
+    std::vector<Type> types;
+    for (std::uint64_t t = 0; t < type_count; ++t) {
         const std::uint64_t kind = u.unsigned_value();
         if (!u.ok || kind >= std::size(kKinds)) {
             message = kDamaged;
             return false;
         }
-        piece.kind = kKinds[kind];
-        piece.barrier = piece_kind_is_barrier(piece.kind);
+        Type type{kKinds[kind], Vec3(0.0f)};
+        type.size.x = u.length();
+        type.size.y = u.length();
+        type.size.z = u.length();
+        types.push_back(type);
     }
-    const std::vector<std::int64_t> x = u.column(n), y = u.column(n), z = u.column(n);
-    const std::vector<std::int64_t> w = u.column(n), h = u.column(n), l = u.column(n);
-    const std::vector<std::int64_t> yaw = u.column(n);
+    const std::uint64_t count = u.unsigned_value();
+    const std::uint64_t mode = u.unsigned_value();
+    if (!u.ok || count > kMaxLayoutCodePieces || mode > kPacked || (count > 0 && types.empty())) {
+        message = count > kMaxLayoutCodePieces && u.ok
+                      ? "The code holds more pieces than a layout may have."
+                      : kDamaged;
+        return false;
+    }
+    const std::size_t n = static_cast<std::size_t>(count);
+    std::vector<std::int64_t> columns[5];
+    if (mode == kRows) {
+        for (auto& column : columns) {
+            column = u.column(n);
+        }
+    } else if (n > 0) {
+        PackedHead heads[5];
+        for (PackedHead& h : heads) {
+            h = packed_head(u);
+        }
+        // The bits follow the heads, column after column.
+        std::size_t bit = u.at * 8;
+        for (int c = 0; c < 5 && u.ok; ++c) {
+            columns[c].assign(n, 0);
+            for (std::int64_t& v : columns[c]) {
+                std::uint64_t word = 0;
+                for (int b = 0; b < heads[c].bits; ++b, ++bit) {
+                    if (bit / 8 >= payload.size()) {
+                        u.ok = false;
+                        break;
+                    }
+                    word = (word << 1) | ((payload[bit / 8] >> (7 - bit % 8)) & 1u);
+                }
+                v = (heads[c].least + static_cast<std::int64_t>(word)) * heads[c].divisor;
+                if (v > kMaxPacked || v < -kMaxPacked) {
+                    u.ok = false;
+                }
+            }
+        }
+        u.at = (bit + 7) / 8;
+    }
     if (!u.ok || u.at != payload.size()) {
         message = kDamaged;
         return false;
     }
+    layout.pieces.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
         LevelPiece& p = layout.pieces[i];
-        p.position = Vec3(x[i] * 0.01, y[i] * 0.01, z[i] * 0.01);
-        p.size = Vec3(w[i] * 0.01, h[i] * 0.01, l[i] * 0.01);
-        p.yaw = static_cast<float>(yaw[i] * 0.1);
+        if (columns[0][i] < 0 || columns[0][i] >= static_cast<std::int64_t>(types.size())) {
+            message = kDamaged;
+            return false;
+        }
+        const Type& t = types[static_cast<std::size_t>(columns[0][i])];
+        p.kind = t.kind;
+        p.barrier = piece_kind_is_barrier(p.kind);
+        p.size = t.size;
+        p.position = Vec3(columns[1][i] * 0.01, columns[2][i] * 0.01, columns[3][i] * 0.01);
+        p.yaw = static_cast<float>(columns[4][i] * 0.1);
     }
     layout.finish_camera = layout.finish.zone.position + Vec3(0.0f, 12.0f, -10.0f);
 
