@@ -49,7 +49,7 @@ LevelLayout sixty_pieces() {
     l.lot = {{0, 0, 0}, {60, 0.9f, 80}, 0};
     l.start_position = {0, 0, -35};
     l.finish.zone = {{0, 0, 30}, {3.0f, 2, 5.6f}, 0};
-    l.pieces.push_back({PieceKind::Wall, "", {0, 0, 33.1f}, {3.6f, 1, 0.3f}, 0, true});
+    l.pieces.push_back({PieceKind::Wall, "", {0, 0, 33.0f}, {3.5f, 1, 0.5f}, 0, true});
     for (int i = 0; i < 20; ++i) {
         l.pieces.push_back(
             {PieceKind::Cone, "", {-5.0f, 0, -30.0f + 3.0f * i}, {0.4f, 0.7f, 0.4f}, 0, true});
