@@ -20,12 +20,30 @@ namespace kb {
 
 namespace {
 
+constexpr std::size_t kMaxTitleBytes = 80;
+
+// The value of one character of a code, -1 for a character no code has.
+int value_of(char c) {
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '-')
+        return 62;
+    if (c == '_')
+        return 63;
+    return -1;
+}
+
+#ifdef KERBSIDE_HAVE_ZLIB
+
 using Bytes = std::vector<std::uint8_t>;
 
 // The most bytes a code unpacks to: far more than 1000 pieces take, far less than would
 // strain memory, whatever a crafted code claims.
 constexpr std::size_t kMaxUnpacked = 64 * 1024;
-constexpr std::size_t kMaxTitleBytes = 80;
 // Packed numbers: lengths in centimetres, turns in tenths of a degree. Anything further out
 // than this is refused when packing (the level checks refuse far less already).
 constexpr double kMaxPacked = 1e8;
@@ -317,20 +335,6 @@ std::string to_text(const Bytes& bytes) {
     return out;
 }
 
-int value_of(char c) {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '-')
-        return 62;
-    if (c == '_')
-        return 63;
-    return -1;
-}
-
 Bytes from_text(const std::string& text) {
     Bytes out;
     std::uint32_t acc = 0;
@@ -410,6 +414,8 @@ std::size_t varint_size(std::uint64_t v) {
 
 const char* kDamaged =
     "The code is damaged: its checksum does not match. Copy it again, all of it.";
+
+#endif  // KERBSIDE_HAVE_ZLIB
 
 }  // namespace
 

@@ -49,7 +49,9 @@ struct Node {
 // the car's body always covers: where that disc does not fit, no pose of the car does.
 class GroundDistance {
   public:
-    GroundDistance(const ObstacleMap& map, const std::vector<Pose>& goals, double clearance)
+    template <class Clearance>
+    GroundDistance(const ObstacleMap& map, const std::vector<Pose>& goals,
+                   const Clearance& clearance)
         : map_(map), cost_(static_cast<std::size_t>(map.columns()) * map.rows(), kInfinity) {
         using Item = std::pair<double, int>;
         std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
@@ -59,7 +61,7 @@ class GroundDistance {
             for (int c = 0; c < map.columns(); ++c) {
                 const double x = map.min_x() + (c + 0.5) * map.cell();
                 const double y = map.min_y() + (r + 0.5) * map.cell();
-                passable_[index(c, r)] = map.distance_at(x, y) + half_diagonal >= clearance;
+                passable_[index(c, r)] = map.distance_at(x, y) + half_diagonal >= clearance(x, y);
             }
         }
         for (const Pose& goal : goals) {
@@ -115,9 +117,14 @@ class GroundDistance {
 
 class Search {
   public:
-    Search(const ObstacleMap& map, const PlanSettings& settings, double radius, double margin,
-           const Pose& bay_center)
-        : map_(map), settings_(settings), radius_(radius), margin_(margin), bay_(bay_center) {
+    Search(const ObstacleMap& map, const PlanSettings& settings,
+           const PlanSettings::Attempt& attempt, const Pose& bay_center)
+        : map_(map),
+          settings_(settings),
+          radius_(attempt.turn_radius),
+          margin_(attempt.margin),
+          far_margin_(attempt.wider_away ? settings.far_margin : 0.0),
+          bay_(bay_center) {
         columns_ = static_cast<int>(std::ceil(map.columns() * map.cell() / kSearchCell)) + 1;
         rows_ = static_cast<int>(std::ceil(map.rows() * map.cell() / kSearchCell)) + 1;
         best_.assign(static_cast<std::size_t>(columns_) * rows_ * kHeadings, kInfinity);
@@ -189,7 +196,10 @@ class Search {
         const double ahead = 0.5 * map_.car().wheelbase;
         const double d = std::hypot(rear.x + ahead * std::cos(rear.heading) - bay_.x,
                                     rear.y + ahead * std::sin(rear.heading) - bay_.y);
-        return margin_ + std::clamp(0.1 * (d - 5.0), 0.0, settings_.far_margin);
+        return margin_ + far_margin(d);
+    }
+    double far_margin(double from_bay) const {
+        return std::clamp(0.1 * (from_bay - 5.0), 0.0, far_margin_);
     }
 
     int key(const Pose& p) const {
@@ -207,6 +217,7 @@ class Search {
     const PlanSettings& settings_;
     double radius_;
     double margin_;
+    double far_margin_;
     Pose bay_;
     int columns_ = 0;
     int rows_ = 0;
@@ -362,7 +373,7 @@ PlanResult plan_route(const LevelLayout& layout, const PlanSettings& settings) {
          ++attempt) {
         const double margin = settings.attempts[attempt].margin;
         const double radius = settings.attempts[attempt].turn_radius;
-        Search search(map, settings, radius, margin, bay_center);
+        Search search(map, settings, settings.attempts[attempt], bay_center);
         std::vector<Pose> open_goals;
         for (const Pose& goal : goals) {
             if (map.free(goal, margin)) {
@@ -385,7 +396,10 @@ PlanResult plan_route(const LevelLayout& layout, const PlanSettings& settings) {
         for (const Pose& goal : open_goals) {
             goal_centers.push_back(body_center(car, goal));
         }
-        const GroundDistance ground_centers(map, goal_centers, car.half_width + margin);
+        const GroundDistance ground_centers(map, goal_centers, [&](double x, double y) {
+            return car.half_width + margin +
+                   search.far_margin(std::hypot(x - bay_center.x, y - bay_center.y));
+        });
         const auto to_bay = [&](const Pose& p) {
             const Pose c = body_center(car, p);
             return ground_centers.at(c.x, c.y);

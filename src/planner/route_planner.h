@@ -23,9 +23,11 @@ struct PlanSettings {
     struct Attempt {
         double turn_radius = 4.5;  // m, of the rear axle's circle
         double margin = 0.3;       // m
+        bool wider_away = true;    // keep the margin wider away from the bay (far_margin)
     };
-    std::vector<Attempt> attempts{{6.0, 0.45}, {6.0, 0.32}, {5.0, 0.32},
-                                  {5.0, 0.22}, {4.5, 0.22}, {4.5, 0.14}};
+    std::vector<Attempt> attempts{{6.0, 0.45, true},  {6.0, 0.32, true}, {5.0, 0.32, true},
+                                  {5.0, 0.22, true},  {4.5, 0.22, true}, {4.5, 0.14, true},
+                                  {5.0, 0.22, false}, {4.5, 0.14, false}};
     // Added to the margin away from the bay, growing 0.1 m a metre from 5 m out, up to this.
     double far_margin = 0.35;
     // The first of them to try: a prover whose drive of one plan failed asks for the next.

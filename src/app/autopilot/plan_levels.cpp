@@ -19,10 +19,9 @@ std::string format(const char* pattern, auto... values) {
     return text;
 }
 
-double thread_cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+// The process's CPU time: planning runs before the game's frames start, on the one thread.
+double cpu_seconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
 float route_seconds(const LevelLayout& layout, const std::vector<RoutePoint>& route) {
@@ -73,9 +72,9 @@ LevelPlan plan_level(int level, std::size_t first_attempt) {
     plan::PlanSettings settings;
     settings.car = autopilot_car();
     settings.first_attempt = first_attempt;
-    const double started = thread_cpu_seconds();
+    const double started = cpu_seconds();
     out.plan = plan::plan_route(layout, settings);
-    out.cpu_seconds = thread_cpu_seconds() - started;
+    out.cpu_seconds = cpu_seconds() - started;
     out.planned_seconds = route_seconds(layout, out.plan.route);
     out.hand_seconds = route_seconds(layout, layout.route);
     return out;

@@ -20,7 +20,7 @@ struct LevelPlan {
     int level = 0;
     std::string error;  // the level file could not be read
     plan::PlanResult plan;
-    double cpu_seconds = 0.0;      // planning time on this thread
+    double cpu_seconds = 0.0;      // planning time, CPU seconds (re-plans included)
     float planned_seconds = 0.0f;  // the plan's route at its target speeds, with stops
     float hand_seconds = 0.0f;     // the level's own route, the same way (0: none)
 };
