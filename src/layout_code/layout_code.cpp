@@ -479,7 +479,9 @@ std::string layout_file_text(const LevelLayout& layout, int level) {
         }
         doc["route"] = route;
     }
-    return doc.dump(1);
+    // Text that is not UTF-8 (a title or name from a crafted code) is written with the
+    // replacement character rather than refused with an exception.
+    return doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 LayoutCodeResult export_layout_code(const LevelLayout& layout) {

@@ -10,6 +10,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kLotWallThickness = 0.3f;  // as the layout builder makes them
+// Distances past this are not needed (the widest car with the widest margin reaches less far
+// from its centre), so the grid keeps none greater.
+constexpr double kFarEnough = 5.0;
+// The side of the squares that list the boxes near them, m.
+constexpr double kBucket = 4.0;
 
 void corners_of(const Footprint& f, Vec2 out[4]) {
     const float yaw = glm::radians(f.yaw);
@@ -108,15 +113,50 @@ ObstacleMap::ObstacleMap(const LevelLayout& layout, const CarShape& car) : car_(
     }
     columns_ = std::max(1, static_cast<int>(std::ceil((max_x - min_x_) / cell_)));
     rows_ = std::max(1, static_cast<int>(std::ceil((max_y - min_y_) / cell_)));
+    // Distances are kept up to kFarEnough: each box updates only the cells that near it.
     distance_.assign(static_cast<std::size_t>(columns_) * rows_, 0.0f);
     for (int r = 0; r < rows_; ++r) {
         for (int c = 0; c < columns_; ++c) {
             const Vec2 p(min_x_ + (c + 0.5) * cell_, min_y_ + (r + 0.5) * cell_);
-            double d = point_box(lot, p) > 0.0 ? 0.0 : 1e9;
-            for (const Box& box : boxes_) {
-                d = std::min(d, point_box(box.print, p));
+            distance_[static_cast<std::size_t>(r) * columns_ + c] =
+                point_box(lot, p) > 0.0 ? 0.0f : static_cast<float>(kFarEnough);
+        }
+    }
+    buckets_x_ = std::max(1, static_cast<int>(std::ceil((max_x - min_x_) / kBucket)));
+    buckets_y_ = std::max(1, static_cast<int>(std::ceil((max_y - min_y_) / kBucket)));
+    buckets_.assign(static_cast<std::size_t>(buckets_x_) * buckets_y_, {});
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        const Box& box = boxes_[i];
+        const Vec2 lo = box.print.center - Vec2(static_cast<float>(box.radius));
+        const Vec2 hi = box.print.center + Vec2(static_cast<float>(box.radius));
+        const int c0 = std::clamp(
+            static_cast<int>(std::floor((lo.x - kFarEnough - min_x_) / cell_)), 0, columns_ - 1);
+        const int c1 = std::clamp(
+            static_cast<int>(std::floor((hi.x + kFarEnough - min_x_) / cell_)), 0, columns_ - 1);
+        const int r0 = std::clamp(
+            static_cast<int>(std::floor((lo.y - kFarEnough - min_y_) / cell_)), 0, rows_ - 1);
+        const int r1 = std::clamp(
+            static_cast<int>(std::floor((hi.y + kFarEnough - min_y_) / cell_)), 0, rows_ - 1);
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                const Vec2 p(min_x_ + (c + 0.5) * cell_, min_y_ + (r + 0.5) * cell_);
+                float& d = distance_[static_cast<std::size_t>(r) * columns_ + c];
+                d = std::min(d, static_cast<float>(point_box(box.print, p)));
             }
-            distance_[static_cast<std::size_t>(r) * columns_ + c] = static_cast<float>(d);
+        }
+        const int b0 =
+            std::clamp(static_cast<int>(std::floor((lo.x - min_x_) / kBucket)), 0, buckets_x_ - 1);
+        const int b1 =
+            std::clamp(static_cast<int>(std::floor((hi.x - min_x_) / kBucket)), 0, buckets_x_ - 1);
+        const int s0 =
+            std::clamp(static_cast<int>(std::floor((lo.y - min_y_) / kBucket)), 0, buckets_y_ - 1);
+        const int s1 =
+            std::clamp(static_cast<int>(std::floor((hi.y - min_y_) / kBucket)), 0, buckets_y_ - 1);
+        for (int sy = s0; sy <= s1; ++sy) {
+            for (int bx = b0; bx <= b1; ++bx) {
+                buckets_[static_cast<std::size_t>(sy) * buckets_x_ + bx].push_back(
+                    static_cast<int>(i));
+            }
         }
     }
 }
@@ -155,17 +195,39 @@ bool ObstacleMap::free(const Pose& pose, double margin) const {
     const Vec2 e0 = corners[1] - corners[0];
     const Vec2 e1 = corners[3] - corners[0];
     const Vec2 axes[2] = {Vec2(-e0.y, e0.x), Vec2(-e1.y, e1.x)};
-    for (const Box& box : boxes_) {
+    const int b0 = std::clamp(static_cast<int>(std::floor((f.center.x - reach - min_x_) / kBucket)),
+                              0, buckets_x_ - 1);
+    const int b1 = std::clamp(static_cast<int>(std::floor((f.center.x + reach - min_x_) / kBucket)),
+                              0, buckets_x_ - 1);
+    const int s0 = std::clamp(static_cast<int>(std::floor((f.center.y - reach - min_y_) / kBucket)),
+                              0, buckets_y_ - 1);
+    const int s1 = std::clamp(static_cast<int>(std::floor((f.center.y + reach - min_y_) / kBucket)),
+                              0, buckets_y_ - 1);
+    for (int sy = s0; sy <= s1; ++sy) {
+        for (int bx = b0; bx <= b1; ++bx) {
+            for (const int i : buckets_[static_cast<std::size_t>(sy) * buckets_x_ + bx]) {
+                if (touches(boxes_[static_cast<std::size_t>(i)], f, reach, corners, axes)) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool ObstacleMap::touches(const Box& box, const Footprint& f, double reach, const Vec2 corners[4],
+                          const Vec2 axes[2]) {
+    {
         if (glm::length(box.print.center - f.center) > reach + box.radius) {
-            continue;
+            return false;
         }
         if (!apart_on(corners, box.corners, axes[0]) && !apart_on(corners, box.corners, axes[1]) &&
             !apart_on(corners, box.corners, box.axes[0]) &&
             !apart_on(corners, box.corners, box.axes[1])) {
-            return false;
+            return true;
         }
     }
-    return true;
+    return false;
 }
 
 double ObstacleMap::gap(const Pose& pose) const {

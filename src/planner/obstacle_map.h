@@ -34,7 +34,7 @@ class ObstacleMap {
     // The least gap between the body at `pose` and anything in the way, m (exact).
     double gap(const Pose& pose) const;
     // Distance from a ground point to the nearest obstacle, m, from the grid (a coarse guide;
-    // 0 outside the lot).
+    // 0 outside the lot, at most 5 m).
     double distance_at(double x, double y) const;
 
     // The grid every search of this map shares.
@@ -45,6 +45,9 @@ class ObstacleMap {
     double min_y() const { return min_y_; }
     bool cell_of(double x, double y, int& column, int& row) const;
 
+    // The largest lot the planner takes, m a side: its grids grow with the lot's area.
+    static constexpr double kMaxLotSide = 120.0;
+
   private:
     struct Box {
         Footprint print;
@@ -52,6 +55,8 @@ class ObstacleMap {
         Vec2 axes[2];
         double radius = 0.0;  // of the circle round it
     };
+    static bool touches(const Box& box, const Footprint& f, double reach, const Vec2 corners[4],
+                        const Vec2 axes[2]);
     CarShape car_;
     std::vector<Box> boxes_;
     double cell_ = 0.25;
@@ -60,6 +65,10 @@ class ObstacleMap {
     double min_x_ = 0.0;
     double min_y_ = 0.0;
     std::vector<float> distance_;
+    // Which boxes lie near each square of the lot (kBucket a side), for the collision test.
+    int buckets_x_ = 0;
+    int buckets_y_ = 0;
+    std::vector<std::vector<int>> buckets_;
 };
 
 }  // namespace kb::plan

@@ -127,7 +127,8 @@ class Search {
           bay_(bay_center) {
         columns_ = static_cast<int>(std::ceil(map.columns() * map.cell() / kSearchCell)) + 1;
         rows_ = static_cast<int>(std::ceil(map.rows() * map.cell() / kSearchCell)) + 1;
-        best_.assign(static_cast<std::size_t>(columns_) * rows_ * kHeadings, kInfinity);
+        best_.assign(static_cast<std::size_t>(columns_) * rows_ * kHeadings,
+                     std::numeric_limits<float>::infinity());
     }
 
     // How costly it is to drive a stretch near obstacles, per metre: nothing with room to
@@ -221,7 +222,7 @@ class Search {
     Pose bay_;
     int columns_ = 0;
     int rows_ = 0;
-    std::vector<double> best_;
+    std::vector<float> best_;  // the least cost found to each cell of the search
 };
 
 // The cost of joining the bay by a curve path, after `last` (the move before it).
@@ -319,6 +320,11 @@ std::string margin_text(double m) {
 
 PlanResult plan_route(const LevelLayout& layout, const PlanSettings& settings) {
     PlanResult result;
+    if (!(layout.lot.size.x <= ObstacleMap::kMaxLotSide &&
+          layout.lot.size.z <= ObstacleMap::kMaxLotSide)) {
+        result.reason = "the lot is too large to plan: at most 120 m a side";
+        return result;
+    }
     const ObstacleMap map(layout, settings.car);
     const CarShape& car = settings.car;
 
@@ -415,7 +421,7 @@ PlanResult plan_route(const LevelLayout& layout, const PlanSettings& settings) {
         nodes.push_back({start, 0.0, -1, Move{}});
         open.push({kHeuristicWeight * to_bay(start), 0});
         if (const int k = search.key(start); k >= 0) {
-            search.best_[k] = 0.0;
+            search.best_[k] = 0.0f;
         }
         int found_node = -1;
         CurvePath tail;
@@ -425,7 +431,7 @@ PlanResult plan_route(const LevelLayout& layout, const PlanSettings& settings) {
             open.pop();
             const Node node = nodes[at];
             const int node_key = search.key(node.pose);
-            if (node_key >= 0 && node.g > search.best_[node_key] + 1e-9) {
+            if (node_key >= 0 && static_cast<float>(node.g) > search.best_[node_key]) {
                 continue;
             }
             ++steps;
@@ -489,14 +495,14 @@ PlanResult plan_route(const LevelLayout& layout, const PlanSettings& settings) {
                         g += 0.3 * std::fabs(steer - node.move.steer);
                     }
                     const int k = search.key(to);
-                    if (k < 0 || g >= search.best_[k]) {
+                    if (k < 0 || static_cast<float>(g) >= search.best_[k]) {
                         continue;
                     }
                     const double h = to_bay(to);
                     if (!std::isfinite(h)) {
                         continue;
                     }
-                    search.best_[k] = g;
+                    search.best_[k] = static_cast<float>(g);
                     nodes.push_back({to, g, at, move});
                     open.push({g + kHeuristicWeight * h, static_cast<int>(nodes.size()) - 1});
                 }

@@ -192,6 +192,18 @@ TEST(LayoutCode, BadCodesAreRefusedWithTheirReasonAndChangeNothing) {
     }
 }
 
+TEST(LayoutCode, ATitleThatIsNotTextIsReadWithoutHarm) {
+    LevelLayout odd = sixty_pieces();
+    odd.title = "Bay \xff\xfe";  // not UTF-8, as only a crafted code would carry
+    const LayoutCodeResult exported = export_layout_code(odd);
+    ASSERT_TRUE(exported.ok) << exported.message;
+    LevelLayout read;
+    std::string message;
+    ASSERT_TRUE(import_layout_code(exported.code, read, message)) << message;
+    EXPECT_EQ(read.title, "Bay \xef\xbf\xbd\xef\xbf\xbd");  // each bad byte replaced
+    EXPECT_EQ(read.pieces.size(), 60u);
+}
+
 TEST(LayoutCode, ALayoutTooLargeForACodeIsSaidSo) {
     LevelLayout big = sixty_pieces();
     big.pieces.resize(kMaxLayoutCodePieces + 1, big.pieces[1]);

@@ -190,6 +190,10 @@ TEST(RoutePlanner, SaysClearlyWhenThereIsNoWay) {
     LevelLayout walled_start = straight_bay();
     walled_start.pieces.push_back(piece(PieceKind::Wall, {0, 0, -14}, {4, 1, 0.3f}));
     EXPECT_EQ(plan_route(walled_start).reason, "the car's start touches a barrier");
+    // A lot too large for the planner's grids is refused before any is made.
+    LevelLayout huge = straight_bay();
+    huge.lot.size = {4000, 1, 4000};
+    EXPECT_EQ(plan_route(huge).reason, "the lot is too large to plan: at most 120 m a side");
 }
 
 TEST(RoutePlanner, TheSameLayoutGivesTheSamePlan) {
