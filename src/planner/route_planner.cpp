@@ -364,6 +364,10 @@ PlanResult plan_route(const LevelLayout& layout, const PlanSettings& settings) {
         result.reason = "the car's start touches a barrier";
         return result;
     }
+    if (!map.free(start, tightest)) {
+        result.reason = "the car starts less than " + margin_text(tightest) + " from a barrier";
+        return result;
+    }
     bool bay_fits = false;
     for (const Pose& goal : goals) {
         bay_fits = bay_fits || map.free(goal, tightest);

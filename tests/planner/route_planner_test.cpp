@@ -190,6 +190,8 @@ TEST(RoutePlanner, SaysClearlyWhenThereIsNoWay) {
     LevelLayout walled_start = straight_bay();
     walled_start.pieces.push_back(piece(PieceKind::Wall, {0, 0, -14}, {4, 1, 0.3f}));
     EXPECT_EQ(plan_route(walled_start).reason, "the car's start touches a barrier");
+    walled_start.pieces.back().position.z = -11.8f;  // 0.05 m ahead of the car's nose
+    EXPECT_EQ(plan_route(walled_start).reason, "the car starts less than 0.14 m from a barrier");
     // A lot too large for the planner's grids is refused before any is made.
     LevelLayout huge = straight_bay();
     huge.lot.size = {4000, 1, 4000};
