@@ -47,6 +47,28 @@ TEST(PlannedDrive, TheAutopilotParksAlongAPlannedRoute) {
     EXPECT_TRUE(reversed);
 }
 
+TEST(PlannedDrive, ADriveThatFailsIsPlannedAgainWithTheNextTry) {
+    Engine engine;
+    engine.set_store(Store::open_in_memory());
+    install_services(engine, ServiceOptions{true, true, {}, false});
+    register_scenes(engine);
+    ASSERT_TRUE(engine.scenes().load_now(0));
+    // The first try plans turns far tighter than the car can follow, at no margin: its drive
+    // fails, and the level is planned again with the second.
+    plan::PlanSettings settings = autopilot_plan_settings();
+    settings.attempts = {{1.0, 0.0, false}, {6.0, 0.45, true}};
+    testing::internal::CaptureStdout();
+    const std::shared_ptr<AutopilotOutcome> outcome = install_plan_levels(engine, {13}, settings);
+    for (int frame = 0; frame < 60 * 300 && !outcome->done; ++frame) {
+        engine.step(1.0f / 60.0f);
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(outcome->done) << out;
+    EXPECT_NE(out.find("level 13: planned again with plan 2"), std::string::npos) << out;
+    EXPECT_NE(out.find("1 of 1 levels proven"), std::string::npos) << out;
+    EXPECT_EQ(outcome->exit_code, 0) << out;
+}
+
 TEST(PlannedDrive, TheTableSaysWhatWasProvenAndWhatWasNot) {
     LevelPlan parked;
     parked.level = 3;

@@ -59,7 +59,13 @@ plan::CarShape autopilot_car() {
     return car;
 }
 
-LevelPlan plan_level(int level, std::size_t first_attempt) {
+plan::PlanSettings autopilot_plan_settings() {
+    plan::PlanSettings settings;
+    settings.car = autopilot_car();
+    return settings;
+}
+
+LevelPlan plan_level(int level, std::size_t first_attempt, const plan::PlanSettings& given) {
     LevelPlan out;
     out.level = level;
     LevelLayout layout;
@@ -69,8 +75,7 @@ LevelPlan plan_level(int level, std::size_t first_attempt) {
         out.error = e.what();
         return out;
     }
-    plan::PlanSettings settings;
-    settings.car = autopilot_car();
+    plan::PlanSettings settings = given;
     settings.first_attempt = first_attempt;
     const double started = cpu_seconds();
     out.plan = plan::plan_route(layout, settings);
@@ -164,11 +169,12 @@ namespace {
 // parked or the planner has no try left.
 struct Prover : std::enable_shared_from_this<Prover> {
     Engine& engine;
+    plan::PlanSettings settings;
     std::vector<LevelPlan> plans;
     std::vector<LevelRun> runs;  // the last drive of each level
     std::shared_ptr<AutopilotOutcome> outcome = std::make_shared<AutopilotOutcome>();
 
-    explicit Prover(Engine& e) : engine(e) {}
+    Prover(Engine& e, const plan::PlanSettings& s) : engine(e), settings(s) {}
 
     LevelPlan* plan_of(int level) {
         for (LevelPlan& p : plans) {
@@ -213,7 +219,7 @@ struct Prover : std::enable_shared_from_this<Prover> {
                 continue;
             }
             LevelPlan& p = *plan_of(run.level);
-            LevelPlan next = plan_level(run.level, p.plan.attempt + 1);
+            LevelPlan next = plan_level(run.level, p.plan.attempt + 1, settings);
             next.cpu_seconds += p.cpu_seconds;
             if (next.plan.found) {
                 std::printf("level %d: planned again with plan %zu (%.3f s of CPU in all)\n",
@@ -245,11 +251,12 @@ struct Prover : std::enable_shared_from_this<Prover> {
 }  // namespace
 
 std::shared_ptr<AutopilotOutcome> install_plan_levels(Engine& engine,
-                                                      const std::vector<int>& levels) {
-    auto prover = std::make_shared<Prover>(engine);
+                                                      const std::vector<int>& levels,
+                                                      const plan::PlanSettings& settings) {
+    auto prover = std::make_shared<Prover>(engine, settings);
     std::vector<int> to_drive;
     for (int level : levels) {
-        prover->plans.push_back(plan_level(level));
+        prover->plans.push_back(plan_level(level, 0, settings));
         const LevelPlan& p = prover->plans.back();
         std::printf("level %d: %s (%.3f s of CPU)\n", level,
                     !p.error.empty() ? p.error.c_str()

@@ -28,8 +28,12 @@ struct LevelPlan {
 // The car the autopilot drives (the first of the showroom), as the planner sees it.
 plan::CarShape autopilot_car();
 
-// Plans one shipped level, from the planner's try `first_attempt` on.
-LevelPlan plan_level(int level, std::size_t first_attempt = 0);
+// The planner's settings for the autopilot's car.
+plan::PlanSettings autopilot_plan_settings();
+
+// Plans one shipped level, from the try `first_attempt` of `settings` on.
+LevelPlan plan_level(int level, std::size_t first_attempt = 0,
+                     const plan::PlanSettings& settings = autopilot_plan_settings());
 
 // The table: one row per level, then a summary of what was proven and what planning cost.
 std::string plan_table(const std::vector<LevelPlan>& plans, const std::vector<LevelRun>& runs);
@@ -37,7 +41,8 @@ std::string plan_table(const std::vector<LevelPlan>& plans, const std::vector<Le
 // Plans `levels` now, then puts the autopilot into the engine to drive every plan found; a
 // plan whose drive fails is planned again with the planner's next settings and driven again.
 // The table is printed when the last is driven. Exit code 0 when every level was parked.
-std::shared_ptr<AutopilotOutcome> install_plan_levels(Engine& engine,
-                                                      const std::vector<int>& levels);
+std::shared_ptr<AutopilotOutcome> install_plan_levels(
+    Engine& engine, const std::vector<int>& levels,
+    const plan::PlanSettings& settings = autopilot_plan_settings());
 
 }  // namespace kb
