@@ -7,6 +7,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
 #include "front_end/main_menu.h"
+#include "level_play/check_obstacles.h"
 #include "level_play/game_manager.h"
 #include "level_play/parked_banner.h"
 #include "level_play/reward_counter.h"
@@ -96,6 +97,16 @@ void build_parked_banner(Engine& engine) {
     words.color = rgb_hex(palette::kFinishLine);
     plate.game_object().set_active(false);
     ParkedBanner::banner = plate.game_object().ref();
+
+    // While the crash replays, a smaller plate says so and how to skip it.
+    Image& replay =
+        make_image(canvas, "ReplayBanner", at({0.5f, 1.0f}, {0, -130}, {520, 80}), kPlateColor);
+    replay.raycast_target = false;
+    Text& replay_words = make_label(replay.game_object(), "ReplayText", fill_parent(),
+                                    "Replay \u2013 tap to skip", 40);
+    replay_words.bold = true;
+    replay.game_object().set_active(false);
+    CheckObstacles::replayBanner = replay.game_object().ref();
 }
 
 }  // namespace kb

@@ -6,6 +6,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/car_builder.h"
 #include "engine/physics/collision.h"
@@ -171,6 +172,7 @@ TEST_F(TriggerFixture, TheFailureNamesTheFirstBarrierTouched) {
     body().set_velocity({0, 0, -5});
     engine.run_frames(150);
     EXPECT_EQ(manager->touched, "a barrel");
+    engine.run_frames(150);  // the replay is over
     // A second barrier touched later does not change the name.
     CheckObstacles& sensor = *car.root->get_component<CheckObstacles>();
     GameObject& cone = engine.create_object("Cone");
@@ -187,6 +189,61 @@ TEST_F(TriggerFixture, TheFailureNamesTheFirstBarrierTouched) {
     second.other_object = &bare;
     sensor.on_collision_enter(second);
     EXPECT_EQ(manager->touched, "something");
+}
+
+TEST_F(TriggerFixture, TheCrashReplaysTheLastTwoSecondsInOrderThenHoldsTheContactPose) {
+    body().set_velocity({0, 0, -5});
+    CheckObstacles& sensor = *car.root->get_component<CheckObstacles>();
+    auto* audio = engine.system<AudioSystem>();
+    int frames = 0;
+    while (!audio->played("crash") && frames++ < 300) {
+        engine.step(kFrame);
+    }
+    ASSERT_TRUE(sensor.replaying());
+    const std::vector<CheckObstacles::Pose> recorded = sensor.recorded();
+    ASSERT_GE(recorded.size(), 40u) << "a second or more of driving was recorded";
+    // Recorded oldest first: the car backed up, so z falls along the record.
+    for (std::size_t i = 1; i < recorded.size(); ++i) {
+        EXPECT_LE(recorded[i].position.z, recorded[i - 1].position.z + 1e-4f) << i;
+    }
+    const Vec3 contact = sensor.contact_pose().position;
+    // Played back in order: the car shows earlier poses, moving toward the contact.
+    engine.step(kFrame);
+    const float first_z = car.root->transform().position().z;
+    EXPECT_GT(first_z, contact.z + 0.5f) << "the replay starts back along the approach";
+    float last_z = first_z;
+    for (int i = 0; i < 100; ++i) {
+        engine.step(kFrame);
+        const float z = car.root->transform().position().z;
+        EXPECT_LE(z, last_z + 1e-4f) << "frame " << i;
+        last_z = z;
+    }
+    // It ends on the contact pose, and the failure follows as before.
+    engine.run_frames(30);
+    EXPECT_FALSE(sensor.replaying());
+    EXPECT_LT(glm::length(car.root->transform().position() - contact), 1e-3f);
+    EXPECT_TRUE(active("FailedPanel"));
+    EXPECT_EQ(engine.store().read("Ads"), 1) << "the replay adds no second failure";
+    EXPECT_TRUE(body().is_kinematic());
+}
+
+TEST_F(TriggerFixture, ATapSkipsTheReplayToTheContact) {
+    body().set_velocity({0, 0, -5});
+    CheckObstacles& sensor = *car.root->get_component<CheckObstacles>();
+    int frames = 0;
+    while (!sensor.replaying() && frames++ < 300) {
+        engine.step(kFrame);
+    }
+    ASSERT_TRUE(sensor.replaying());
+    const Vec3 contact = sensor.contact_pose().position;
+    engine.run_frames(5);
+    engine.system<Input>()->push_key("space", true);
+    engine.run_frames(1);
+    EXPECT_FALSE(sensor.replaying());
+    EXPECT_LT(glm::length(car.root->transform().position() - contact), 1e-3f);
+    EXPECT_FALSE(active("FailedPanel")) << "the failure keeps its 2 s";
+    engine.run_frames(130);
+    EXPECT_TRUE(active("FailedPanel"));
 }
 
 TEST_F(TriggerFixture, TouchingSomethingThatIsNotABarrierNeverFails) {
