@@ -221,6 +221,7 @@ int run_app(const std::vector<std::string>& args) {
     if (options.autopilot) {
         run->autopilot = install_autopilot(engine, options.levels);
     }
+    install_demo_starter();
     if (!options.script.empty()) {
         run->runner = std::make_unique<ScriptRunner>(engine, std::move(script), options.script);
     }

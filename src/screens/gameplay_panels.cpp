@@ -7,7 +7,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
 #include "front_end/main_menu.h"
-#include "level_play/check_obstacles.h"
+#include "game_state/run_fields.h"
 #include "level_play/game_manager.h"
 #include "level_play/parked_banner.h"
 #include "level_play/reward_counter.h"
@@ -54,6 +54,11 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
         after_finish.insert(after_finish.begin(), {"CurrentSceneLevels", "Next"});
     }
     make_button_row(complete, manager, after_finish, 150.0f, kPanelButtonColor);
+    // The way into the bay, played again; hidden when nothing was recorded.
+    Button& replay = make_button(complete, "WatchReplay", at({1.0f, 1.0f}, {-95, -60}, {150, 64}),
+                                 "Replay", manager, "WatchReplay");
+    replay.get_component<Image>()->color = kPanelButtonColor;
+    manager.replayButton = replay.game_object().ref();
     manager.CompletePanel = complete.parent()->ref();
 
     GameObject& failed = make_card(canvas, "FailedPanel", "You hit something");
@@ -66,6 +71,12 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
     make_button_row(failed, manager,
                     {{"Retry", "Retry"}, {"LoadLevels", "Levels"}, {"mainMenu", "Menu"}}, 150.0f,
                     kPanelButtonColor);
+    // After three failures in a row: watch the autopilot drive the level once.
+    Button& show_me = make_button(failed, "ShowMe", at({0.5f, 0.0f}, {0, 205}, {260, 64}),
+                                  "Show me", manager, "ShowMe");
+    show_me.get_component<Image>()->color = kPanelButtonColor;
+    show_me.game_object().set_active(false);
+    manager.showMeButton = show_me.game_object().ref();
     manager.FailedPanel = failed.parent()->ref();
 
     GameObject& pause = make_card(canvas, "PausePanel", "Paused");
@@ -86,7 +97,7 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
     rate.parent()->set_active(false);
 }
 
-void build_parked_banner(Engine& engine) {
+GameObject& build_parked_banner(Engine& engine) {
     // Above the driving controls and under the level's panels.
     GameObject& canvas = make_canvas(engine, "FinishBanner", 8);
     Image& plate =
@@ -106,7 +117,16 @@ void build_parked_banner(Engine& engine) {
                                     "Replay \u2013 tap to skip", 40);
     replay_words.bold = true;
     replay.game_object().set_active(false);
-    CheckObstacles::replayBanner = replay.game_object().ref();
+
+    // While the autopilot shows how the level is driven.
+    Image& demo =
+        make_image(canvas, "DemoBanner", at({0.5f, 1.0f}, {0, -60}, {640, 70}), kPlateColor);
+    demo.raycast_target = false;
+    Text& demo_words = make_label(demo.game_object(), "DemoText", fill_parent(),
+                                  "Show me \u2013 the autopilot parks it", 36);
+    demo_words.bold = true;
+    demo.game_object().set_active(run_fields::demo);
+    return replay.game_object();
 }
 
 }  // namespace kb

@@ -12,6 +12,8 @@
 #include "engine/physics/collision.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/vehicle.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/services.h"
 #include "engine/store/store.h"
 #include "front_end/main_menu.h"
@@ -19,9 +21,12 @@
 #include "level_play/check_last.h"
 #include "level_play/check_obstacles.h"
 #include "level_play/game_manager.h"
+#include "level_play/instant_replay.h"
 #include "level_play/level_complete.h"
 #include "level_play/player_position.h"
 #include "level_play/player_pref1.h"
+#include "level_play/pose_recorder.h"
+#include "level_play/replay_camera.h"
 
 namespace kb {
 namespace {
@@ -49,6 +54,16 @@ struct TriggerFixture : ::testing::Test {
 
         car = build_test_car(engine, CarSettings{});
         car.root->add_component<CheckObstacles>();
+        car.root->add_component<PoseRecorder>();
+        InstantReplay& replay = car.root->add_component<InstantReplay>();
+        GameObject& replay_camera = engine.create_object("ReplayCamera");
+        replay_camera.add_component<Camera>();
+        replay_camera.add_component<ReplayCamera>();
+        replay_camera.set_active(false);
+        replay.replayCamera = replay_camera.ref();
+        GameObject& banner = engine.create_object("ReplayBanner");
+        banner.set_active(false);
+        replay.banner = banner.ref();
 
         GameObject& cam = engine.create_object("FinishCamera");
         cam.set_active(false);
@@ -71,6 +86,16 @@ struct TriggerFixture : ::testing::Test {
     }
 
     bool active(const char* name) { return engine.find(name) != nullptr; }
+    InstantReplay& replay() { return *car.root->get_component<InstantReplay>(); }
+    // Backs the car into the wall behind it and runs frames up to the contact.
+    void back_into_the_wall() {
+        body().set_velocity({0, 0, -5});
+        int frames = 0;
+        while (!engine.system<AudioSystem>()->played("crash") && frames++ < 300) {
+            engine.step(kFrame);
+        }
+        ASSERT_TRUE(engine.system<AudioSystem>()->played("crash")) << "no contact";
+    }
     // Puts the car at rest at (x, z) facing +z and lets it settle on its wheels.
     void park_at(float x, float z) {
         car.root->transform().set_position({x, car.root->transform().position().y, z});
@@ -172,7 +197,7 @@ TEST_F(TriggerFixture, TheFailureNamesTheFirstBarrierTouched) {
     body().set_velocity({0, 0, -5});
     engine.run_frames(150);
     EXPECT_EQ(manager->touched, "a barrel");
-    engine.run_frames(150);  // the replay is over
+    engine.run_frames(150);  // the replay and the failure are over
     // A second barrier touched later does not change the name.
     CheckObstacles& sensor = *car.root->get_component<CheckObstacles>();
     GameObject& cone = engine.create_object("Cone");
@@ -191,59 +216,171 @@ TEST_F(TriggerFixture, TheFailureNamesTheFirstBarrierTouched) {
     EXPECT_EQ(manager->touched, "something");
 }
 
-TEST_F(TriggerFixture, TheCrashReplaysTheLastTwoSecondsInOrderThenHoldsTheContactPose) {
-    body().set_velocity({0, 0, -5});
-    CheckObstacles& sensor = *car.root->get_component<CheckObstacles>();
-    auto* audio = engine.system<AudioSystem>();
-    int frames = 0;
-    while (!audio->played("crash") && frames++ < 300) {
+TEST_F(TriggerFixture, TheCrashReplaysTheRecordedPosesInOrderAtNormalSpeedThenFailsOnce) {
+    back_into_the_wall();
+    ASSERT_TRUE(replay().playing());
+    const Vec3 contact = replay().end_pose().position;
+    EXPECT_TRUE(active("ReplayCamera")) << "the replay camera takes the view";
+    EXPECT_TRUE(active("ReplayBanner"));
+    const std::vector<CarPose> poses = replay().poses();
+    // Up to 2 s of physics steps: here the whole drive since the car was placed.
+    ASSERT_GE(poses.size(), 50u);
+    ASSERT_LE(poses.size(), 100u);
+    // Recorded oldest first: the car backed up, so z falls along the take.
+    for (std::size_t i = 1; i < poses.size(); ++i) {
+        EXPECT_LE(poses[i].position.z, poses[i - 1].position.z + 1e-4f) << i;
+    }
+    EXPECT_GT(poses.front().position.z, contact.z + 3.0f) << "it starts back along the approach";
+    // Played in order, each frame showing the recorded pose of its moment at 1x.
+    int last = replay().shown();
+    float seconds = 0.0f;
+    while (replay().playing()) {
         engine.step(kFrame);
+        seconds += kFrame;
+        if (!replay().playing()) {
+            break;
+        }
+        const int shown = replay().shown();
+        EXPECT_GE(shown, last);
+        EXPECT_NEAR(shown, seconds / 0.02f, 1.5f) << "normal speed";
+        EXPECT_LT(glm::length(car.root->transform().position() - poses[shown].position), 1e-4f);
+        last = shown;
+        ASSERT_LT(seconds, 3.0f) << "the replay never ended";
     }
-    ASSERT_TRUE(sensor.replaying());
-    const std::vector<CheckObstacles::Pose> recorded = sensor.recorded();
-    ASSERT_GE(recorded.size(), 40u) << "a second or more of driving was recorded";
-    // Recorded oldest first: the car backed up, so z falls along the record.
-    for (std::size_t i = 1; i < recorded.size(); ++i) {
-        EXPECT_LE(recorded[i].position.z, recorded[i - 1].position.z + 1e-4f) << i;
-    }
-    const Vec3 contact = sensor.contact_pose().position;
-    // Played back in order: the car shows earlier poses, moving toward the contact.
-    engine.step(kFrame);
-    const float first_z = car.root->transform().position().z;
-    EXPECT_GT(first_z, contact.z + 0.5f) << "the replay starts back along the approach";
-    float last_z = first_z;
-    for (int i = 0; i < 100; ++i) {
-        engine.step(kFrame);
-        const float z = car.root->transform().position().z;
-        EXPECT_LE(z, last_z + 1e-4f) << "frame " << i;
-        last_z = z;
-    }
-    // It ends on the contact pose, and the failure follows as before.
-    engine.run_frames(30);
-    EXPECT_FALSE(sensor.replaying());
-    EXPECT_LT(glm::length(car.root->transform().position() - contact), 1e-3f);
-    EXPECT_TRUE(active("FailedPanel"));
-    EXPECT_EQ(engine.store().read("Ads"), 1) << "the replay adds no second failure";
+    EXPECT_NEAR(seconds, 0.02f * static_cast<float>(poses.size()), 0.05f);
+    EXPECT_LT(glm::length(car.root->transform().position() - contact), 1e-4f)
+        << "it ends where the car touched";
+    EXPECT_FALSE(active("ReplayCamera"));
+    EXPECT_FALSE(active("ReplayBanner"));
     EXPECT_TRUE(body().is_kinematic());
+    engine.run_frames(static_cast<int>((1.9f - seconds) / kFrame));
+    EXPECT_FALSE(active("FailedPanel"));
+    engine.run_frames(12);
+    EXPECT_TRUE(active("FailedPanel")) << "the failure keeps its 2 s";
+    // Put back into the wall, the car touches it again: that is no second failure.
+    engine.run_frames(200);
+    EXPECT_EQ(engine.store().read("Ads"), 1);
 }
 
-TEST_F(TriggerFixture, ATapSkipsTheReplayToTheContact) {
-    body().set_velocity({0, 0, -5});
-    CheckObstacles& sensor = *car.root->get_component<CheckObstacles>();
-    int frames = 0;
-    while (!sensor.replaying() && frames++ < 300) {
+TEST_F(TriggerFixture, TheTouchedObjectBlinksDuringTheReplayAndShowsAfterIt) {
+    GameObject& wall = *engine.find("Wall");
+    auto& look = wall.add_component<MeshRenderer>();
+    GameObject& stripe = engine.create_object("Stripe", &wall);
+    auto& stripe_look = stripe.add_component<MeshRenderer>();
+    back_into_the_wall();
+    int hidden = 0;
+    int shown = 0;
+    while (replay().playing()) {
         engine.step(kFrame);
+        EXPECT_EQ(look.enabled(), stripe_look.enabled()) << "the whole object blinks";
+        (look.enabled() ? shown : hidden) += 1;
     }
-    ASSERT_TRUE(sensor.replaying());
-    const Vec3 contact = sensor.contact_pose().position;
+    EXPECT_GT(hidden, 25);
+    EXPECT_GT(shown, 25);
+    EXPECT_TRUE(look.enabled());
+    EXPECT_TRUE(stripe_look.enabled());
+}
+
+struct SkipCase {
+    const char* name;
+    void (*press)(Input&);
+};
+
+struct ReplaySkip : TriggerFixture, ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(ReplaySkip, EndsTheReplayAtTheContactAndALaterContactDoesNotRestartIt) {
+    back_into_the_wall();
+    const Vec3 contact = replay().end_pose().position;
     engine.run_frames(5);
-    engine.system<Input>()->push_key("space", true);
+    ASSERT_TRUE(replay().playing());
+    GetParam().press(*engine.system<Input>());
     engine.run_frames(1);
-    EXPECT_FALSE(sensor.replaying());
-    EXPECT_LT(glm::length(car.root->transform().position() - contact), 1e-3f);
+    EXPECT_FALSE(replay().playing());
+    EXPECT_LT(glm::length(car.root->transform().position() - contact), 1e-4f);
+    EXPECT_FALSE(active("ReplayCamera"));
     EXPECT_FALSE(active("FailedPanel")) << "the failure keeps its 2 s";
+    // A second barrier touched does not start the replay again.
+    GameObject& cone = engine.create_object("Cone");
+    cone.set_tag("Barrier");
+    Collision second;
+    second.other_object = &cone;
+    engine.run_frames(5);
+    car.root->get_component<CheckObstacles>()->on_collision_enter(second);
+    EXPECT_FALSE(replay().playing());
     engine.run_frames(130);
     EXPECT_TRUE(active("FailedPanel"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TapsAndKeys, ReplaySkip,
+    ::testing::Values(SkipCase{"key", [](Input& in) { in.push_key("space", true); }},
+                      SkipCase{"tap",
+                               [](Input& in) {
+                                   in.push_touch_down(1, {640, 360});
+                               }},
+                      SkipCase{"pad",
+                               [](Input& in) {
+                                   in.push_pad_added(0);
+                                   in.push_pad_button(0, "a", true);
+                               }}),
+    [](const ::testing::TestParamInfo<SkipCase>& p) { return std::string(p.param.name); });
+
+TEST_F(TriggerFixture, TheCompletionPanelReplaysTheWayIntoTheBayThenComesBack) {
+    // Drives into the bay and stops there.
+    park_at(0.0f, 6.0f);
+    body().set_velocity({0, 0, 3});
+    for (int i = 0; i < 600 && !active("CompletePanel"); ++i) {
+        if (car.root->transform().position().z > 11.5f) {
+            body().set_velocity({0, 0, 0});
+        }
+        engine.step(kFrame);
+    }
+    ASSERT_TRUE(active("CompletePanel"));
+    const Vec3 parked = car.root->transform().position();
+    engine.run_frames(60);  // the panel open, the car let go and standing
+    manager->WatchReplay();
+    EXPECT_FALSE(active("CompletePanel")) << "the panel makes room for the replay";
+    ASSERT_TRUE(replay().playing());
+    EXPECT_LT(replay().poses().front().position.z, parked.z - 2.0f) << "the way in, not the wait";
+    EXPECT_TRUE(body().is_kinematic()) << "held while it plays";
+    EXPECT_EQ(engine.find("ReplayCamera")->get_component<ReplayCamera>()->subject.get(), finish);
+    engine.run_frames(130);
+    EXPECT_FALSE(replay().playing());
+    EXPECT_TRUE(active("CompletePanel"));
+    EXPECT_FALSE(body().is_kinematic()) << "standing free again, as before the replay";
+    EXPECT_LT(glm::length(car.root->transform().position() - parked), 0.05f);
+    EXPECT_EQ(engine.store().read("cash"), 500) << "a replay pays nothing";
+}
+
+TEST_F(TriggerFixture, TheDemonstrationWritesNothingAndTellsTheLevelManagerNothing) {
+    struct Reset {
+        ~Reset() { GameManager::demo = false; }
+    } reset;
+    GameManager::demo = true;
+    // A lock zone entered.
+    GameObject& zone = engine.create_object("PrefZone");
+    auto& pref = zone.add_component<PlayerPref1>();
+    pref.Key = "Lock5";
+    pref.on_trigger_enter(*car.root->get_component<BoxCollider>());
+    // Parked in the bay: held, the finish camera, released 4 s later; no payment.
+    park_at(0.0f, 12.0f);
+    engine.run_frames(60);
+    EXPECT_TRUE(active("FinishCamera"));
+    engine.run_frames(250);
+    EXPECT_FALSE(active("FinishCamera"));
+    EXPECT_FALSE(body().is_kinematic());
+    EXPECT_FALSE(active("CompletePanel"));
+    // Then into the far wall: held, but no failure, no sound, no replay.
+    body().set_velocity({0, 0, 3});
+    engine.run_frames(300);
+    EXPECT_TRUE(body().is_kinematic());
+    EXPECT_FALSE(active("FailedPanel"));
+    EXPECT_FALSE(engine.system<AudioSystem>()->played("crash"));
+    EXPECT_FALSE(replay().playing());
+    EXPECT_EQ(GameManager::failedRuns, 0);
+    for (const char* key : {"cash", "Stars1", "BestMs1", "Ads", "Lock5", "LevelCompleted"}) {
+        EXPECT_FALSE(engine.store().exists(key)) << key;
+    }
 }
 
 TEST_F(TriggerFixture, TouchingSomethingThatIsNotABarrierNeverFails) {

@@ -27,7 +27,12 @@ class Autopilot : public Component {
     // Time a player sees the completion panel before the next level opens (game seconds).
     static constexpr double kLinger = 1.0;
 
-    std::vector<int> levels;                                    // to play, in order
+    std::vector<int> levels;  // to play, in order
+    // The player's "Show me": the level manager never hears of the drive, so its end is read
+    // from the car (held still by a barrier, or parked and let go by the finish bay), and the
+    // drive stops when the demonstration is called off (a retry or the menu from the pause
+    // panel).
+    bool demo = false;
     std::function<void(const LevelRun&)> on_level;              // after each level
     std::function<void(const std::vector<LevelRun>&)> on_done;  // after the last
 
