@@ -5,6 +5,7 @@
 
 #include "app/autopilot/autopilot.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "front_end/main_menu.h"
 #include "game_state/run_fields.h"
 #include "levels/level_check.h"
@@ -52,7 +53,10 @@ void install_demo_starter() {
         auto& pilot = object.add_component<Autopilot>();
         pilot.demo = true;
         pilot.levels = {MainMenu::CurrentLevel};
-        pilot.on_done = [&engine, &object](const std::vector<LevelRun>&) {
+        pilot.on_done = [&engine, &object](const std::vector<LevelRun>& runs) {
+            if (!runs.empty()) {
+                log_info("Show me: " + run_line(runs.front()));
+            }
             engine.destroy(object);
             if (run_fields::demo) {
                 // Played out: the level opens again, for the player.
