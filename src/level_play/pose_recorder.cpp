@@ -7,11 +7,17 @@
 
 namespace kb {
 
+void PoseRecorder::start() {
+    if (RigidBody* body = game_object().get_component<RigidBody>()) {
+        body_ = ref_to(*body);
+    }
+}
+
 void PoseRecorder::fixed_update() {
     if (closed_) {
         return;
     }
-    const RigidBody* body = game_object().get_component<RigidBody>();
+    const RigidBody* body = body_.get();
     if (body != nullptr && body->is_kinematic()) {
         // Held by the finish or by a barrier: the last 2 s up to here are the take.
         closed_ = count_ > 0;

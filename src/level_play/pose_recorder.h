@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math_types.h"
+#include "engine/core/ref.h"
 
 namespace kb {
 
@@ -17,11 +18,14 @@ struct CarPose {
     Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
+class RigidBody;
+
 class PoseRecorder : public Component {
     KB_COMPONENT(PoseRecorder)
   public:
     static constexpr float kSeconds = 2.0f;
 
+    void start() override;
     void fixed_update() override;
 
     // Records one pose (the physics step does this); the oldest goes once 2 s are kept.
@@ -35,6 +39,7 @@ class PoseRecorder : public Component {
     bool closed() const { return closed_; }
 
   private:
+    Ref<RigidBody> body_;        // the car's body, found at start
     std::vector<CarPose> ring_;  // a fixed ring of 2 s of steps
     std::size_t next_ = 0;       // where the next pose goes
     std::size_t count_ = 0;      // how many of the ring's places hold a pose

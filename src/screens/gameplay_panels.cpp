@@ -55,7 +55,7 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
     }
     make_button_row(complete, manager, after_finish, 150.0f, kPanelButtonColor);
     // The way into the bay, played again; hidden when nothing was recorded.
-    Button& replay = make_button(complete, "WatchReplay", at({1.0f, 1.0f}, {-95, -60}, {150, 64}),
+    Button& replay = make_button(complete, "WatchReplay", at({1.0f, 1.0f}, {-95, -165}, {150, 60}),
                                  "Replay", manager, "WatchReplay");
     replay.get_component<Image>()->color = kPanelButtonColor;
     manager.replayButton = replay.game_object().ref();
@@ -72,7 +72,7 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
                     {{"Retry", "Retry"}, {"LoadLevels", "Levels"}, {"mainMenu", "Menu"}}, 150.0f,
                     kPanelButtonColor);
     // After three failures in a row: watch the autopilot drive the level once.
-    Button& show_me = make_button(failed, "ShowMe", at({0.5f, 0.0f}, {0, 205}, {260, 64}),
+    Button& show_me = make_button(failed, "ShowMe", at({0.5f, 0.0f}, {0, 185}, {260, 64}),
                                   "Show me", manager, "ShowMe");
     show_me.get_component<Image>()->color = kPanelButtonColor;
     show_me.game_object().set_active(false);
