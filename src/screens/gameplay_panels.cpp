@@ -55,7 +55,7 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
     }
     make_button_row(complete, manager, after_finish, 150.0f, kPanelButtonColor);
     // The way into the bay, played again; hidden when nothing was recorded.
-    Button& replay = make_button(complete, "WatchReplay", at({1.0f, 1.0f}, {-95, -165}, {150, 60}),
+    Button& replay = make_button(complete, "WatchReplay", at({1.0f, 1.0f}, {-75, -150}, {130, 56}),
                                  "Replay", manager, "WatchReplay");
     replay.get_component<Image>()->color = kPanelButtonColor;
     manager.replayButton = replay.game_object().ref();
