@@ -13,9 +13,9 @@ namespace kb {
 
 namespace {
 
-void collect_looks(GameObject& object, std::vector<std::pair<Ref<MeshRenderer>, bool>>& looks) {
+void collect_looks(GameObject& object, std::vector<std::pair<Ref<MeshRenderer>, Material>>& looks) {
     for (MeshRenderer* renderer : object.get_components<MeshRenderer>()) {
-        looks.emplace_back(ref_to(*renderer), renderer->enabled());
+        looks.emplace_back(ref_to(*renderer), renderer->material);
     }
     for (GameObject* child : object.children()) {
         collect_looks(*child, looks);
@@ -76,6 +76,16 @@ bool InstantReplay::play(GameObject* subject, bool blink, std::function<void()> 
     if (banner) {
         banner->set_active(true);
     }
+    // The replay has the whole screen: the controls and read-outs make way.
+    hidden_.clear();
+    for (const Ref<GameObject>& part : drivingScreen) {
+        if (GameObject* object = part.get(); object != nullptr && object->active_self()) {
+            object->set_active(false);
+            hidden_.push_back(part);
+        }
+    }
+    lit_ = blink_;
+    show_subject(lit_);
     return true;
 }
 
@@ -92,16 +102,28 @@ void InstantReplay::update() {
     elapsed_ += engine().time().delta_time();
     const float length = step_ * static_cast<float>(take_.size());
     if (elapsed_ >= length) {
-        end();
+        // A contact's replay stays on the moment of the contact until the failure panel
+        // opens, so the driving screen does not flash up in between.
+        if (!blink_ || elapsed_ >= length + kHoldSeconds) {
+            end();
+            return;
+        }
+        shown_ = static_cast<int>(take_.size()) - 1;
+        show(end_);
+        lit_ = std::fmod(elapsed_, kBlinkSeconds) < kBlinkSeconds * 0.5f;
         return;
     }
     // Each recorded step is shown for the game time it took: normal speed.
     const auto at = std::min(take_.size() - 1, static_cast<std::size_t>(elapsed_ / step_));
     shown_ = static_cast<int>(at);
     show(take_[at]);
-    if (blink_) {
-        const bool lit = std::fmod(elapsed_, kBlinkSeconds) < kBlinkSeconds * 0.5f;
-        show_subject(lit);
+    lit_ = blink_ && std::fmod(elapsed_, kBlinkSeconds) < kBlinkSeconds * 0.5f;
+}
+
+void InstantReplay::late_update() {
+    // After the frame's routines, so that no other blink of the object shows through.
+    if (playing_ && blink_) {
+        show_subject(lit_);
     }
 }
 
@@ -123,10 +145,10 @@ void InstantReplay::show(const CarPose& pose) {
     t.set_rotation(pose.rotation);
 }
 
-void InstantReplay::show_subject(bool shown) {
-    for (auto& [renderer, was_on] : subject_looks_) {
+void InstantReplay::show_subject(bool lit) {
+    for (const auto& [renderer, own] : subject_looks_) {
         if (MeshRenderer* r = renderer.get()) {
-            r->set_enabled(shown && was_on);
+            r->material = lit ? warning : own;
         }
     }
 }
@@ -144,12 +166,15 @@ void InstantReplay::end() {
             body->set_kinematic(false);
         }
     }
-    for (auto& [renderer, was_on] : subject_looks_) {
-        if (MeshRenderer* r = renderer.get()) {
-            r->set_enabled(was_on);
+    show_subject(false);
+    subject_looks_.clear();
+    lit_ = false;
+    for (const Ref<GameObject>& part : hidden_) {
+        if (GameObject* object = part.get()) {
+            object->set_active(true);
         }
     }
-    subject_looks_.clear();
+    hidden_.clear();
     if (GameObject* camera = replayCamera.get()) {
         camera->set_active(false);
     }

@@ -4,13 +4,16 @@
 // hazard sensor starts it at a barrier contact (the touched object blinks meanwhile); the
 // completion panel's "Replay" button starts it for the way into the bay. A tap, a key or a
 // pad button skips to the end. While it plays the car is held still, and what the car's
-// colliders touch on the replayed way is no new contact.
+// colliders touch on the replayed way is no new contact. The driving screen (its controls
+// and read-outs) makes way for the replay and comes back as it was when the replay ends;
+// the touched object flashes in a bright warning colour, the whole of it.
 #include <cstddef>
 #include <functional>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/render/material.h"
 #include "level_play/pose_recorder.h"
 
 namespace kb {
@@ -20,17 +23,34 @@ class MeshRenderer;
 class InstantReplay : public Component {
     KB_COMPONENT(InstantReplay)
   public:
-    static constexpr float kBlinkSeconds = 0.25f;  // one blink of the object: shown, then hidden
+    // One blink of the object: lit in the warning colour, then in its own.
+    static constexpr float kBlinkSeconds = 0.5f;
+    // The longest a contact's replay stays on its last moment.
+    static constexpr float kHoldSeconds = 1.0f;
 
     Ref<GameObject> replayCamera;  // an inactive camera with a ReplayCamera; on while it plays
     Ref<GameObject> banner;        // "Replay – tap to skip", shown while it plays
+    // The driving screen's controls and read-outs: hidden while it plays, each shown again
+    // after it if it was shown before.
+    std::vector<Ref<GameObject>> drivingScreen;
+    // The object's look while lit: a strong red glow that reads on any colour, in sun or
+    // shade.
+    Material warning = [] {
+        Material m = Material::colored({1.0f, 0.12f, 0.08f, 1.0f});
+        m.emission = {0.75f, 0.05f, 0.02f};
+        m.specular = 0.0f;
+        return m;
+    }();
 
     void update() override;
+    void late_update() override;
     void fixed_update() override;
 
-    // Starts the replay of the recorded take, framing `subject` (blinking when `blink`);
-    // `on_end` runs once it is over, played out or skipped. False (and nothing starts) when
-    // nothing was recorded or a replay is already playing.
+    // Starts the replay of the recorded take, framing `subject`. When `blink` (the replay of
+    // a contact) the object blinks, and once played out the replay stays on the moment of
+    // the contact until it is skipped (the failure does so as its panel opens), at most
+    // kHoldSeconds. `on_end` runs once it is over, played out or skipped. False (and nothing
+    // starts) when nothing was recorded or a replay is already playing.
     bool play(GameObject* subject, bool blink, std::function<void()> on_end = {});
     // Ends the replay at once, the car back where it ended.
     void Skip();
@@ -47,13 +67,15 @@ class InstantReplay : public Component {
     int shown() const { return shown_; }
     // Where the car stood when the replay started: it ends there.
     const CarPose& end_pose() const { return end_; }
+    // Whether the touched object shows lit in the warning colour at this moment.
+    bool lit() const { return playing_ && blink_ && lit_; }
     // Whether a tap or key went down this frame (what skips the replay).
     static bool skip_pressed(const Engine& engine);
 
   private:
     void show(const CarPose& pose);
     void end();
-    void show_subject(bool shown);
+    void show_subject(bool lit);
 
     std::vector<CarPose> take_;
     CarPose end_;
@@ -65,8 +87,10 @@ class InstantReplay : public Component {
     bool was_held_ = false;
     bool blink_ = false;
     bool started_this_frame_ = false;
+    bool lit_ = false;
     Ref<GameObject> subject_;
-    std::vector<std::pair<Ref<MeshRenderer>, bool>> subject_looks_;  // and whether each was on
+    std::vector<std::pair<Ref<MeshRenderer>, Material>> subject_looks_;  // and each one's own
+    std::vector<Ref<GameObject>> hidden_;  // what of the driving screen it hid
     std::function<void()> on_end_;
 };
 

@@ -131,12 +131,21 @@ void build_gameplay_scene(Engine& engine, const LevelSet& levels) {
     replay_camera.add_component<Camera>().field_of_view = 50.0f;
     replay_camera.add_component<ReplayCamera>();
     replay_camera.set_active(false);
+    build_gameplay_controls(engine, &manager, cars);
+    // The driving screen makes way while a replay plays: the controls with their read-outs,
+    // and the pause button.
+    std::vector<Ref<GameObject>> driving_screen;
+    for (const char* name : {"DrivingControls", "Pause"}) {
+        if (GameObject* part = engine.find(name)) {
+            driving_screen.push_back(part->ref());
+        }
+    }
     for (GameObject* car : cars) {
         auto* replay = car->get_component<InstantReplay>();
         replay->replayCamera = replay_camera.ref();
         replay->banner = replay_banner.ref();
+        replay->drivingScreen = driving_screen;
     }
-    build_gameplay_controls(engine, &manager, cars);
 }
 
 void register_gameplay_scene(Engine& engine) {

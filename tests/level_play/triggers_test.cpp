@@ -232,14 +232,13 @@ TEST_F(TriggerFixture, TheCrashReplaysTheRecordedPosesInOrderAtNormalSpeedThenFa
     }
     EXPECT_GT(poses.front().position.z, contact.z + 3.0f) << "it starts back along the approach";
     // Played in order, each frame showing the recorded pose of its moment at 1x.
+    const int last_pose = static_cast<int>(poses.size()) - 1;
     int last = replay().shown();
     float seconds = 0.0f;
-    while (replay().playing()) {
+    while (replay().shown() < last_pose) {
         engine.step(kFrame);
         seconds += kFrame;
-        if (!replay().playing()) {
-            break;
-        }
+        ASSERT_TRUE(replay().playing()) << "ended before its last pose";
         const int shown = replay().shown();
         EXPECT_GE(shown, last);
         EXPECT_NEAR(shown, seconds / 0.02f, 1.5f) << "normal speed";
@@ -247,38 +246,95 @@ TEST_F(TriggerFixture, TheCrashReplaysTheRecordedPosesInOrderAtNormalSpeedThenFa
         last = shown;
         ASSERT_LT(seconds, 3.0f) << "the replay never ended";
     }
-    EXPECT_NEAR(seconds, 0.02f * static_cast<float>(poses.size()), 0.05f);
-    EXPECT_LT(glm::length(car.root->transform().position() - contact), 1e-4f)
-        << "it ends where the car touched";
+    EXPECT_NEAR(seconds, 0.02f * static_cast<float>(last_pose), 0.05f);
+    // Then it stays on the contact, the driving screen still away, until the failure panel
+    // opens at 2 s.
+    while (!active("FailedPanel")) {
+        EXPECT_TRUE(active("ReplayCamera")) << "at " << seconds << " s";
+        EXPECT_TRUE(active("ReplayBanner"));
+        // (the last recorded pose is the step before the contact, a centimetre short)
+        EXPECT_LT(glm::length(car.root->transform().position() - contact), 0.02f)
+            << "it stays where the car touched";
+        engine.step(kFrame);
+        seconds += kFrame;
+        ASSERT_LT(seconds, 2.2f) << "no failure panel";
+    }
+    EXPECT_GT(seconds, 1.9f) << "the failure keeps its 2 s";
+    EXPECT_FALSE(replay().playing());
     EXPECT_FALSE(active("ReplayCamera"));
     EXPECT_FALSE(active("ReplayBanner"));
+    EXPECT_LT(glm::length(car.root->transform().position() - contact), 1e-4f);
     EXPECT_TRUE(body().is_kinematic());
-    engine.run_frames(static_cast<int>((1.9f - seconds) / kFrame));
-    EXPECT_FALSE(active("FailedPanel"));
-    engine.run_frames(12);
-    EXPECT_TRUE(active("FailedPanel")) << "the failure keeps its 2 s";
     // Put back into the wall, the car touches it again: that is no second failure.
     engine.run_frames(200);
     EXPECT_EQ(engine.store().read("Ads"), 1);
 }
 
-TEST_F(TriggerFixture, TheTouchedObjectBlinksDuringTheReplayAndShowsAfterIt) {
+TEST_F(TriggerFixture, TheTouchedObjectBlinksWholeDuringTheReplayAndLooksItsOwnAfterIt) {
     GameObject& wall = *engine.find("Wall");
+    const Material own = Material::colored({0.5f, 0.5f, 0.5f, 1.0f});
+    const Material stripes = Material::colored({0.9f, 0.1f, 0.1f, 1.0f});
     auto& look = wall.add_component<MeshRenderer>();
+    look.material = own;
     GameObject& stripe = engine.create_object("Stripe", &wall);
     auto& stripe_look = stripe.add_component<MeshRenderer>();
+    stripe_look.material = stripes;
     back_into_the_wall();
-    int hidden = 0;
-    int shown = 0;
-    while (replay().playing()) {
+    const InstantReplay& r = replay();
+    int lit = 0;
+    int plain = 0;
+    int changes = 0;
+    bool was_lit = r.lit();
+    while (r.playing()) {
+        // Another blink of the same object (the hit's own) writes in between: the replay's
+        // look wins each frame.
+        look.material = own;
         engine.step(kFrame);
-        EXPECT_EQ(look.enabled(), stripe_look.enabled()) << "the whole object blinks";
-        (look.enabled() ? shown : hidden) += 1;
+        if (!r.playing()) {
+            break;
+        }
+        EXPECT_TRUE(look.enabled() && stripe_look.enabled()) << "never hidden";
+        const bool now = look.material.color == r.warning.color;
+        EXPECT_EQ(now, stripe_look.material.color == r.warning.color) << "the whole object";
+        EXPECT_EQ(now, r.lit());
+        if (!now) {
+            EXPECT_EQ(look.material.color, own.color);
+            EXPECT_EQ(stripe_look.material.color, stripes.color);
+        }
+        (now ? lit : plain) += 1;
+        changes += now != was_lit ? 1 : 0;
+        was_lit = now;
     }
-    EXPECT_GT(hidden, 25);
-    EXPECT_GT(shown, 25);
-    EXPECT_TRUE(look.enabled());
-    EXPECT_TRUE(stripe_look.enabled());
+    EXPECT_GT(lit, 25);
+    EXPECT_GT(plain, 25);
+    EXPECT_GE(changes, 5) << "it blinks, it does not just change once";
+    EXPECT_EQ(look.material.color, own.color);
+    EXPECT_EQ(stripe_look.material.color, stripes.color);
+}
+
+TEST_F(TriggerFixture, TheDrivingScreenMakesWayForTheReplayAndComesBackAsItWas) {
+    // The driving screen with its controls laid out for one scheme: the arrows shown, the
+    // wheel hidden; and a read-out that was already hidden before the replay.
+    GameObject& controls = engine.create_object("DrivingControls");
+    engine.create_object("Left", &controls);
+    engine.create_object("steeringWheel", &controls).set_active(false);
+    GameObject& pause = engine.create_object("Pause");
+    GameObject& hint = engine.create_object("Hint");
+    hint.set_active(false);
+    replay().drivingScreen = {controls.ref(), pause.ref(), hint.ref()};
+    back_into_the_wall();
+    ASSERT_TRUE(replay().playing());
+    for (const char* name : {"DrivingControls", "Left", "Pause", "Hint"}) {
+        EXPECT_FALSE(active(name)) << name << " covers the replay";
+    }
+    EXPECT_TRUE(active("ReplayBanner"));
+    engine.run_frames(150);
+    ASSERT_FALSE(replay().playing());
+    EXPECT_TRUE(active("DrivingControls"));
+    EXPECT_TRUE(active("Left"));
+    EXPECT_TRUE(active("Pause"));
+    EXPECT_FALSE(active("steeringWheel")) << "the scheme's layout is kept";
+    EXPECT_FALSE(active("Hint")) << "what was hidden before stays hidden";
 }
 
 struct SkipCase {
