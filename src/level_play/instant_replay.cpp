@@ -84,8 +84,9 @@ bool InstantReplay::play(GameObject* subject, bool blink, std::function<void()> 
             hidden_.push_back(part);
         }
     }
+    // The object lights from the frame's end on: anything else that takes the object's look
+    // at this contact (the hit's own blink) takes its own colours, not the warning.
     lit_ = blink_;
-    show_subject(lit_);
     return true;
 }
 

@@ -242,8 +242,16 @@ void ReplayCamera::aim(GameObject& car_object, GameObject* subject_object) {
         subject_box_ = car_box;
         subject_box_.centre += Vec3(0.0f, 0.0f, car_box.half.z + 2.0f);
     }
-    look_ =
-        choose_replay_look(car_box, forward, subject_box_, field_of_view(), aspect(), &far_side_);
+    if (subject_object != nullptr && subject_object->get_component<LevelComplete>() != nullptr) {
+        // The way into the bay: the car stands on the bay it is about, so it is seen from
+        // behind as it drives in, the bay's far end beyond it.
+        far_side_ = false;
+        look_ =
+            replay_look(car_box.world_centre(), forward, subject_box_.world_centre(), false, true);
+    } else {
+        look_ = choose_replay_look(car_box, forward, subject_box_, field_of_view(), aspect(),
+                                   &far_side_);
+    }
     late_update();
 }
 

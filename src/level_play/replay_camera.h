@@ -7,6 +7,7 @@
 // the replay starts, from where the car ended; after that the camera keeps the same
 // direction and moves in and out so that both stay framed as the car comes along its
 // recorded way. Of a long object (a wall, a kerb) only the part near the contact is framed.
+// The replay of the way into the bay looks from behind the car, whose bay is under it.
 #include <array>
 #include <vector>
 

@@ -54,8 +54,9 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
         after_finish.insert(after_finish.begin(), {"CurrentSceneLevels", "Next"});
     }
     make_button_row(complete, manager, after_finish, 150.0f, kPanelButtonColor);
-    // The way into the bay, played again; hidden when nothing was recorded.
-    Button& replay = make_button(complete, "WatchReplay", at({1.0f, 1.0f}, {-75, -150}, {130, 56}),
+    // The way into the bay, played again; hidden when nothing was recorded. Level with the
+    // stars, out to the right of them and of the figures below.
+    Button& replay = make_button(complete, "WatchReplay", at({1.0f, 1.0f}, {-40, -150}, {130, 56}),
                                  "Replay", manager, "WatchReplay");
     replay.get_component<Image>()->color = kPanelButtonColor;
     manager.replayButton = replay.game_object().ref();

@@ -279,7 +279,14 @@ TEST_F(TriggerFixture, TheTouchedObjectBlinksWholeDuringTheReplayAndLooksItsOwnA
     GameObject& stripe = engine.create_object("Stripe", &wall);
     auto& stripe_look = stripe.add_component<MeshRenderer>();
     stripe_look.material = stripes;
-    back_into_the_wall();
+    // At the contact itself the object still looks its own, for whatever else takes its look
+    // then (the hit's own blink keeps it to show between its flashes).
+    Collision contact;
+    contact.other_object = &wall;
+    car.root->get_component<CheckObstacles>()->on_collision_enter(contact);
+    ASSERT_TRUE(replay().playing());
+    EXPECT_EQ(look.material.color, own.color);
+    EXPECT_EQ(stripe_look.material.color, stripes.color);
     const InstantReplay& r = replay();
     int lit = 0;
     int plain = 0;
@@ -400,6 +407,9 @@ TEST_F(TriggerFixture, TheCompletionPanelReplaysTheWayIntoTheBayThenComesBack) {
     EXPECT_LT(replay().poses().front().position.z, parked.z - 2.0f) << "the way in, not the wait";
     EXPECT_TRUE(body().is_kinematic()) << "held while it plays";
     EXPECT_EQ(engine.find("ReplayCamera")->get_component<ReplayCamera>()->subject.get(), finish);
+    // Seen from behind the car as it drives in (it came along +z), not from beyond the bay.
+    EXPECT_LT(engine.find("ReplayCamera")->transform().position().z,
+              replay().poses().front().position.z);
     engine.run_frames(130);
     EXPECT_FALSE(replay().playing());
     EXPECT_TRUE(active("CompletePanel"));
