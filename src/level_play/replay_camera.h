@@ -50,7 +50,7 @@ struct ReplayWindow {
     float left = -0.84f;
     float right = 0.84f;
     float bottom = -0.84f;
-    float top = 0.40f;
+    float top = 0.30f;  // the banner ends above this on screens from 4:3 to 21:9
 };
 
 // The direction the replay camera looks along (unit length, downwards): from the car's side

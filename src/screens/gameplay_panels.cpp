@@ -119,12 +119,14 @@ GameObject& build_parked_banner(Engine& engine) {
     replay_words.bold = true;
     replay.game_object().set_active(false);
 
-    // While the autopilot shows how the level is driven.
-    Image& demo =
-        make_image(canvas, "DemoBanner", at({0.5f, 1.0f}, {0, -60}, {640, 70}), kPlateColor);
+    // While the autopilot shows how the level is driven: a plate in the top row, after the
+    // level and speed read-outs and short of the camera switch on any screen from 4:3 to the
+    // widest phone, so it hides neither them nor the way ahead.
+    Image& demo = make_image(canvas, "DemoBanner", at({0.0f, 1.0f}, {600, -18}, {260, 52}),
+                             kPanelButtonColor);
     demo.raycast_target = false;
-    Text& demo_words = make_label(demo.game_object(), "DemoText", fill_parent(),
-                                  "Show me \u2013 the autopilot parks it", 36);
+    Text& demo_words =
+        make_label(demo.game_object(), "DemoText", fill_parent(), "Autopilot demo", 26);
     demo_words.bold = true;
     demo.game_object().set_active(run_fields::demo);
     return replay.game_object();
