@@ -105,7 +105,7 @@ void InstantReplay::update() {
     if (elapsed_ >= length) {
         // A contact's replay stays on the moment of the contact until the failure panel
         // opens, so the driving screen does not flash up in between.
-        if (!blink_ || elapsed_ >= length + kHoldSeconds) {
+        if (!blink_ || elapsed_ >= std::max(length, kHoldUntil)) {
             end();
             return;
         }

@@ -25,8 +25,9 @@ class InstantReplay : public Component {
   public:
     // One blink of the object: lit in the warning colour, then in its own.
     static constexpr float kBlinkSeconds = 0.5f;
-    // The longest a contact's replay stays on its last moment.
-    static constexpr float kHoldSeconds = 1.0f;
+    // A contact's replay stays on its last moment at most until this long after it began:
+    // past the failure, which comes 2 s after the contact, however short the take.
+    static constexpr float kHoldUntil = 2.5f;
 
     Ref<GameObject> replayCamera;  // an inactive camera with a ReplayCamera; on while it plays
     Ref<GameObject> banner;        // "Replay – tap to skip", shown while it plays
@@ -49,7 +50,7 @@ class InstantReplay : public Component {
     // Starts the replay of the recorded take, framing `subject`. When `blink` (the replay of
     // a contact) the object blinks, and once played out the replay stays on the moment of
     // the contact until it is skipped (the failure does so as its panel opens), at most
-    // kHoldSeconds. `on_end` runs once it is over, played out or skipped. False (and nothing
+    // until kHoldUntil. `on_end` runs once it is over, played out or skipped. False (and nothing
     // starts) when nothing was recorded or a replay is already playing.
     bool play(GameObject* subject, bool blink, std::function<void()> on_end = {});
     // Ends the replay at once, the car back where it ended.

@@ -270,6 +270,24 @@ TEST_F(TriggerFixture, TheCrashReplaysTheRecordedPosesInOrderAtNormalSpeedThenFa
     EXPECT_EQ(engine.store().read("Ads"), 1);
 }
 
+TEST_F(TriggerFixture, AShortTakeStaysOnTheContactUntilTheFailurePanel) {
+    // A contact half a second into the level: the take is far shorter than the 2 s before
+    // the failure, and the replay still keeps the screen up to the panel.
+    Collision contact;
+    contact.other_object = engine.find("Wall");
+    car.root->get_component<CheckObstacles>()->on_collision_enter(contact);
+    ASSERT_TRUE(replay().playing());
+    ASSERT_LT(replay().poses().size(), 50u);
+    float seconds = 0.0f;
+    while (!active("FailedPanel")) {
+        ASSERT_TRUE(active("ReplayCamera")) << "at " << seconds << " s";
+        engine.step(kFrame);
+        seconds += kFrame;
+        ASSERT_LT(seconds, 2.2f) << "no failure panel";
+    }
+    EXPECT_FALSE(active("ReplayCamera"));
+}
+
 TEST_F(TriggerFixture, TheTouchedObjectBlinksWholeDuringTheReplayAndLooksItsOwnAfterIt) {
     GameObject& wall = *engine.find("Wall");
     const Material own = Material::colored({0.5f, 0.5f, 0.5f, 1.0f});
