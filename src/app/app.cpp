@@ -254,6 +254,7 @@ int run_app(const std::vector<std::string>& args) {
     } else if (options.plan_levels) {
         run->autopilot = install_plan_levels(engine, options.levels);
     }
+    install_demo_starter();
     if (!options.script.empty()) {
         run->runner = std::make_unique<ScriptRunner>(engine, std::move(script), options.script);
     }

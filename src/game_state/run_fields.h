@@ -4,6 +4,12 @@
 // storage (MainMenu::CurrentLevel, GameManager::isNext); a component of another folder reads
 // and writes the same value here, without including the owner's folder.
 
+#include <functional>
+
+namespace kb {
+class Engine;
+}
+
 namespace kb::run_fields {
 
 // MainMenu::CurrentLevel: the level chosen in the menu (1 to 50), or 0 before any is chosen.
@@ -12,5 +18,20 @@ inline int CurrentLevel = 0;
 // GameManager::isNext: the player asked the level list for the next level; the menu opens on
 // the level list instead of its main panel.
 inline bool isNext = false;
+
+// GameManager::failedLevel and GameManager::failedRuns: how many visits in a row of one level
+// ended in a failure. A finish, or leaving to the menu, counts from 0 again; failing another
+// level counts that one from 1. From three on, the failure panel offers "Show me".
+inline int failedLevel = 0;
+inline int failedRuns = 0;
+
+// GameManager::demo: the autopilot is showing the player how the level is driven ("Show me").
+// While it is set, the finish bay, the hazard sensor and the lock zones keep away from the
+// level manager and the store: no cash, no stars, no failure counted, no ad, no key written.
+inline bool demo = false;
+
+// Starts the autopilot's drive of the current level for "Show me", then the level again. Set
+// by the program (the autopilot lives above the game folders); empty where there is none.
+inline std::function<void(Engine&)> startDemo;
 
 }  // namespace kb::run_fields

@@ -13,6 +13,7 @@
 #include "engine/ui/text.h"
 #include "game_state/cash.h"
 #include "game_state/run_fields.h"
+#include "level_play/instant_replay.h"
 #include "level_play/park_stars.h"
 #include "level_play/rewards.h"
 
@@ -20,6 +21,9 @@ namespace kb {
 
 Ref<GameManager> GameManager::instance;
 bool& GameManager::isNext = run_fields::isNext;
+int& GameManager::failedLevel = run_fields::failedLevel;
+int& GameManager::failedRuns = run_fields::failedRuns;
+bool& GameManager::demo = run_fields::demo;
 
 namespace {
 
@@ -41,6 +45,12 @@ void show_ads() {
 
 void hide_large_banner() {
     AdsPelmarQuorin::ask([](AdsPelmarQuorin& a) { a.HideLargePelmarBanner(); });
+}
+
+// Leaving to the menu ends a run of failures.
+void forget_failures() {
+    run_fields::failedRuns = 0;
+    run_fields::failedLevel = 0;
 }
 
 }  // namespace
@@ -111,6 +121,10 @@ void GameManager::LevelCompleted() {
         totaltext = reward->shown;
     }
     log_info("Level " + std::to_string(level) + " finished");
+    // A finish ends a run of failures.
+    run_fields::failedRuns = 0;
+    const InstantReplay* replay = engine().find_first<InstantReplay>();
+    set_active(replayButton, replay != nullptr && replay->can_play());
     set_active(CompletePanel, true);
     show_ads();
     if (rewardedText) {
@@ -148,6 +162,17 @@ void GameManager::LevelFailed() {
     if (failedTitle) {
         failedTitle->set_text(touched.empty() ? "You hit something" : "You touched " + touched);
     }
+    // One failed visit counts once, however many contacts it had.
+    if (!failure_counted_) {
+        failure_counted_ = true;
+        if (run_fields::failedLevel != run_fields::CurrentLevel) {
+            run_fields::failedLevel = run_fields::CurrentLevel;
+            run_fields::failedRuns = 0;
+        }
+        run_fields::failedRuns = saturating_add(run_fields::failedRuns, 1);
+    }
+    set_active(showMeButton,
+               run_fields::failedRuns >= kShowMeAfter && static_cast<bool>(run_fields::startDemo));
     set_active(FailedPanel, true);
     show_ads();
     AdsCheck();
@@ -182,6 +207,7 @@ void GameManager::Resume() {
 
 void GameManager::Retry() {
     hide_large_banner();
+    run_fields::demo = false;
     engine().time().set_time_scale(1.0f);
     engine().scenes().load(kGameplayScene);
     play_click();
@@ -193,12 +219,16 @@ void GameManager::mainMenu() {
         a.HideBaner();
     });
     engine().time().set_time_scale(1.0f);
+    forget_failures();
+    run_fields::demo = false;
     engine().scenes().load(kMenuScene);
 }
 
 void GameManager::LoadLevels() {
     hide_large_banner();
     isNext = true;
+    forget_failures();
+    run_fields::demo = false;
     Store& store = engine().store();
     const int completed = store.read("LevelCompleted");
     if (completed < run_fields::CurrentLevel) {
@@ -249,6 +279,40 @@ void GameManager::mollenGmae() {
     play_click();
 }
 
+void GameManager::WatchReplay() {
+    InstantReplay* replay = engine().find_first<InstantReplay>();
+    if (replay == nullptr || replay->playing()) {
+        return;
+    }
+    const LevelComplete* bay = engine().find_first<LevelComplete>();
+    GameObject* panel = CompletePanel.get();
+    const bool started = replay->play(bay != nullptr ? &bay->game_object() : nullptr, false,
+                                      [panel = CompletePanel]() {
+                                          if (panel) {
+                                              panel->set_active(true);
+                                          }
+                                      });
+    if (started && panel != nullptr) {
+        hide_large_banner();
+        panel->set_active(false);
+    }
+    play_click();
+}
+
+void GameManager::ShowMe() {
+    if (!run_fields::startDemo) {
+        return;
+    }
+    play_click();
+    AdsPelmarQuorin::ask([](AdsPelmarQuorin& a) {
+        a.HideLargePelmarBanner();
+        a.HideBaner();
+    });
+    engine().time().set_time_scale(1.0f);
+    run_fields::demo = true;
+    run_fields::startDemo(engine());
+}
+
 void GameManager::play_click() {
     if (audioo) {
         audioo->play();
@@ -277,6 +341,8 @@ KB_REGISTER_COMPONENT(GameManager) {
         .op("Later", &GameManager::Later)
         .op("dravikGame", &GameManager::dravikGame)
         .op("mollenGmae", &GameManager::mollenGmae)
+        .op("WatchReplay", &GameManager::WatchReplay)
+        .op("ShowMe", &GameManager::ShowMe)
         .field("totaltext", &GameManager::totaltext)
         .field("CompletePanel", &GameManager::CompletePanel)
         .field("FailedPanel", &GameManager::FailedPanel)
@@ -286,6 +352,9 @@ KB_REGISTER_COMPONENT(GameManager) {
         .field("dravikGameUrl", &GameManager::dravikGameUrl)
         .field("mollenGameUrl", &GameManager::mollenGameUrl)
         .class_field("isNext", &GameManager::isNext, false)
+        .class_field("failedLevel", &GameManager::failedLevel, 0)
+        .class_field("failedRuns", &GameManager::failedRuns, 0)
+        .class_field("demo", &GameManager::demo, false)
         .hidden_class_field("instance", &GameManager::instance, nullptr);
 }
 

@@ -27,7 +27,13 @@ class GameManager : public Component {
     Ref<GameObject> RateUsPanel;
     // True sends the menu straight to its level selection; lives for the whole run.
     static bool& isNext;  // stored in game_state/run_fields.h
-    int totaltext = 0;    // the shown reward of the level last completed here
+    // Failed visits in a row of one level, and the autopilot's "Show me" drive (both in
+    // game_state/run_fields.h, where their rules are).
+    static int& failedLevel;
+    static int& failedRuns;
+    static bool& demo;
+    static constexpr int kShowMeAfter = 3;  // failures in a row before "Show me" is offered
+    int totaltext = 0;                      // the shown reward of the level last completed here
     Ref<Text> totalscoretext;
     Ref<Text> rewardedText;
     // The completion panel's stars and the finish's figures (time, offset, angle, best).
@@ -36,6 +42,8 @@ class GameManager : public Component {
     // title names it.
     std::string touched;
     Ref<Text> failedTitle;
+    Ref<GameObject> showMeButton;  // on the failure panel, shown from the third failure on
+    Ref<GameObject> replayButton;  // on the completion panel, shown when there is a replay
     Ref<Text> finishDetails;
     Ref<AudioSource> audioo;
     Ref<AudioSource> crash;
@@ -67,6 +75,10 @@ class GameManager : public Component {
     void Later();
     void dravikGame();
     void mollenGmae();
+    // The completion panel's replay of the way into the bay; the panel comes back after it.
+    void WatchReplay();
+    // The failure panel's offer: the autopilot drives the level once, then it opens again.
+    void ShowMe();
 
   private:
     void play_click();
@@ -75,6 +87,7 @@ class GameManager : public Component {
     ParkResult finish_;
     int finish_stars_ = 0;
     float finish_par_ = 0.0f;
+    bool failure_counted_ = false;
     void open_page(const std::string& url);
 };
 

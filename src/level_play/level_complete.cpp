@@ -6,6 +6,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/vehicle.h"
+#include "game_state/run_fields.h"
 #include "level_play/game_manager.h"
 #include "level_play/park_stars.h"
 #include "level_play/vehicle_hold.h"
@@ -67,7 +68,8 @@ int LevelComplete::stars() const {
 
 void LevelComplete::complete() {
     freeze_vehicle(controler, false);
-    if (gameController) {
+    // The autopilot's demonstration pays nothing and keeps no stars.
+    if (gameController && !run_fields::demo) {
         gameController->record_finish(result_, stars(), par_s);
         gameController->LevelCompleted();
     }

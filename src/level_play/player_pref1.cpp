@@ -3,11 +3,13 @@
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/store/store.h"
+#include "game_state/run_fields.h"
 
 namespace kb {
 
 void PlayerPref1::on_trigger_enter(Collider& other) {
-    if (other.game_object().compare_tag("Player")) {
+    // The autopilot's demonstration opens nothing.
+    if (other.game_object().compare_tag("Player") && !run_fields::demo) {
         engine().store().write(Key, 1);
     }
 }

@@ -14,6 +14,9 @@
 #include "front_end/main_menu.h"
 #include "level_play/check_obstacles.h"
 #include "level_play/game_manager.h"
+#include "level_play/instant_replay.h"
+#include "level_play/pose_recorder.h"
+#include "level_play/replay_camera.h"
 #include "levels/level_library.h"
 #include "scenes/ads_manager_object.h"
 #include "screens/gameplay_controls.h"
@@ -53,6 +56,8 @@ std::vector<GameObject*> build_gameplay_cars(Engine& engine,
         }
         TestCar car = build_test_car(engine, settings);
         car.root->add_component<CheckObstacles>();
+        car.root->add_component<PoseRecorder>();
+        car.root->add_component<InstantReplay>();
         auto& gearing = car.root->add_component<ReverseGearing>();
         gearing.forwardPower = kWheelPower;
         gearing.body = ref_to(*car.body);
@@ -120,8 +125,27 @@ void build_gameplay_scene(Engine& engine, const LevelSet& levels) {
             build_layout(engine, level, levels.layouts[level - 1], cars).ref());
     }
     build_gameplay_panels(engine, manager);
-    build_parked_banner(engine);
+    GameObject& replay_banner = build_parked_banner(engine);
+    // The instant replay's camera, off until a replay plays.
+    GameObject& replay_camera = engine.create_object("ReplayCamera");
+    replay_camera.add_component<Camera>().field_of_view = 50.0f;
+    replay_camera.add_component<ReplayCamera>();
+    replay_camera.set_active(false);
     build_gameplay_controls(engine, &manager, cars);
+    // The driving screen makes way while a replay plays: the controls with their read-outs,
+    // and the pause button.
+    std::vector<Ref<GameObject>> driving_screen;
+    for (const char* name : {"DrivingControls", "Pause"}) {
+        if (GameObject* part = engine.find(name)) {
+            driving_screen.push_back(part->ref());
+        }
+    }
+    for (GameObject* car : cars) {
+        auto* replay = car->get_component<InstantReplay>();
+        replay->replayCamera = replay_camera.ref();
+        replay->banner = replay_banner.ref();
+        replay->drivingScreen = driving_screen;
+    }
 }
 
 void register_gameplay_scene(Engine& engine) {

@@ -7,6 +7,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
 #include "front_end/main_menu.h"
+#include "game_state/run_fields.h"
 #include "level_play/game_manager.h"
 #include "level_play/parked_banner.h"
 #include "level_play/reward_counter.h"
@@ -54,6 +55,12 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
         after_finish.insert(after_finish.begin(), {"CurrentSceneLevels", "Next"});
     }
     make_button_row(complete, manager, after_finish, 150.0f, kPanelButtonColor);
+    // The way into the bay, played again; hidden when nothing was recorded. Level with the
+    // stars, out to the right of them and of the figures below.
+    Button& replay = make_button(complete, "WatchReplay", at({1.0f, 1.0f}, {-40, -150}, {130, 56}),
+                                 "Replay", manager, "WatchReplay");
+    replay.get_component<Image>()->color = kPanelButtonColor;
+    manager.replayButton = replay.game_object().ref();
     manager.CompletePanel = complete.parent()->ref();
 
     GameObject& failed = make_card(canvas, "FailedPanel", "You hit something");
@@ -66,6 +73,12 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
     make_button_row(failed, manager,
                     {{"Retry", "Retry"}, {"LoadLevels", "Levels"}, {"mainMenu", "Menu"}}, 150.0f,
                     kPanelButtonColor);
+    // After three failures in a row: watch the autopilot drive the level once.
+    Button& show_me = make_button(failed, "ShowMe", at({0.5f, 0.0f}, {0, 185}, {260, 64}),
+                                  "Show me", manager, "ShowMe");
+    show_me.get_component<Image>()->color = kPanelButtonColor;
+    show_me.game_object().set_active(false);
+    manager.showMeButton = show_me.game_object().ref();
     manager.FailedPanel = failed.parent()->ref();
 
     GameObject& pause = make_card(canvas, "PausePanel", "Paused");
@@ -88,7 +101,7 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
     rate.parent()->set_active(false);
 }
 
-void build_parked_banner(Engine& engine) {
+GameObject& build_parked_banner(Engine& engine) {
     // Above the driving controls and under the level's panels.
     GameObject& canvas = make_canvas(engine, "FinishBanner", 8);
     Image& plate =
@@ -99,6 +112,27 @@ void build_parked_banner(Engine& engine) {
     words.color = rgb_hex(palette::kFinishLine);
     plate.game_object().set_active(false);
     ParkedBanner::banner = plate.game_object().ref();
+
+    // While the crash replays, a smaller plate says so and how to skip it.
+    Image& replay =
+        make_image(canvas, "ReplayBanner", at({0.5f, 1.0f}, {0, -130}, {520, 80}), kPlateColor);
+    replay.raycast_target = false;
+    Text& replay_words = make_label(replay.game_object(), "ReplayText", fill_parent(),
+                                    "Replay \u2013 tap to skip", 40);
+    replay_words.bold = true;
+    replay.game_object().set_active(false);
+
+    // While the autopilot shows how the level is driven: a plate in the top row, after the
+    // level and speed read-outs and short of the camera switch on any screen from 4:3 to the
+    // widest phone, so it hides neither them nor the way ahead.
+    Image& demo = make_image(canvas, "DemoBanner", at({0.0f, 1.0f}, {600, -18}, {260, 52}),
+                             kPanelButtonColor);
+    demo.raycast_target = false;
+    Text& demo_words =
+        make_label(demo.game_object(), "DemoText", fill_parent(), "Autopilot demo", 26);
+    demo_words.bold = true;
+    demo.game_object().set_active(run_fields::demo);
+    return replay.game_object();
 }
 
 }  // namespace kb

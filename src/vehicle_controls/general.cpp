@@ -6,6 +6,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/store/store.h"
 #include "engine/ui/image.h"
+#include "game_state/run_fields.h"
 #include "vehicle_controls/car_controller.h"
 
 namespace kb {
@@ -97,7 +98,11 @@ Routine General::Blink() {
 }
 
 void General::apply(const Scheme& scheme) {
-    engine().store().write(kControllerKey, scheme.stored);
+    // The autopilot's demonstration switches to the wheel without changing the player's
+    // stored choice.
+    if (!run_fields::demo) {
+        engine().store().write(kControllerKey, scheme.stored);
+    }
     if (thisCarController) {
         thisCarController->thisController = scheme.type;
     }

@@ -44,11 +44,11 @@ TEST_F(GameplayPanelsTest, PanelsCarryTheirButtonsAndLevel50HasNoNext) {
         GameObject& root = engine.create_object("GameManager");
         GameManager& manager = root.add_component<GameManager>();
         build_gameplay_panels(engine, manager);
-        const Ops complete = level < 50
-                                 ? Ops{"CurrentSceneLevels", "Retry", "LoadLevels", "mainMenu"}
-                                 : Ops{"Retry", "LoadLevels", "mainMenu"};
+        const Ops complete =
+            level < 50 ? Ops{"CurrentSceneLevels", "Retry", "LoadLevels", "mainMenu", "WatchReplay"}
+                       : Ops{"Retry", "LoadLevels", "mainMenu", "WatchReplay"};
         EXPECT_EQ(bindings("CompletePanel"), complete);
-        EXPECT_EQ(bindings("FailedPanel"), (Ops{"Retry", "LoadLevels", "mainMenu"}));
+        EXPECT_EQ(bindings("FailedPanel"), (Ops{"Retry", "LoadLevels", "mainMenu", "ShowMe"}));
         // The pause panel also switches the parking aids and opens the controls and the
         // options screens.
         EXPECT_EQ(bindings("PausePanel"), (Ops{"ToggleSensors", "ToggleGuideLines", "Resume",

@@ -12,6 +12,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
 #include "front_end/main_menu.h"
+#include "game_state/run_fields.h"
 #include "level_play/game_manager.h"
 #include "store/failing_vfs.h"
 
@@ -39,7 +40,11 @@ void build_manager_scene(Engine& e) {
     gm.totalscoretext =
         ref_to(make_label(complete, "totalscoretext", at({0.5f, 0.5f}, {0, 0}, {300, 60}), "0"));
     gm.CompletePanel = complete.ref();
-    gm.FailedPanel = make_panel(canvas, "FailedPanel").ref();
+    GameObject& failed = make_panel(canvas, "FailedPanel");
+    gm.FailedPanel = failed.ref();
+    GameObject& show_me = e.create_object("ShowMe", &failed);
+    show_me.set_active(false);
+    gm.showMeButton = show_me.ref();
     gm.PausePanel = make_panel(canvas, "PausePanel").ref();
     gm.RateUsPanel = make_panel(canvas, "RateUsPanel").ref();
     for (int k = 1; k <= 50; ++k) {
@@ -58,6 +63,9 @@ struct ManagerFixture : ::testing::Test {
     void SetUp() override {
         MainMenu::CurrentLevel = 1;
         GameManager::isNext = true;
+        GameManager::failedRuns = 0;
+        GameManager::failedLevel = 0;
+        GameManager::demo = false;
         engine.set_store(Store::open_in_memory());
         install_services(engine, ServiceOptions{true, true, {}, false});
         engine.scenes().register_scene(1, "Menu", [](Engine& e) { e.create_object("Menu"); });
@@ -300,6 +308,66 @@ TEST_F(ManagerFixture, RateUsOpensTheStorePageAndLaterClosesItsPanel) {
     EXPECT_TRUE(engine.system<AppServices>()->was_opened("https://store.example/kerbside"));
     gm.Later();
     EXPECT_FALSE(active("RateUsPanel"));
+}
+
+TEST_F(ManagerFixture, ShowMeIsOfferedFromTheThirdFailureInARowOfOneLevel) {
+    int demos = 0;
+    run_fields::startDemo = [&demos](Engine&) { ++demos; };
+    struct Forget {
+        ~Forget() {
+            run_fields::startDemo = {};
+            GameManager::demo = false;
+        }
+    } forget;
+    // Each step is a visit of a level: how it ends, and whether the panel then offers it.
+    enum class End { Fail, FailTwice, Finish, Menu, Levels };
+    struct Visit {
+        int level;
+        End end;
+        bool offered;
+    };
+    const Visit visits[] = {
+        {3, End::Fail, false},   {3, End::FailTwice, false},  // two contacts count once
+        {3, End::Fail, true},    {3, End::Fail, true},        // exactly the third on
+        {3, End::Finish, false}, {3, End::Fail, false},       // a finish starts again
+        {3, End::Fail, false},   {4, End::Fail, false},       // another level: from 1
+        {4, End::Fail, false},   {4, End::Menu, false},       // the menu forgets
+        {4, End::Fail, false},   {4, End::Fail, false},      {4, End::Levels, false},
+        {4, End::Fail, false},   {4, End::Fail, false},      {4, End::Fail, true},
+    };
+    int step = 0;
+    for (const Visit& v : visits) {
+        SCOPED_TRACE("visit " + std::to_string(++step));
+        GameManager& gm = start_level(v.level);
+        switch (v.end) {
+            case End::Fail:
+                gm.LevelFailed();
+                break;
+            case End::FailTwice:
+                gm.LevelFailed();
+                gm.LevelFailed();
+                break;
+            case End::Finish:
+                gm.LevelCompleted();
+                break;
+            case End::Menu:
+                gm.mainMenu();
+                break;
+            case End::Levels:
+                gm.LoadLevels();
+                break;
+        }
+        EXPECT_EQ(active("ShowMe"), v.offered);
+    }
+    // Pressed: the demonstration starts, once, with its flag up.
+    engine.find_first<GameManager>()->ShowMe();
+    EXPECT_EQ(demos, 1);
+    EXPECT_TRUE(GameManager::demo);
+    // A game with no autopilot to start never offers it.
+    run_fields::startDemo = {};
+    GameManager::demo = false;
+    start_level(4).LevelFailed();
+    EXPECT_FALSE(active("ShowMe"));
 }
 
 }  // namespace

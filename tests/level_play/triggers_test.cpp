@@ -6,11 +6,14 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/car_builder.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/vehicle.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/services.h"
 #include "engine/store/store.h"
 #include "front_end/main_menu.h"
@@ -18,9 +21,12 @@
 #include "level_play/check_last.h"
 #include "level_play/check_obstacles.h"
 #include "level_play/game_manager.h"
+#include "level_play/instant_replay.h"
 #include "level_play/level_complete.h"
 #include "level_play/player_position.h"
 #include "level_play/player_pref1.h"
+#include "level_play/pose_recorder.h"
+#include "level_play/replay_camera.h"
 
 namespace kb {
 namespace {
@@ -48,6 +54,16 @@ struct TriggerFixture : ::testing::Test {
 
         car = build_test_car(engine, CarSettings{});
         car.root->add_component<CheckObstacles>();
+        car.root->add_component<PoseRecorder>();
+        InstantReplay& replay = car.root->add_component<InstantReplay>();
+        GameObject& replay_camera = engine.create_object("ReplayCamera");
+        replay_camera.add_component<Camera>();
+        replay_camera.add_component<ReplayCamera>();
+        replay_camera.set_active(false);
+        replay.replayCamera = replay_camera.ref();
+        GameObject& banner = engine.create_object("ReplayBanner");
+        banner.set_active(false);
+        replay.banner = banner.ref();
 
         GameObject& cam = engine.create_object("FinishCamera");
         cam.set_active(false);
@@ -70,6 +86,16 @@ struct TriggerFixture : ::testing::Test {
     }
 
     bool active(const char* name) { return engine.find(name) != nullptr; }
+    InstantReplay& replay() { return *car.root->get_component<InstantReplay>(); }
+    // Backs the car into the wall behind it and runs frames up to the contact.
+    void back_into_the_wall() {
+        body().set_velocity({0, 0, -5});
+        int frames = 0;
+        while (!engine.system<AudioSystem>()->played("crash") && frames++ < 300) {
+            engine.step(kFrame);
+        }
+        ASSERT_TRUE(engine.system<AudioSystem>()->played("crash")) << "no contact";
+    }
     // Puts the car at rest at (x, z) facing +z and lets it settle on its wheels.
     void park_at(float x, float z) {
         car.root->transform().set_position({x, car.root->transform().position().y, z});
@@ -171,6 +197,7 @@ TEST_F(TriggerFixture, TheFailureNamesTheFirstBarrierTouched) {
     body().set_velocity({0, 0, -5});
     engine.run_frames(150);
     EXPECT_EQ(manager->touched, "a barrel");
+    engine.run_frames(150);  // the replay and the failure are over
     // A second barrier touched later does not change the name.
     CheckObstacles& sensor = *car.root->get_component<CheckObstacles>();
     GameObject& cone = engine.create_object("Cone");
@@ -187,6 +214,257 @@ TEST_F(TriggerFixture, TheFailureNamesTheFirstBarrierTouched) {
     second.other_object = &bare;
     sensor.on_collision_enter(second);
     EXPECT_EQ(manager->touched, "something");
+}
+
+TEST_F(TriggerFixture, TheCrashReplaysTheRecordedPosesInOrderAtNormalSpeedThenFailsOnce) {
+    back_into_the_wall();
+    ASSERT_TRUE(replay().playing());
+    const Vec3 contact = replay().end_pose().position;
+    EXPECT_TRUE(active("ReplayCamera")) << "the replay camera takes the view";
+    EXPECT_TRUE(active("ReplayBanner"));
+    const std::vector<CarPose> poses = replay().poses();
+    // Up to 2 s of physics steps: here the whole drive since the car was placed.
+    ASSERT_GE(poses.size(), 50u);
+    ASSERT_LE(poses.size(), 100u);
+    // Recorded oldest first: the car backed up, so z falls along the take.
+    for (std::size_t i = 1; i < poses.size(); ++i) {
+        EXPECT_LE(poses[i].position.z, poses[i - 1].position.z + 1e-4f) << i;
+    }
+    EXPECT_GT(poses.front().position.z, contact.z + 3.0f) << "it starts back along the approach";
+    // Played in order, each frame showing the recorded pose of its moment at 1x.
+    const int last_pose = static_cast<int>(poses.size()) - 1;
+    int last = replay().shown();
+    float seconds = 0.0f;
+    while (replay().shown() < last_pose) {
+        engine.step(kFrame);
+        seconds += kFrame;
+        ASSERT_TRUE(replay().playing()) << "ended before its last pose";
+        const int shown = replay().shown();
+        EXPECT_GE(shown, last);
+        EXPECT_NEAR(shown, seconds / 0.02f, 1.5f) << "normal speed";
+        EXPECT_LT(glm::length(car.root->transform().position() - poses[shown].position), 1e-4f);
+        last = shown;
+        ASSERT_LT(seconds, 3.0f) << "the replay never ended";
+    }
+    EXPECT_NEAR(seconds, 0.02f * static_cast<float>(last_pose), 0.05f);
+    // Then it stays on the contact, the driving screen still away, until the failure panel
+    // opens at 2 s.
+    while (!active("FailedPanel")) {
+        EXPECT_TRUE(active("ReplayCamera")) << "at " << seconds << " s";
+        EXPECT_TRUE(active("ReplayBanner"));
+        // (the last recorded pose is the step before the contact, a centimetre short)
+        EXPECT_LT(glm::length(car.root->transform().position() - contact), 0.02f)
+            << "it stays where the car touched";
+        engine.step(kFrame);
+        seconds += kFrame;
+        ASSERT_LT(seconds, 2.2f) << "no failure panel";
+    }
+    EXPECT_GT(seconds, 1.9f) << "the failure keeps its 2 s";
+    EXPECT_FALSE(replay().playing());
+    EXPECT_FALSE(active("ReplayCamera"));
+    EXPECT_FALSE(active("ReplayBanner"));
+    EXPECT_LT(glm::length(car.root->transform().position() - contact), 1e-4f);
+    EXPECT_TRUE(body().is_kinematic());
+    // Put back into the wall, the car touches it again: that is no second failure.
+    engine.run_frames(200);
+    EXPECT_EQ(engine.store().read("Ads"), 1);
+}
+
+TEST_F(TriggerFixture, AShortTakeStaysOnTheContactUntilTheFailurePanel) {
+    // A contact half a second into the level: the take is far shorter than the 2 s before
+    // the failure, and the replay still keeps the screen up to the panel.
+    Collision contact;
+    contact.other_object = engine.find("Wall");
+    car.root->get_component<CheckObstacles>()->on_collision_enter(contact);
+    ASSERT_TRUE(replay().playing());
+    ASSERT_LT(replay().poses().size(), 50u);
+    float seconds = 0.0f;
+    while (!active("FailedPanel")) {
+        ASSERT_TRUE(active("ReplayCamera")) << "at " << seconds << " s";
+        engine.step(kFrame);
+        seconds += kFrame;
+        ASSERT_LT(seconds, 2.2f) << "no failure panel";
+    }
+    EXPECT_FALSE(active("ReplayCamera"));
+}
+
+TEST_F(TriggerFixture, TheTouchedObjectBlinksWholeDuringTheReplayAndLooksItsOwnAfterIt) {
+    GameObject& wall = *engine.find("Wall");
+    const Material own = Material::colored({0.5f, 0.5f, 0.5f, 1.0f});
+    const Material stripes = Material::colored({0.9f, 0.1f, 0.1f, 1.0f});
+    auto& look = wall.add_component<MeshRenderer>();
+    look.material = own;
+    GameObject& stripe = engine.create_object("Stripe", &wall);
+    auto& stripe_look = stripe.add_component<MeshRenderer>();
+    stripe_look.material = stripes;
+    // At the contact itself the object still looks its own, for whatever else takes its look
+    // then (the hit's own blink keeps it to show between its flashes).
+    Collision contact;
+    contact.other_object = &wall;
+    car.root->get_component<CheckObstacles>()->on_collision_enter(contact);
+    ASSERT_TRUE(replay().playing());
+    EXPECT_EQ(look.material.color, own.color);
+    EXPECT_EQ(stripe_look.material.color, stripes.color);
+    const InstantReplay& r = replay();
+    int lit = 0;
+    int plain = 0;
+    int changes = 0;
+    bool was_lit = r.lit();
+    while (r.playing()) {
+        // Another blink of the same object (the hit's own) writes in between: the replay's
+        // look wins each frame.
+        look.material = own;
+        engine.step(kFrame);
+        if (!r.playing()) {
+            break;
+        }
+        EXPECT_TRUE(look.enabled() && stripe_look.enabled()) << "never hidden";
+        const bool now = look.material.color == r.warning.color;
+        EXPECT_EQ(now, stripe_look.material.color == r.warning.color) << "the whole object";
+        EXPECT_EQ(now, r.lit());
+        if (!now) {
+            EXPECT_EQ(look.material.color, own.color);
+            EXPECT_EQ(stripe_look.material.color, stripes.color);
+        }
+        (now ? lit : plain) += 1;
+        changes += now != was_lit ? 1 : 0;
+        was_lit = now;
+    }
+    EXPECT_GT(lit, 25);
+    EXPECT_GT(plain, 25);
+    EXPECT_GE(changes, 5) << "it blinks, it does not just change once";
+    EXPECT_EQ(look.material.color, own.color);
+    EXPECT_EQ(stripe_look.material.color, stripes.color);
+}
+
+TEST_F(TriggerFixture, TheDrivingScreenMakesWayForTheReplayAndComesBackAsItWas) {
+    // The driving screen with its controls laid out for one scheme: the arrows shown, the
+    // wheel hidden; and a read-out that was already hidden before the replay.
+    GameObject& controls = engine.create_object("DrivingControls");
+    engine.create_object("Left", &controls);
+    engine.create_object("steeringWheel", &controls).set_active(false);
+    GameObject& pause = engine.create_object("Pause");
+    GameObject& hint = engine.create_object("Hint");
+    hint.set_active(false);
+    replay().drivingScreen = {controls.ref(), pause.ref(), hint.ref()};
+    back_into_the_wall();
+    ASSERT_TRUE(replay().playing());
+    for (const char* name : {"DrivingControls", "Left", "Pause", "Hint"}) {
+        EXPECT_FALSE(active(name)) << name << " covers the replay";
+    }
+    EXPECT_TRUE(active("ReplayBanner"));
+    engine.run_frames(150);
+    ASSERT_FALSE(replay().playing());
+    EXPECT_TRUE(active("DrivingControls"));
+    EXPECT_TRUE(active("Left"));
+    EXPECT_TRUE(active("Pause"));
+    EXPECT_FALSE(active("steeringWheel")) << "the scheme's layout is kept";
+    EXPECT_FALSE(active("Hint")) << "what was hidden before stays hidden";
+}
+
+struct SkipCase {
+    const char* name;
+    void (*press)(Input&);
+};
+
+struct ReplaySkip : TriggerFixture, ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(ReplaySkip, EndsTheReplayAtTheContactAndALaterContactDoesNotRestartIt) {
+    back_into_the_wall();
+    const Vec3 contact = replay().end_pose().position;
+    engine.run_frames(5);
+    ASSERT_TRUE(replay().playing());
+    GetParam().press(*engine.system<Input>());
+    engine.run_frames(1);
+    EXPECT_FALSE(replay().playing());
+    EXPECT_LT(glm::length(car.root->transform().position() - contact), 1e-4f);
+    EXPECT_FALSE(active("ReplayCamera"));
+    EXPECT_FALSE(active("FailedPanel")) << "the failure keeps its 2 s";
+    // A second barrier touched does not start the replay again.
+    GameObject& cone = engine.create_object("Cone");
+    cone.set_tag("Barrier");
+    Collision second;
+    second.other_object = &cone;
+    engine.run_frames(5);
+    car.root->get_component<CheckObstacles>()->on_collision_enter(second);
+    EXPECT_FALSE(replay().playing());
+    engine.run_frames(130);
+    EXPECT_TRUE(active("FailedPanel"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TapsAndKeys, ReplaySkip,
+    ::testing::Values(SkipCase{"key", [](Input& in) { in.push_key("space", true); }},
+                      SkipCase{"tap",
+                               [](Input& in) {
+                                   in.push_touch_down(1, {640, 360});
+                               }},
+                      SkipCase{"pad",
+                               [](Input& in) {
+                                   in.push_pad_added(0);
+                                   in.push_pad_button(0, "a", true);
+                               }}),
+    [](const ::testing::TestParamInfo<SkipCase>& p) { return std::string(p.param.name); });
+
+TEST_F(TriggerFixture, TheCompletionPanelReplaysTheWayIntoTheBayThenComesBack) {
+    // Drives into the bay and stops there.
+    park_at(0.0f, 6.0f);
+    body().set_velocity({0, 0, 3});
+    for (int i = 0; i < 600 && !active("CompletePanel"); ++i) {
+        if (car.root->transform().position().z > 11.5f) {
+            body().set_velocity({0, 0, 0});
+        }
+        engine.step(kFrame);
+    }
+    ASSERT_TRUE(active("CompletePanel"));
+    const Vec3 parked = car.root->transform().position();
+    engine.run_frames(60);  // the panel open, the car let go and standing
+    manager->WatchReplay();
+    EXPECT_FALSE(active("CompletePanel")) << "the panel makes room for the replay";
+    ASSERT_TRUE(replay().playing());
+    EXPECT_LT(replay().poses().front().position.z, parked.z - 2.0f) << "the way in, not the wait";
+    EXPECT_TRUE(body().is_kinematic()) << "held while it plays";
+    EXPECT_EQ(engine.find("ReplayCamera")->get_component<ReplayCamera>()->subject.get(), finish);
+    // Seen from behind the car as it drives in (it came along +z), not from beyond the bay.
+    EXPECT_LT(engine.find("ReplayCamera")->transform().position().z,
+              replay().poses().front().position.z);
+    engine.run_frames(130);
+    EXPECT_FALSE(replay().playing());
+    EXPECT_TRUE(active("CompletePanel"));
+    EXPECT_FALSE(body().is_kinematic()) << "standing free again, as before the replay";
+    EXPECT_LT(glm::length(car.root->transform().position() - parked), 0.05f);
+    EXPECT_EQ(engine.store().read("cash"), 500) << "a replay pays nothing";
+}
+
+TEST_F(TriggerFixture, TheDemonstrationWritesNothingAndTellsTheLevelManagerNothing) {
+    struct Reset {
+        ~Reset() { GameManager::demo = false; }
+    } reset;
+    GameManager::demo = true;
+    // A lock zone entered.
+    GameObject& zone = engine.create_object("PrefZone");
+    auto& pref = zone.add_component<PlayerPref1>();
+    pref.Key = "Lock5";
+    pref.on_trigger_enter(*car.root->get_component<BoxCollider>());
+    // Parked in the bay: held, the finish camera, released 4 s later; no payment.
+    park_at(0.0f, 12.0f);
+    engine.run_frames(60);
+    EXPECT_TRUE(active("FinishCamera"));
+    engine.run_frames(250);
+    EXPECT_FALSE(active("FinishCamera"));
+    EXPECT_FALSE(body().is_kinematic());
+    EXPECT_FALSE(active("CompletePanel"));
+    // Then into the far wall: held, but no failure, no sound, no replay.
+    body().set_velocity({0, 0, 3});
+    engine.run_frames(300);
+    EXPECT_TRUE(body().is_kinematic());
+    EXPECT_FALSE(active("FailedPanel"));
+    EXPECT_FALSE(engine.system<AudioSystem>()->played("crash"));
+    EXPECT_FALSE(replay().playing());
+    EXPECT_EQ(GameManager::failedRuns, 0);
+    for (const char* key : {"cash", "Stars1", "BestMs1", "Ads", "Lock5", "LevelCompleted"}) {
+        EXPECT_FALSE(engine.store().exists(key)) << key;
+    }
 }
 
 TEST_F(TriggerFixture, TouchingSomethingThatIsNotABarrierNeverFails) {

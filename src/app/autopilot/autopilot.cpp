@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/physics/rigid_body.h"
 #include "front_end/main_menu.h"
+#include "game_state/run_fields.h"
 #include "level_play/game_manager.h"
 #include "level_play/level_complete.h"
 #include "vehicle_controls/car_controller.h"
@@ -115,6 +116,12 @@ void Autopilot::begin_drive() {
 }
 
 void Autopilot::drive() {
+    if (demo && !run_fields::demo) {
+        // Called off: nothing more to drive or report.
+        index_ = levels.size();
+        state_ = State::Next;
+        return;
+    }
     if (!manager_ || !car_) {
         manager_ = ref_to_first<GameManager>(engine());
         car_ = ref_to_first<CarController>(engine());
@@ -148,7 +155,15 @@ void Autopilot::drive() {
                                   Vec2(bay.size.x, bay.size.z) * 0.5f, bay.yaw};
         run_.overhang = has_body ? overhang(body, bay_print) : 0.0f;
     }
+    if (demo && !reached_ && car->thisrb && car->thisrb->is_kinematic()) {
+        run_.touched = true;  // held by the hazard sensor, which tells no one in a demo
+    }
     if (run_.touched) {
+        end_level();
+        return;
+    }
+    if (demo && reached_ && !active(finish_camera_)) {
+        run_.finished = true;  // the bay's finish camera has been and gone
         end_level();
         return;
     }

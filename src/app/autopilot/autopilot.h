@@ -31,6 +31,11 @@ class Autopilot : public Component {
     std::vector<int> levels;  // to play, in order
     // Routes to drive in place of the layouts' own, by level (a planner's, for example).
     std::map<int, std::vector<RoutePoint>> routes;
+    // The player's "Show me": the level manager never hears of the drive, so its end is read
+    // from the car (held still by a barrier, or parked and let go by the finish bay), and the
+    // drive stops when the demonstration is called off (a retry or the menu from the pause
+    // panel).
+    bool demo = false;
     std::function<void(const LevelRun&)> on_level;              // after each level
     std::function<void(const std::vector<LevelRun>&)> on_done;  // after the last
 

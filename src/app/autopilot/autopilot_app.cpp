@@ -5,6 +5,9 @@
 
 #include "app/autopilot/autopilot.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "front_end/main_menu.h"
+#include "game_state/run_fields.h"
 #include "levels/level_check.h"
 
 namespace kb {
@@ -40,6 +43,28 @@ std::shared_ptr<AutopilotOutcome> install_autopilot(Engine& engine,
         engine.request_quit();
     };
     return outcome;
+}
+
+void install_demo_starter() {
+    run_fields::startDemo = [](Engine& engine) {
+        constexpr int kGameplayIndex = 2;
+        GameObject& object = engine.create_object("ShowMeAutopilot");
+        object.set_keep_across_loads(true);
+        auto& pilot = object.add_component<Autopilot>();
+        pilot.demo = true;
+        pilot.levels = {MainMenu::CurrentLevel};
+        pilot.on_done = [&engine, &object](const std::vector<LevelRun>& runs) {
+            if (!runs.empty()) {
+                log_info("Show me: " + run_line(runs.front()));
+            }
+            engine.destroy(object);
+            if (run_fields::demo) {
+                // Played out: the level opens again, for the player.
+                run_fields::demo = false;
+                engine.scenes().load(kGameplayIndex);
+            }
+        };
+    };
 }
 
 int run_level_check() {

@@ -19,6 +19,10 @@ struct AutopilotOutcome {
 // the next frame and asks the engine to quit after the last.
 std::shared_ptr<AutopilotOutcome> install_autopilot(Engine& engine, const std::vector<int>& levels);
 
+// Lets the failure panel's "Show me" start the autopilot on the current level: it drives it
+// once as a demonstration, then the level opens again for the player.
+void install_demo_starter();
+
 // Prints the check of every level file; returns the exit code (0 all sound, 1 otherwise).
 int run_level_check();
 
