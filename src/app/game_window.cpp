@@ -38,6 +38,8 @@ void route_to_fullscreen_ad(AdPresenter& ads, const FrameEvents& events, Vec2 dr
             if (click->down && click->button == 1) {
                 ads.click(click->position, drawable);
             }
+        } else if (const auto* motion = std::get_if<MouseMotionEvent>(&event)) {
+            ads.pointer_moved(motion->position, drawable);
         } else if (const auto* touch = std::get_if<TouchEvent>(&event)) {
             if (touch->phase == FingerPhase::Began) {
                 ads.click(touch->position, drawable);

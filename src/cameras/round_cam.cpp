@@ -113,6 +113,15 @@ Vec2 roundCam::drag_movement() const {
     return {input->axis("Mouse X"), input->axis("Mouse Y")};
 }
 
+Vec2 roundCam::right_stick() const {
+    const Input* input = engine().system<Input>();
+    if (input == nullptr) {
+        return Vec2(0.0f);
+    }
+    const Vec2 stick{input->pad_axis("rightx"), -input->pad_axis("righty")};  // y read up
+    return glm::length(stick) > kStickDeadZone ? stick : Vec2(0.0f);
+}
+
 void roundCam::late_update() {
     if (!target) {
         return;
@@ -127,6 +136,12 @@ void roundCam::late_update() {
             x += d.x * xSpeed * 0.02f;
             y -= d.y * ySpeed * 0.02f;
         }
+    } else if (const Vec2 stick = right_stick(); stick != Vec2(0.0f)) {
+        // A pad's right stick turns the view as a drag does, at most kStickDegrees a second
+        // at full push (the left stick and d-pad move the menus' focus); up looks from above.
+        const float dt = engine().time().delta_time();
+        x += stick.x * kStickDegrees * (xSpeed / 250.0f) * dt;
+        y += stick.y * kStickDegrees * (ySpeed / 250.0f) * dt;
     } else {
         x += rotationSpeed * (engine().time().delta_time() * xSpeed * 0.02f);
     }

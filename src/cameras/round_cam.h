@@ -1,7 +1,8 @@
 #pragma once
 // The orbit camera: circles a target at a fixed distance, looking at it. While the player
 // drags (the mouse on a desktop, one finger on a phone) the orbit follows the drag; otherwise
-// it turns slowly on its own. Pitch stays within its limits. What counts as a drag comes from
+// it turns slowly on its own; a game pad's right stick turns it too. Pitch stays within its
+// limits. What counts as a drag comes from
 // the user interface's event stream and is kept in the class-wide `isDrag`.
 #include "engine/core/component.h"
 #include "engine/core/math_types.h"
@@ -17,6 +18,10 @@ class roundCam : public Component {
     // A release at least this far from the press on both axes lets the drag linger a moment.
     static constexpr float kDragThreshold = 5.0f;
     static constexpr float kCountingInterval = 0.02f;
+    // The right stick counts past this push; at full push it turns this fast (degrees a
+    // second, at the default speeds).
+    static constexpr float kStickDeadZone = 0.2f;
+    static constexpr float kStickDegrees = 90.0f;
 
     Ref<GameObject> target;
     float distance = 5.0f;
@@ -44,6 +49,7 @@ class roundCam : public Component {
     bool mobile_with_touches(int count) const;
     Vec3 pointer_position(const UiEvent& event) const;
     Vec2 drag_movement() const;
+    Vec2 right_stick() const;  // pushed past the dead zone, else zero; y up
     void place();
 
     float x = 0.0f;

@@ -5,11 +5,15 @@
 #include "engine/input/input.h"
 #include "engine/settings/game_settings.h"
 #include "engine/store/store.h"
+#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 
 namespace kb {
 
 namespace {
+
+// The back action presses the chooser's back button with a pointer id of its own.
+constexpr int kBackPointer = -3;
 
 bool open(const Ref<GameObject>& panel) {
     return panel && panel->active_in_hierarchy();
@@ -30,6 +34,10 @@ bool YardNavigation::driving() const {
 
 bool YardNavigation::paused() const {
     return open(PausePanel);
+}
+
+bool YardNavigation::choosing() const {
+    return open(Pannel) && !open(LoadingPannel) && !open(PausePanel);
 }
 
 void YardNavigation::show_level() {
@@ -60,6 +68,13 @@ void YardNavigation::update() {
     pause_held_ = pause_now;
     const GameSettings* settings = engine().system<GameSettings>();
     if (settings != nullptr && settings->bindings_screen_open()) {
+        return;
+    }
+    // On the chooser, Back is its back button, pressed as a click would press it.
+    if (choosing() && (input->back_pressed() || input->pad_button_down("b"))) {
+        if (Button* back = chooserBack.get(); back != nullptr && back->press(kBackPointer)) {
+            back->release(true);
+        }
         return;
     }
     // The pad's B button is Back on the pause panel; while driving it keeps its own binding.
@@ -110,6 +125,7 @@ KB_REGISTER_COMPONENT(YardNavigation) {
         .field("LoadingPannel", &YardNavigation::LoadingPannel)
         .field("PausePanel", &YardNavigation::PausePanel)
         .field("levelText", &YardNavigation::levelText)
+        .field("chooserBack", &YardNavigation::chooserBack)
         .op("Restart", &YardNavigation::Restart)
         .op("ChooseLevel", &YardNavigation::ChooseLevel)
         .op("Menu", &YardNavigation::Menu)

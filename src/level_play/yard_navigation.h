@@ -5,7 +5,8 @@
 // pause button, the back action (Escape, the phone's back button), the pause binding and a
 // lost window focus open the pause panel and stop the game's time; the back action or the
 // binding again, or Resume, carry on. The level plate of the driving screen names the yard's
-// level (the chooser's "CLevel"), not the menu's.
+// level (the chooser's "CLevel"), not the menu's. While the chooser is open, the back action
+// and the pad's B press the chooser's back button, which leaves the yard for the main menu.
 #include <string>
 
 #include "engine/core/component.h"
@@ -14,6 +15,7 @@
 
 namespace kb {
 
+class Button;
 class Text;
 
 class YardNavigation : public Component {
@@ -27,7 +29,8 @@ class YardNavigation : public Component {
     Ref<GameObject> Pannel;         // the chooser panel: no pause while it is open
     Ref<GameObject> LoadingPannel;  // nor while a level is loading
     Ref<GameObject> PausePanel;
-    Ref<Text> levelText;  // the driving screen's level plate
+    Ref<Text> levelText;      // the driving screen's level plate
+    Ref<Button> chooserBack;  // the chooser's back button
 
     void update() override;
 
@@ -40,6 +43,8 @@ class YardNavigation : public Component {
     // A level is being driven: the car is on and no panel of the yard is open.
     bool driving() const;
     bool paused() const;
+    // The chooser is open and waits for a level (none is loading, no pause over it).
+    bool choosing() const;
 
     // What the level plate shows for a stored "CLevel".
     static std::string plate_text(int level);

@@ -15,6 +15,7 @@
 #include "engine/render/sun_light.h"
 #include "engine/store/store.h"
 #include "engine/ui/button.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
@@ -149,7 +150,14 @@ void build_chooser(Engine& engine, GameObject& car, GameObject& camera, RestartC
             make_image(beyond, "Lock" + std::to_string(n), fill_parent()).game_object().ref();
     }
     beyond.set_active(false);
-    make_button(card, "Back", at({0.0f, 1.0f}, {85, -55}, {130, 64}), "Back", chooser, "Back");
+    // The chooser's back button clears the yard's choice and leaves the yard for the main
+    // menu: without it the chooser, which covers the yard's own buttons, had no way out.
+    Button& back =
+        make_button(card, "Back", at({0.0f, 1.0f}, {85, -55}, {130, 64}), "Back", chooser, "Back");
+    back.bind(navigation, "Menu");
+    navigation.chooserBack = ref_to(back);
+    // Keys and pads drive the chooser; it opens on the first level.
+    panel.add_component<FocusScope>().first = {card.find_child("LevelButton1")->ref()};
     chooser.Pannel = panel.ref();
     // Coming back to a stored level (the yard reloaded), the restorer brings the level back
     // and the chooser stays shut.

@@ -8,6 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/settings/game_settings.h"
 #include "engine/ui/ui_event.h"
+#include "engine/ui/ui_system.h"
 #include "vehicle_controls/car_controller.h"
 #include "vehicle_controls/general.h"
 #include "vehicle_controls/steering_wheel.h"
@@ -48,6 +49,17 @@ void DeviceControls::update() {
     }
     const Input& in = *input;
     const ControlBindings& bind = control_bindings(engine());
+    // While a panel that keys and pads drive is open (the result, failure and pause cards),
+    // the arrows, Return and the pad's buttons are the panel's: the car lets go and neither
+    // the gear nor the camera changes. The gear and camera bindings are still followed, so
+    // one held as the panel closes does not act as if just pressed.
+    if (const UiSystem* ui = engine().system<UiSystem>(); ui != nullptr && ui->focus_open()) {
+        let_go(*controls);
+        tilt(*input, 0.0f, 0.0f, engine().time().delta_time());  // back to level
+        reverse_held_ = bind.held(in, DriveAction::Reverse);
+        camera_held_ = bind.held(in, DriveAction::Camera);
+        return;
+    }
     const float axis = bind.steer(in);
     const float stick = std::fabs(axis) > kStickDeadZone ? axis : 0.0f;
     pass_on(*controls, accelerate_, bind.held(in, DriveAction::Accelerate),

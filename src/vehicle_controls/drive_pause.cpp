@@ -22,6 +22,12 @@ bool DrivePause::driving() const {
            !open(manager->FailedPanel);
 }
 
+bool DrivePause::results_open() const {
+    const GameManager* manager = gameManager.get();
+    return manager != nullptr && !open(manager->PausePanel) &&
+           (open(manager->CompletePanel) || open(manager->FailedPanel));
+}
+
 bool DrivePause::paused() const {
     const GameManager* manager = gameManager.get();
     return manager != nullptr && open(manager->PausePanel);
@@ -46,8 +52,17 @@ void DrivePause::update() {
     if (settings != nullptr && settings->bindings_screen_open()) {
         return;  // the bindings screen over the pause panel takes the keys
     }
-    // The pad's B button is Back on the pause panel; while driving it keeps its own binding.
-    const bool pad_back = paused() && input->pad_button_down("b");
+    // The pad's B button is Back on the panels; while driving it keeps its own binding.
+    const bool pad_b = input->pad_button_down("b");
+    if (results_open()) {
+        // Back from the result of a level is the way the player came: the level list, as
+        // its Levels button does.
+        if (input->back_pressed() || pad_b) {
+            gameManager->LoadLevels();
+        }
+        return;
+    }
+    const bool pad_back = paused() && pad_b;
     if (input->back_pressed() || pause_pressed || pad_back) {
         if (driving()) {
             gameManager->Pause();

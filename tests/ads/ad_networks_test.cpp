@@ -197,6 +197,35 @@ TEST(AdScreen, AFullScreenAdHoldsTheGamesInputAndSoundUntilTheFrameAfterItCloses
     EXPECT_TRUE(input.key("a")) << "the game has its input back";
 }
 
+// The close button holds the focus: its ring shows from the start, hides when the mouse
+// moves (which lights the button when it is over it) and comes back with the next key.
+TEST(AdScreen, TheCloseButtonShowsTheFocusRingAndTheMouseHover) {
+    AdsWorld w;
+    w.screen().set_viewer(AdViewer::Wait);
+    Input& input = *w.engine.system<Input>();
+    EXPECT_FALSE(w.screen().focus_ring_visible()) << "no ad, no ring";
+    FullScreenAd ad;
+    ad.seconds = 5.0f;
+    ASSERT_TRUE(w.screen().open(ad));
+    w.engine.run_frames(1);
+    EXPECT_TRUE(w.screen().focus_ring_visible());
+    EXPECT_FALSE(w.screen().close_hovered());
+    const Vec2 window(1280, 720);
+    const Vec2 button =
+        ad_layout::close_button_origin({1280, 720}) + 0.5f * ad_layout::kCloseButtonSize;
+    w.screen().pointer_moved({640, 360}, window);
+    EXPECT_FALSE(w.screen().focus_ring_visible()) << "the mouse hides the ring";
+    EXPECT_FALSE(w.screen().close_hovered()) << "the advert is not the button";
+    w.screen().pointer_moved(button, window);
+    EXPECT_TRUE(w.screen().close_hovered());
+    input.push_key("left", true);  // a key the ad ignores still shows the ring
+    w.engine.run_frames(1);
+    EXPECT_TRUE(w.screen().focus_ring_visible());
+    EXPECT_TRUE(w.screen().fullscreen_up());
+    EXPECT_TRUE(w.screen().press_close());
+    EXPECT_FALSE(w.screen().close_hovered()) << "gone with the ad";
+}
+
 TEST(AdScreen, TheViewerEndsAnAdAsTold) {
     struct Case {
         AdViewer viewer;

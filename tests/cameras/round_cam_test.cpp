@@ -93,6 +93,29 @@ TEST_F(RoundCamTest, MouseDragsTurnItWithinThePitchLimits) {
     expect_on_orbit();
 }
 
+TEST_F(RoundCamTest, APadsRightStickTurnsItPastItsDeadZoneInPlaceOfItsOwnTurn) {
+    make({10.0f, 0.0f, 0.0f}, 1.0f);
+    input().push_pad_added(0);
+    input().push_pad_axis(0, "rightx", 0.1f);  // resting on the stick: its own turn goes on
+    for (int i = 0; i < 60; ++i) {
+        frame();
+    }
+    EXPECT_NEAR(cam->yaw(), 5.0f, 0.1f);
+    input().push_pad_axis(0, "rightx", -1.0f);
+    input().push_pad_axis(0, "righty", -0.5f);  // pushed away: looks down from higher up
+    for (int i = 0; i < 60; ++i) {
+        frame();
+    }
+    EXPECT_NEAR(cam->yaw(), 5.0f - roundCam::kStickDegrees, 2.0f);
+    EXPECT_NEAR(cam->pitch(), 10.0f + 0.5f * roundCam::kStickDegrees * 120.0f / 250.0f, 1.0f);
+    input().push_pad_axis(0, "righty", -1.0f);
+    for (int i = 0; i < 240; ++i) {
+        frame();
+    }
+    EXPECT_FLOAT_EQ(cam->pitch(), cam->yMaxLimit) << "within the pitch limits";
+    expect_on_orbit();
+}
+
 TEST_F(RoundCamTest, AClickEndsTheDragAtOnceALongDragLingersForACountingTick) {
     make({10.0f, 0.0f, 0.0f});
     input().push_mouse_position({500, 500});

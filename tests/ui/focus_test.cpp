@@ -90,6 +90,27 @@ TEST_F(FocusTest, ArrowsAndTheDpadMoveToTheNearestElementThatWay) {
     }
 }
 
+// A wide button in a corner over a grid (a panel's Back over a level list): left of it is
+// nothing, though the grid's first button sticks out a little further left below it.
+TEST_F(FocusTest, AMoveTakesOnlyWhatLiesBeyondTheElementsEdgeThatWay) {
+    GameObject& panel = make_panel(*canvas, "Panel", fill_parent());
+    panel.add_component<FocusScope>();
+    make_button(panel, "Wide", at({0.0f, 1.0f}, {100, -60}, {150, 76}), "", *controls,
+                "SelectLevel", 1);
+    make_button(panel, "Below", at({0.0f, 1.0f}, {88, -170}, {96, 80}), "", *controls,
+                "SelectLevel", 2);
+    frame();
+    ui().set_focus(panel.find_child("Wide"));
+    key("left");
+    EXPECT_EQ(focused(), "Wide") << "nothing lies left of it";
+    key("down");
+    EXPECT_EQ(focused(), "Below");
+    key("right");
+    EXPECT_EQ(focused(), "Below") << "the wide one above is not to its right either";
+    key("up");
+    EXPECT_EQ(focused(), "Wide");
+}
+
 TEST_F(FocusTest, ReturnSpaceAndPadAPressTheFocusedButtonOnceEach) {
     grid_panel();
     frame();

@@ -6,6 +6,7 @@
 #include "cameras/camera_control.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/ui/image.h"
+#include "level_play/game_manager.h"
 #include "vehicle_controls/car_controller.h"
 #include "vehicle_controls/gameplay_fixture.h"
 #include "vehicle_controls/general.h"
@@ -172,9 +173,49 @@ TEST_F(Devices, TheDrivePausesWhenTheWindowLosesTheFocus) {
     object("FailedPanel").set_active(true);  // the level is over
     input().push_focus_lost();
     frames(1);
-    tap_key("escape");
     EXPECT_FALSE(active("PausePanel"));
     EXPECT_EQ(engine.time().time_scale(), 1.0f);
+}
+
+// On the completion and failure panels the keys and the pad are the panel's: the gear, the
+// camera and the pedals stay as they are, and Escape or B goes back to the level list.
+TEST_F(Devices, OnTheResultPanelsTheDrivingBindingsRestAndBackGoesToTheLevelList) {
+    struct Case {
+        const char* panel;
+        bool by_pad;
+    };
+    for (const Case c : {Case{"CompletePanel", true}, Case{"CompletePanel", false},
+                         Case{"FailedPanel", true}, Case{"FailedPanel", false}}) {
+        SCOPED_TRACE(std::string(c.panel) + (c.by_pad ? " by pad" : " by keys"));
+        open();
+        GameManager::isNext = false;
+        key("w", true);
+        ASSERT_TRUE(controls().Accelerate);
+        object(c.panel).set_active(true);
+        frames(2);  // the interface finds the open panel at the end of a frame
+        EXPECT_FALSE(controls().Accelerate) << "the car lets go of a held pedal";
+        tap_key("r");
+        tap_key("c");
+        input().push_pad_button(0, "y", true);
+        frames(1);
+        input().push_pad_button(0, "y", false);
+        key("w", false);
+        EXPECT_FALSE(CarController::reverse) << "no gear change under the panel";
+        EXPECT_FALSE(CameraControl::TopCamera) << "no camera change under the panel";
+        EXPECT_FALSE(GameManager::isNext);
+        if (c.by_pad) {
+            input().push_pad_button(0, "b", true);
+            frames(1);
+            input().push_pad_button(0, "b", false);
+            frames(1);
+        } else {
+            tap_key("escape");
+        }
+        EXPECT_FALSE(CarController::reverse) << "B is Back here, not the gear";
+        EXPECT_TRUE(GameManager::isNext) << "Back is the panel's Levels button";
+        EXPECT_FALSE(active("PausePanel"));
+    }
+    GameManager::isNext = false;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 
 namespace kb {
 
@@ -175,6 +176,16 @@ void add_expect_commands(ScriptCommandTable& table) {
                    if (on != (a[1] == "true")) {
                        throw ScriptFailure(a[0] +
                                            (on ? " is interactable" : " is not interactable"));
+                   }
+               }});
+
+    table.add({"expect focus", 1, 1, "expect focus NAME|none", nullptr,
+               [](ScriptRunner& r, const auto& a) {
+                   const UiSystem& ui = system_of<UiSystem>(r, "user interface");
+                   const GameObject* focused = ui.focused();
+                   const std::string name = focused != nullptr ? focused->name() : "none";
+                   if (name != a[0]) {
+                       throw ScriptFailure("the focus is on " + name);
                    }
                }});
 

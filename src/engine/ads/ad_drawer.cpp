@@ -17,6 +17,11 @@ const Vec4 kBannerFill{0.96f, 0.93f, 0.80f, 1.0f};
 const Vec4 kBannerEdge{0.55f, 0.45f, 0.15f, 1.0f};
 const Vec4 kBadge{0.85f, 0.25f, 0.15f, 1.0f};
 const Vec4 kBackdrop{0.04f, 0.05f, 0.08f, 1.0f};
+// The close button under the mouse, and the focus ring round it (as on the game's panels).
+const Vec4 kHoverWhite{1.0f, 0.97f, 0.85f, 1.0f};
+const Vec4 kRingColor{1.0f, 0.86f, 0.2f, 1.0f};
+constexpr float kRingGap = 8.0f;
+constexpr float kRingWidth = 4.0f;
 
 Vec4 network_colour(const std::string& network) {
     return network == "Quorin" ? Vec4{0.42f, 0.27f, 0.66f, 1.0f} : Vec4{0.12f, 0.52f, 0.58f, 1.0f};
@@ -116,7 +121,25 @@ void draw_fullscreen(const AdPresenter& ads, const FullScreenAd& ad, Canvas2D& c
     const Vec2 size = ad_layout::kCloseButtonSize;
     QuadStyle button_style;
     button_style.color = left > 0.0f ? Vec4{0.8f, 0.82f, 0.86f, 1.0f} : kWhite;
+    if (ads.close_hovered()) {
+        button_style.color = left > 0.0f ? Vec4{0.93f, 0.94f, 0.97f, 1.0f} : kHoverWhite;
+    }
     button_style.corner_radius = 32.0f;
+    if (ads.focus_ring_visible()) {
+        // The focus ring of the game's panels: the keys and pads press this button.
+        QuadStyle ring;
+        ring.color = kRingColor;
+        ring.corner_radius = button_style.corner_radius + kRingGap + kRingWidth;
+        const float out = kRingGap + kRingWidth;
+        canvas.draw_rect({button.x - out, button.y - out, size.x + 2 * out, size.y + 2 * out},
+                         ring);
+        QuadStyle gap;
+        gap.color = kBackdrop;
+        gap.corner_radius = button_style.corner_radius + kRingGap;
+        canvas.draw_rect({button.x - kRingGap, button.y - kRingGap, size.x + 2 * kRingGap,
+                          size.y + 2 * kRingGap},
+                         gap);
+    }
     canvas.draw_rect({button.x, button.y, size.x, size.y}, button_style);
     canvas.draw_text(left > 0.0f ? "Skip >>" : "Close  X", {button.x, button.y, size.x, size.y},
                      text(26, kInk, TextAlign::MiddleCenter, FontWeight::Bold));

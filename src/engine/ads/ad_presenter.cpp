@@ -105,6 +105,8 @@ bool AdPresenter::open(FullScreenAd ad) {
         return false;
     }
     current_ = Showing{std::move(ad), now(), engine_.time().frame_count(), false};
+    close_hovered_ = false;
+    ring_visible_ = true;
     unblock_pending_ = false;
     set_blocked(true);
     return true;
@@ -126,10 +128,12 @@ bool AdPresenter::press_close() {
     return true;
 }
 
-bool AdPresenter::click(Vec2 pixel, Vec2 drawable) {
-    if (!current_) {
-        return false;
-    }
+namespace {
+
+enum class AdSpot { Close, Card, Elsewhere };
+
+// What lies under a point of the window (pixels, origin bottom-left) of this drawable size.
+AdSpot spot_at(Vec2 pixel, Vec2 drawable) {
     float units_per_pixel = 1.0f;
     const Vec2 canvas = ad_layout::canvas_of(drawable, units_per_pixel);
     const Vec2 p = pixel * units_per_pixel;
@@ -138,12 +142,32 @@ bool AdPresenter::click(Vec2 pixel, Vec2 drawable) {
                p.y <= origin.y + size.y;
     };
     if (inside(ad_layout::close_button_origin(canvas), ad_layout::kCloseButtonSize)) {
+        return AdSpot::Close;
+    }
+    if (inside(ad_layout::card_origin(canvas), ad_layout::kCardSize)) {
+        return AdSpot::Card;
+    }
+    return AdSpot::Elsewhere;
+}
+
+}  // namespace
+
+bool AdPresenter::click(Vec2 pixel, Vec2 drawable) {
+    if (!current_) {
+        return false;
+    }
+    const AdSpot spot = spot_at(pixel, drawable);
+    if (spot == AdSpot::Close) {
         close();
-    } else if (inside(ad_layout::card_origin(canvas), ad_layout::kCardSize) &&
-               current_->ad.on_clicked) {
+    } else if (spot == AdSpot::Card && current_->ad.on_clicked) {
         current_->ad.on_clicked();
     }
     return true;
+}
+
+void AdPresenter::pointer_moved(Vec2 pixel, Vec2 drawable) {
+    close_hovered_ = spot_at(pixel, drawable) == AdSpot::Close;
+    ring_visible_ = false;
 }
 
 void AdPresenter::close() {
@@ -183,6 +207,9 @@ void AdPresenter::before_frame() {
     // and the pad's A, B and Start press it, as a click on it does. Space is left out: it is
     // a driving key, and a player braking as the ad opens must not skip it by accident.
     if (const Input* input = engine_.system<Input>()) {
+        if (!input->blocked_presses().empty()) {
+            ring_visible_ = true;  // a key or pad button: the ring shows again
+        }
         for (const std::string& k : input->blocked_presses()) {
             if (k == "return" || k == "escape" || k == "keypad enter" || k == "pad a" ||
                 k == "pad b" || k == "pad start") {

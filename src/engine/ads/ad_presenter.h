@@ -85,6 +85,13 @@ class AdPresenter : public EngineSystem {
     // size: on the button it closes the ad, on the advert it clicks it. True when a
     // full-screen ad took it (every click does while one is up).
     bool click(Vec2 pixel, Vec2 drawable);
+    // The mouse moved to a point of the window: the close button lights up under it, and the
+    // focus ring round the button hides until the next key or pad button.
+    void pointer_moved(Vec2 pixel, Vec2 drawable);
+    bool close_hovered() const { return current_ && close_hovered_; }
+    // The close button is the overlay's only control and holds the focus: its ring shows
+    // while keys and pads are in use.
+    bool focus_ring_visible() const { return current_ && ring_visible_; }
 
     // What the viewer does with full-screen ads from now on.
     AdViewer viewer() const { return viewer_; }
@@ -113,6 +120,8 @@ class AdPresenter : public EngineSystem {
     std::optional<Showing> current_;
     bool blocking_ = false;
     bool unblock_pending_ = false;
+    bool close_hovered_ = false;
+    bool ring_visible_ = true;
 };
 
 }  // namespace kb

@@ -211,6 +211,10 @@ GameObject* FocusNavigator::nearest(const std::vector<GameObject*>& elements,
         const Vec2 size = size_of(o);
         return 0.5f * (horizontal ? size.y : size.x);
     };
+    const Vec2 from_size = size_of(from);
+    // Only what lies beyond the element's own edge that way counts as ahead: left of a wide
+    // button at the top corner is not the narrower one below it.
+    const float edge = std::max(0.5f * (horizontal ? from_size.x : from_size.y), 1.0f);
     // Elements in line (their extents across the move overlap) come first, the nearest of
     // them; otherwise the nearest ahead, with sideways distance counting double.
     GameObject* best = nullptr;
@@ -223,10 +227,10 @@ GameObject* FocusNavigator::nearest(const std::vector<GameObject*>& elements,
         const Vec2 d = centre_of(*o) - c;
         const float along = d.x * dir.x + d.y * dir.y;
         const float across = std::abs(d.x * dir.y - d.y * dir.x);
-        if (along <= 1.0f) {
+        const bool in_line = across < half_across(from) + half_across(*o);
+        if (along <= (in_line ? 1.0f : edge)) {
             continue;
         }
-        const bool in_line = across < half_across(from) + half_across(*o);
         const float score = in_line ? along : along + 2.0f * across;
         if ((in_line && !best_in_line) || (in_line == best_in_line && score < best_score)) {
             best_score = score;

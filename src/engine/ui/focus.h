@@ -62,6 +62,8 @@ class FocusNavigator {
     void frame(FocusScope* scope, const Input& input, double now);
 
     GameObject* focused() const { return focused_.get(); }
+    // A panel that keys drive was open at the last frame.
+    bool scope_open() const { return scope_.get() != nullptr; }
     void set_focus(GameObject* o);
     // The ring is shown until the mouse moves, and again on the next key.
     bool ring_visible() const { return ring_visible_; }

@@ -77,6 +77,9 @@ class UiSystem : public EngineSystem {
     GameObject* hovered() const { return hovered_.get(); }
     // The topmost open focus scope, or null.
     FocusScope* focus_scope() const;
+    // A panel that keys and pads drive was open at the last frame's interface step: its
+    // keys and pad buttons are the panel's, not the car's.
+    bool focus_open() const { return focus_.scope_open(); }
 
   private:
     struct Pointer {
