@@ -4,6 +4,8 @@
 // faster than real time a headless frame of level 1 runs while the car is being driven.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "bench_table.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -22,15 +24,33 @@ void set_up(kb::Engine& engine) {
     kb::MainMenu::CurrentLevel = 1;
 }
 
+// The first opening of the scene in a fresh engine (the level file read, every model made).
 void BM_OpenGameplayScene(benchmark::State& state) {
-    kb::Engine engine;
-    set_up(engine);
-    kb::register_gameplay_scene(engine);
     for (auto _ : state) {
-        engine.scenes().load_now(2);  // the first pass opens it, the later ones are retries
+        state.PauseTiming();
+        auto engine = std::make_unique<kb::Engine>();
+        set_up(*engine);
+        kb::register_gameplay_scene(*engine);
+        state.ResumeTiming();
+        engine->scenes().load_now(2);
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_OpenGameplayScene)->Unit(benchmark::kMillisecond);
+
+// Opening it again over itself, as a retry does.
+void BM_RetryGameplayScene(benchmark::State& state) {
+    kb::Engine engine;
+    set_up(engine);
+    kb::register_gameplay_scene(engine);
+    engine.scenes().load_now(2);
+    for (auto _ : state) {
+        engine.scenes().load_now(2);
+    }
+}
+BENCHMARK(BM_RetryGameplayScene)->Unit(benchmark::kMillisecond);
 
 enum class Play { Idle, Driving };
 
@@ -90,9 +110,15 @@ int main(int argc, char** argv) {
     kb::Log::get().set_console_level(kb::LogLevel::Error);  // a line for each of many loads
     kb::bench::Collector results;
     kb::bench::run_benchmarks(argc, argv, results);
-    if (const auto* open = results.find("BM_OpenGameplayScene")) {
-        kb::bench::table_row("open the gameplay scene (50 slots)", open->seconds * 1e3, "ms",
-                             "(no reference)", 0, "< 30 ms");
+    const auto* open = results.find("BM_OpenGameplayScene");
+    const auto* retry = results.find("BM_RetryGameplayScene");
+    if (open != nullptr) {
+        kb::bench::table_row("first opening of the gameplay scene (50 slots)", open->seconds * 1e3,
+                             "ms", "the 30 ms goal", 30, "< 30 ms");
+    }
+    if (open != nullptr && retry != nullptr) {
+        kb::bench::table_row("retry: the gameplay scene opened over itself", retry->seconds * 1e3,
+                             "ms", "the first opening", open->seconds * 1e3, "<= 1x");
     }
     const auto* all = results.find("BM_GameplayFrameAllSlots/min_time:2.000");
     const auto* one = results.find("BM_GameplayFramePlayingLayoutOnly/min_time:2.000");
