@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench_table.h"
+#include "scaled_level.h"
 
 namespace {
 
@@ -160,8 +161,9 @@ struct WindowRun {
 
 std::string g_folder;
 
+// `assets`: a copy of the assets to play instead of the game's own (empty: its own).
 WindowRun run_game(const std::string& name, Play play, double seconds, const char* quality,
-                   int cores) {
+                   int cores, const std::string& assets = {}) {
     using Clock = std::chrono::steady_clock;
     WindowRun result;
     result.name = name;
@@ -196,6 +198,9 @@ WindowRun run_game(const std::string& name, Play play, double seconds, const cha
         close(out[0]);
         close(out[1]);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (!assets.empty()) {
+            setenv("KERBSIDE_ASSETS", assets.c_str(), 1);
+        }
         execl(KERBSIDE_BINARY_PATH, "kerbside", "--script", script.c_str(), "--seconds", limit,
               "--quality", quality, "--offline", "--data-dir", dir.c_str(),
               static_cast<char*>(nullptr));
@@ -319,9 +324,11 @@ int main() {
     std::printf("window runs: screenshots and logs in %s\n", g_folder.c_str());
     std::fflush(stdout);
     std::vector<WindowRun> runs;
-    auto run = [&](const std::string& name, Play play, double s, const char* quality, int cores) {
-        runs.push_back(run_game(name, play, s, quality, cores));
+    auto run = [&](const std::string& name, Play play, double s, const char* quality, int cores,
+                   const std::string& assets = {}) {
+        runs.push_back(run_game(name, play, s, quality, cores, assets));
         print(runs.back());
+        return runs.back();
     };
     run("level 1 driving, quality auto", Play::Driving, seconds, "auto", 0);
     run("level 1 driving, quality auto", Play::Driving, shorter, "auto", 2);
@@ -330,12 +337,31 @@ int main() {
     run("menu, quality auto", Play::Menu, shorter, "auto", 0);
     run("menu, quality auto", Play::Menu, shorter, "auto", 2);
     run("menu, quality auto", Play::Menu, shorter, "auto", 1);
+    // Crowded levels against level 1 as shipped, at a fixed quality (no governor changing the
+    // resolution between the runs).
+    const WindowRun plain = run("level 1 driving, quality low", Play::Driving, shorter, "low", 0);
+    std::vector<std::pair<int, WindowRun>> scaled;
+    for (const int factor : {10, 100}) {
+        const auto assets = kb::bench::scaled_assets(factor);
+        const std::string name =
+            "level 1 with " + std::to_string(factor) + "x its pieces driving, quality low";
+        scaled.emplace_back(factor, run(name, Play::Driving, shorter, "low", 0, assets.string()));
+    }
     bool all_ok = true;
     for (const WindowRun& r : runs) {
         all_ok = all_ok && r.ok;
     }
     for (const WindowRun& r : runs) {
         rows(r);
+    }
+    for (const auto& [factor, r] : scaled) {
+        if (plain.ok && r.ok) {
+            kb::bench::table_row("window CPU per frame, level 1 with " + std::to_string(factor) +
+                                     "x its pieces, quality low, " + std::to_string(r.cores) +
+                                     " cores",
+                                 r.cpu_ms_per_frame(), "ms", "level 1 as shipped in the same way",
+                                 plain.cpu_ms_per_frame(), factor == 10 ? "<= 1.1x" : "<= 1.5x");
+        }
     }
     if (runs.front().ok) {
         char what[96];
