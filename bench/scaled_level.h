@@ -45,10 +45,14 @@ inline std::filesystem::path scaled_assets(int factor) {
     const int extra = pieces * (factor - 1);
     std::string cones;
     constexpr int kRows = 41;  // along the lot, 1.2 m apart from z = -24
+    // The left side's cones, then the right side's, each column by column (as an editor lays
+    // out rows of pieces).
+    const int left = (extra + 1) / 2;
     for (int i = 0; i < extra; ++i) {
-        const int side = i % 2 == 0 ? -1 : 1;
-        const int column = (i / 2) / kRows;
-        const int row = (i / 2) % kRows;
+        const int side = i < left ? -1 : 1;
+        const int n = i < left ? i : i - left;
+        const int column = n / kRows;
+        const int row = n % kRows;
         char piece[160];
         std::snprintf(
             piece, sizeof piece,

@@ -193,6 +193,7 @@ void RenderSystem::render() {
         // A new scene replaced the last one: free the textures of images that are gone.
         seen_scene_loads_ = engine_.scenes().load_count();
         backend_->textures.collect_garbage();
+        backend_->scene.collect_garbage();
     }
     // The 2D layer is recorded first: when it covers the whole window, the 3D view is not drawn.
     Canvas2D& canvas = canvas_;
