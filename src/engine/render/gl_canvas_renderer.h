@@ -1,6 +1,9 @@
 #pragma once
 // Draws the canvas's quads over the 3D view in order, batching runs that share a texture.
-// Backend-only header.
+// The quads go into a layer of their own, drawn again only in a frame whose quads differ from
+// the last frame's (a label's text, a pressed button, something moving); every frame lays the
+// layer over the window, only in the tiles that hold something. Backend-only header.
+#include <array>
 #include <vector>
 
 #include "engine/render/canvas_2d.h"
@@ -19,14 +22,42 @@ class GlCanvasRenderer {
     bool init(std::string* error);
     // Returns the number of draw calls.
     int draw(Canvas2D& canvas, int width, int height);
+    // Whether the last draw drew the quads again (false: the layer was kept as it was).
+    bool redrew() const { return redrew_; }
+
+    // The window split into tiles of this many pixels a side; those that any quad's bounds
+    // reach are the ones laid over the window.
+    static constexpr int kTile = 32;
+    // The tiles the quads reach, as [x0, y0, x1, y1] pixel rectangles clipped to the window.
+    static std::vector<std::array<int, 4>> touched_tiles(const std::vector<CanvasQuad>& quads,
+                                                         int width, int height);
+    // Whether two frames' quads draw the same pixels.
+    static bool same_quads(const std::vector<CanvasQuad>& a, const std::vector<CanvasQuad>& b);
 
   private:
+    // Makes the layer's texture and framebuffer for this size; false if it cannot.
+    bool make_layer(int width, int height);
+    int draw_quads(Canvas2D& canvas, int width, int height);
+
     GlTextureCache& textures_;
     GlProgram program_;
     GLuint vao_ = 0;
     GLuint vbo_ = 0;
     GLuint image_sampler_ = 0;  // UI images do not repeat at their edges
     std::vector<float> vertices_;
+    // The layer and what is in it.
+    GlProgram layer_program_;
+    GLuint layer_texture_ = 0;
+    GLuint layer_framebuffer_ = 0;
+    GLuint tile_vao_ = 0;
+    GLuint tile_vbo_ = 0;
+    int layer_width_ = 0;
+    int layer_height_ = 0;
+    bool layer_valid_ = false;
+    bool redrew_ = false;
+    unsigned layer_atlas_revision_ = 0;
+    std::vector<CanvasQuad> layer_quads_;
+    GLsizei tile_vertices_ = 0;
 };
 
 }  // namespace kb

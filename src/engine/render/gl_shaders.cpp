@@ -222,6 +222,20 @@ void main() {
 }
 )";
 
+// The interface layer laid over the frame, a tile at a time: each pixel of the tile takes the
+// layer's pixel at the same place (its colour is already multiplied by its coverage).
+const char* const kLayerVertex = R"(
+layout(location = 0) in vec2 a_position;  // window pixels
+uniform vec2 u_viewport;
+void main() { gl_Position = vec4(a_position / u_viewport * 2.0 - 1.0, 0.0, 1.0); }
+)";
+
+const char* const kLayerFragment = R"(
+uniform sampler2D u_layer;
+layout(location = 0) out vec4 frag_color;
+void main() { frag_color = texelFetch(u_layer, ivec2(gl_FragCoord.xy), 0); }
+)";
+
 const char* prelude(bool es) {
     if (es) {
         // GLSL ES has no default precision for floats in fragment shaders, nor for shadow

@@ -246,6 +246,8 @@ void RenderSystem::render() {
     stats_.draw_calls = s.draw_calls + backend_->canvas_renderer.draw(canvas, width_, height_);
     stats_.vertices = s.vertices;
     stats_.canvas_quads = static_cast<int>(canvas.quads().size());
+    stats_.canvas_redrawn = backend_->canvas_renderer.redrew();
+    stats_.instance_bytes_sent = s.instance_bytes_sent;
 
     if (keep_last_frame_ || !screenshots_.empty()) {
         PixelImage frame = read_frame();
