@@ -2,6 +2,8 @@
 
 #include "engine/render/gl_shaders.h"
 
+#include "engine/core/log.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,10 +32,7 @@ GlCanvasRenderer::~GlCanvasRenderer() {
     }
 }
 
-bool GlCanvasRenderer::init(std::string* error) {
-    if (!program_.build("canvas", shaders::kCanvasVertex, shaders::kCanvasFragment, error)) {
-        return false;
-    }
+bool GlCanvasRenderer::init(std::string* /*error*/) {
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glBindVertexArray(vao_);
@@ -55,13 +54,6 @@ bool GlCanvasRenderer::init(std::string* error) {
     glSamplerParameteri(image_sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(image_sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(image_sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    program_.use();
-    program_.set("u_texture", 0);
-    if (!layer_program_.build("layer", shaders::kLayerVertex, shaders::kLayerFragment, error)) {
-        return false;
-    }
-    layer_program_.use();
-    layer_program_.set("u_layer", 0);
     glGenVertexArrays(1, &tile_vao_);
     glGenBuffers(1, &tile_vbo_);
     glBindVertexArray(tile_vao_);
@@ -70,6 +62,28 @@ bool GlCanvasRenderer::init(std::string* error) {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     glBindVertexArray(0);
     return true;
+}
+
+bool GlCanvasRenderer::prepare(std::string* error) {
+    if (!programs_tried_) {
+        programs_tried_ = true;
+        std::string problem;
+        programs_ok_ =
+            program_.build("canvas", shaders::kCanvasVertex, shaders::kCanvasFragment, &problem) &&
+            layer_program_.build("layer", shaders::kLayerVertex, shaders::kLayerFragment, &problem);
+        if (programs_ok_) {
+            program_.use();
+            program_.set("u_texture", 0);
+            layer_program_.use();
+            layer_program_.set("u_layer", 0);
+        } else {
+            log_error("The interface cannot be drawn: " + problem);
+            if (error != nullptr) {
+                *error = problem;
+            }
+        }
+    }
+    return programs_ok_;
 }
 
 bool GlCanvasRenderer::make_layer(int width, int height) {
@@ -162,7 +176,7 @@ std::vector<std::array<int, 4>> GlCanvasRenderer::touched_tiles(
 int GlCanvasRenderer::draw(Canvas2D& canvas, int width, int height) {
     const auto& quads = canvas.quads();
     redrew_ = false;
-    if (quads.empty()) {
+    if (quads.empty() || !prepare(nullptr)) {
         layer_quads_.clear();
         layer_valid_ = false;
         return 0;

@@ -19,7 +19,10 @@ class GlCanvasRenderer {
     GlCanvasRenderer& operator=(const GlCanvasRenderer&) = delete;
     ~GlCanvasRenderer();
 
+    // Makes the buffers; the programs are built by prepare() or by the first draw with quads.
     bool init(std::string* error);
+    // Builds the programs now; false with the reason (also logged) when they cannot be.
+    bool prepare(std::string* error);
     // Returns the number of draw calls.
     int draw(Canvas2D& canvas, int width, int height);
     // Whether the last draw drew the quads again (false: the layer was kept as it was).
@@ -47,6 +50,8 @@ class GlCanvasRenderer {
     std::vector<float> vertices_;
     // The layer and what is in it.
     GlProgram layer_program_;
+    bool programs_tried_ = false;
+    bool programs_ok_ = false;
     GLuint layer_texture_ = 0;
     GLuint layer_framebuffer_ = 0;
     GLuint tile_vao_ = 0;

@@ -78,15 +78,9 @@ void GlSceneRenderer::warm_up() {
 }
 
 bool GlSceneRenderer::init(std::string* error) {
-    // The common variants are built now, so that a shader fault shows at once.
-    if (scene_program(false, true, 0) == nullptr || scene_program(true, true, 0) == nullptr) {
-        if (error != nullptr) {
-            *error = program_error_;
-        }
-        return false;
-    }
-    if (!shadow_.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error) ||
-        !sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) {
+    // Only the sky now: a first frame shows no more than that, and every program built
+    // before it is time the player waits for a window with nothing in it.
+    if (!sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) {
         return false;
     }
     glGenVertexArrays(1, &empty_vao_);
@@ -94,6 +88,34 @@ bool GlSceneRenderer::init(std::string* error) {
     contact_buffer_.create();
     shadow_map_ = std::make_unique<GlShadowMap>(1024);
     return true;
+}
+
+bool GlSceneRenderer::prepare(std::string* error) {
+    // The common variants, so that a shader fault shows early (and in the log).
+    if (scene_program(false, true, 0) == nullptr || scene_program(true, true, 0) == nullptr) {
+        if (error != nullptr) {
+            *error = program_error_;
+        }
+        return false;
+    }
+    if (shadow_program() == nullptr) {
+        if (error != nullptr) {
+            *error = program_error_;
+        }
+        return false;
+    }
+    return true;
+}
+
+GlProgram* GlSceneRenderer::shadow_program() {
+    if (!shadow_tried_) {
+        shadow_tried_ = true;
+        std::string error;
+        if (!shadow_.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, &error)) {
+            program_error_ = error;
+        }
+    }
+    return shadow_.id() != 0 && !shadow_.started() ? &shadow_ : nullptr;
 }
 
 void GlSceneRenderer::set_shadow_quality(int taps, int map_size) {
@@ -137,7 +159,7 @@ SceneStats GlSceneRenderer::draw(const SceneView& view, int width, int height,
     const bool any_caster =
         std::any_of(batch_.draws.begin(), batch_.draws.end(),
                     [](const BatchDraw& d) { return d.cast_shadows && !d.transparent; });
-    if (shadows && any_caster) {
+    if (shadows && any_caster && shadow_program() != nullptr) {
         draw_shadows(view, stats);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));

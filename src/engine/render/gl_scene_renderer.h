@@ -30,7 +30,13 @@ class GlSceneRenderer {
     GlSceneRenderer& operator=(const GlSceneRenderer&) = delete;
     ~GlSceneRenderer();
 
+    // Makes what the first frame needs (the sky's program, the buffers); false with the
+    // reason when the context cannot. The other programs are built by prepare(), or when
+    // first drawn with.
     bool init(std::string* error);
+    // Builds the programs of the lit scene and of the shadows now (once the first frame is
+    // on the screen); false with the reason, also logged, when one cannot be built.
+    bool prepare(std::string* error);
     // Starts building the program variants that later frames may need (after the first
     // frame, so that it is not held up).
     void warm_up();
@@ -64,7 +70,11 @@ class GlSceneRenderer {
     GlTextureCache& textures_;
     std::map<int, std::unique_ptr<GlProgram>> scene_programs_;
     std::string program_error_;
+    // The shadow program, built on first use; null if it cannot be.
+    GlProgram* shadow_program();
+
     GlProgram shadow_;
+    bool shadow_tried_ = false;
     GlProgram sky_;
     GLuint empty_vao_ = 0;
     GlMeshCache meshes_;

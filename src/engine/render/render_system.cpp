@@ -187,7 +187,14 @@ void RenderSystem::render() {
         return;
     }
     if (++frames_rendered_ == 2) {
-        backend_->scene.warm_up();  // once the first frame is on the screen
+        // Once the first frame is on the screen: the programs it did not need, then the
+        // variants later frames may need.
+        std::string error;
+        if (!backend_->scene.prepare(&error)) {
+            log_error("The 3D view cannot be drawn: " + error);
+        }
+        backend_->canvas_renderer.prepare(nullptr);
+        backend_->scene.warm_up();
     }
     if (engine_.scenes().load_count() != seen_scene_loads_) {
         // A new scene replaced the last one: free the textures of images that are gone.
@@ -216,8 +223,13 @@ void RenderSystem::render() {
         scene_height =
             std::max(1, static_cast<int>(static_cast<float>(height_) * quality_.scene_scale));
     }
+    // The first frame of a run goes straight to the window: scaling a smaller view up needs
+    // a program of the driver's own, and the first frame is not to wait for it (unless the
+    // frame is kept as a picture, which must look as every other).
+    const bool first_on_screen = frames_rendered_ == 1 && !keep_last_frame_ && screenshots_.empty();
     const bool own_target =
-        draw_scene && view.has_camera && (quality_.samples > 0 || scene_width != width_) &&
+        draw_scene && view.has_camera && !first_on_screen &&
+        (quality_.samples > 0 || scene_width != width_) &&
         backend_->scene_target.bind(scene_width, scene_height, quality_.samples);
     if (!own_target) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
