@@ -275,6 +275,14 @@ WindowRun run_game(const std::string& name, Play play, double seconds, const cha
     return result;
 }
 
+// The 3D view's resolution as the run ended.
+std::string scale_text(const WindowRun& run) {
+    if (run.scene_scale < 0) {
+        return "3D view at the quality's own resolution";
+    }
+    return "3D view at " + std::to_string(run.scene_scale) + " %";
+}
+
 void print(const WindowRun& run) {
     if (!run.ok) {
         std::printf("%s: FAILED, %s\n", run.name.c_str(), run.failure.c_str());
@@ -283,9 +291,9 @@ void print(const WindowRun& run) {
     }
     std::printf(
         "%s (%d core(s), load %.1f -> %.1f): %ld frames in %.1f s = %.2f frames a second; CPU "
-        "%.1f ms a frame; 3D view at %d %%; memory",
+        "%.1f ms a frame; %s; memory",
         run.name.c_str(), run.cores, run.load_before, run.load_after, run.frames, run.seconds,
-        run.fps(), run.cpu_ms_per_frame(), run.scene_scale);
+        run.fps(), run.cpu_ms_per_frame(), scale_text(run).c_str());
     for (std::size_t i = 0; i < run.memory_kb.size(); i += 5) {
         std::printf(" %.0f", static_cast<double>(run.memory_kb[i]) / 1024.0);
     }
@@ -298,13 +306,12 @@ void rows(const WindowRun& run) {
     if (!run.ok) {
         return;
     }
-    char what[160];
+    char what[256];
     std::snprintf(what, sizeof what, "window, %s, %d core(s) (load %.1f): frame rate",
                   run.name.c_str(), run.cores, run.load_after);
     kb::bench::table_row(what, run.fps(), "fps", "the 60 fps target", 60, ">= 59 fps");
-    std::snprintf(what, sizeof what,
-                  "window, %s, %d core(s): CPU per frame, all threads (3D view at %d %%)",
-                  run.name.c_str(), run.cores, run.scene_scale);
+    std::snprintf(what, sizeof what, "window, %s, %d core(s): CPU per frame, all threads (%s)",
+                  run.name.c_str(), run.cores, scale_text(run).c_str());
     kb::bench::table_row(what, run.cpu_ms_per_frame(), "ms", "the 16.7 ms budget", kFrameBudgetMs,
                          "<= 30 ms");
 }
