@@ -109,25 +109,59 @@ bool GlCanvasRenderer::make_layer(int width, int height) {
     return complete;
 }
 
-bool GlCanvasRenderer::same_quads(const std::vector<CanvasQuad>& a,
-                                  const std::vector<CanvasQuad>& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const CanvasQuad& p = a[i];
-        const CanvasQuad& q = b[i];
-        for (int k = 0; k < 4; ++k) {
-            if (p.corners[k] != q.corners[k] || p.uv[k] != q.uv[k]) {
-                return false;
-            }
-        }
-        if (p.color != q.color || p.fill != q.fill || p.image != q.image || p.size != q.size ||
-            p.corner_radius != q.corner_radius) {
+namespace {
+
+bool same_quad(const CanvasQuad& p, const CanvasQuad& q) {
+    for (int k = 0; k < 4; ++k) {
+        if (p.corners[k] != q.corners[k] || p.uv[k] != q.uv[k]) {
             return false;
         }
     }
-    return true;
+    return p.color == q.color && p.fill == q.fill && p.image == q.image && p.size == q.size &&
+           p.corner_radius == q.corner_radius;
+}
+
+// The quad's pixel bounds, a pixel wider each way (a pixel is drawn when its centre is in).
+std::array<int, 4> bounds_of(const CanvasQuad& q) {
+    Vec2 low = q.corners[0];
+    Vec2 high = q.corners[0];
+    for (const Vec2& c : q.corners) {
+        low = glm::min(low, c);
+        high = glm::max(high, c);
+    }
+    return {static_cast<int>(std::floor(low.x)) - 1, static_cast<int>(std::floor(low.y)) - 1,
+            static_cast<int>(std::ceil(high.x)) + 1, static_cast<int>(std::ceil(high.y)) + 1};
+}
+
+}  // namespace
+
+std::array<int, 4> GlCanvasRenderer::changed_rect(const std::vector<CanvasQuad>& before,
+                                                  const std::vector<CanvasQuad>& after, int width,
+                                                  int height) {
+    if (before.size() != after.size()) {
+        return {0, 0, width, height};
+    }
+    std::array<int, 4> r{width, height, 0, 0};
+    auto grow = [&](const std::array<int, 4>& b) {
+        r[0] = std::min(r[0], b[0]);
+        r[1] = std::min(r[1], b[1]);
+        r[2] = std::max(r[2], b[2]);
+        r[3] = std::max(r[3], b[3]);
+    };
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (!same_quad(before[i], after[i])) {
+            grow(bounds_of(before[i]));
+            grow(bounds_of(after[i]));
+        }
+    }
+    r[0] = std::max(r[0], 0);
+    r[1] = std::max(r[1], 0);
+    r[2] = std::min(r[2], width);
+    r[3] = std::min(r[3], height);
+    if (r[0] >= r[2] || r[1] >= r[3]) {
+        return {0, 0, 0, 0};
+    }
+    return r;
 }
 
 std::vector<std::array<int, 4>> GlCanvasRenderer::touched_tiles(
@@ -137,17 +171,14 @@ std::vector<std::array<int, 4>> GlCanvasRenderer::touched_tiles(
     std::vector<char> touched(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows),
                               0);
     for (const CanvasQuad& q : quads) {
-        Vec2 low = q.corners[0];
-        Vec2 high = q.corners[0];
-        for (const Vec2& c : q.corners) {
-            low = glm::min(low, c);
-            high = glm::max(high, c);
+        const std::array<int, 4> b = bounds_of(q);
+        if (b[2] <= 0 || b[3] <= 0 || b[0] >= width || b[1] >= height) {
+            continue;  // wholly off the window
         }
-        // A pixel is drawn when its centre is inside: one more pixel each way is plenty.
-        const int x0 = std::max(0, static_cast<int>(std::floor(low.x)) - 1) / kTile;
-        const int y0 = std::max(0, static_cast<int>(std::floor(low.y)) - 1) / kTile;
-        const int x1 = std::min(width - 1, static_cast<int>(std::ceil(high.x)) + 1) / kTile;
-        const int y1 = std::min(height - 1, static_cast<int>(std::ceil(high.y)) + 1) / kTile;
+        const int x0 = std::max(0, b[0]) / kTile;
+        const int y0 = std::max(0, b[1]) / kTile;
+        const int x1 = std::min(width - 1, b[2]) / kTile;
+        const int y1 = std::min(height - 1, b[3]) / kTile;
         for (int y = y0; y <= y1; ++y) {
             for (int x = x0; x <= x1; ++x) {
                 touched[static_cast<std::size_t>(y * columns + x)] = 1;
@@ -191,13 +222,25 @@ int GlCanvasRenderer::draw(Canvas2D& canvas, int width, int height) {
     }
     int calls = 0;
     const unsigned atlas_revision = canvas.atlas().revision();
-    if (!layer_valid_ || atlas_revision != layer_atlas_revision_ ||
-        !same_quads(quads, layer_quads_)) {
+    // What of the layer to draw again: nothing, the part where quads changed (a label's new
+    // text, a pressed button), or all of it.
+    std::array<int, 4> redraw{0, 0, width, height};
+    if (layer_valid_ && atlas_revision == layer_atlas_revision_) {
+        redraw = changed_rect(layer_quads_, quads, width, height);
+    }
+    if (redraw[0] < redraw[2]) {
         glBindFramebuffer(GL_FRAMEBUFFER, layer_framebuffer_);
         glViewport(0, 0, width, height);
+        const bool part = redraw != std::array<int, 4>{0, 0, width, height};
+        if (part) {
+            // Every quad is drawn again, but only into that rectangle.
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(redraw[0], redraw[1], redraw[2] - redraw[0], redraw[3] - redraw[1]);
+        }
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         calls += draw_quads(canvas, width, height);
+        glDisable(GL_SCISSOR_TEST);
         layer_quads_ = quads;
         layer_atlas_revision_ = canvas.atlas().revision();
         layer_valid_ = true;

@@ -34,8 +34,13 @@ class GlCanvasRenderer {
     // The tiles the quads reach, as [x0, y0, x1, y1] pixel rectangles clipped to the window.
     static std::vector<std::array<int, 4>> touched_tiles(const std::vector<CanvasQuad>& quads,
                                                          int width, int height);
-    // Whether two frames' quads draw the same pixels.
-    static bool same_quads(const std::vector<CanvasQuad>& a, const std::vector<CanvasQuad>& b);
+    // The pixel rectangle [x0, y0, x1, y1] that holds every pixel the change from `before` to
+    // `after` can alter (the old and new bounds of each quad that differs), clipped to the
+    // window; empty (x0 >= x1) when nothing differs, the whole window when the number of
+    // quads changed.
+    static std::array<int, 4> changed_rect(const std::vector<CanvasQuad>& before,
+                                           const std::vector<CanvasQuad>& after, int width,
+                                           int height);
 
   private:
     // Makes the layer's texture and framebuffer for this size; false if it cannot.
