@@ -52,7 +52,7 @@ struct SceneBatch {
 
     // Refills from the view's items (keeps the allocations from the last frame).
     void build(const SceneView& view);
-    // Vertices the draws process (each mesh's vertices times its instances).
+    // Vertices of every instance of every draw (before culling to a view).
     long vertices() const;
 
     // The runs of `draw`'s instances whose bounding spheres reach into the view of
