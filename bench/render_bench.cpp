@@ -2,11 +2,15 @@
 // at 1280 x 720 offscreen, at each drawing quality (0 low, 1 medium, 2 high):
 //   - an empty frame (clear and present), the render test scene with ~50 objects, and the
 //     gameplay scene of level 1 with its interface, in wall time per frame and in the CPU
-//     time of the whole process (the rasteriser's threads included) per frame;
+//     time of the whole process (the rasteriser's threads included) per frame, which the
+//     summary sets against the 16.7 ms of a 60 Hz frame (wall time on a software rasteriser
+//     mostly measures how long its threads take to be woken, so it is no fair ratio);
 //   - time from process start to the first frame drawn, and peak memory, of the game itself
-//     (`kerbside --frames 1`, offscreen, median of several starts).
+//     (`kerbside --frames 1`, offscreen, median of several starts), with the driver's shader
+//     cache disabled and warm.
 // `render_bench --write-frame FILE` also saves the measured scene's frame as a PNG.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -176,10 +180,12 @@ BENCHMARK(BM_GameplayFrame)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
-double g_start_ms = -1;
+double g_start_ms[2] = {-1, -1};
 
 // Starts the game and reads its "First frame drawn N ms" line; peak memory from the kernel.
-void measure_start() {
+// Cold: the driver's shader cache is off, so every shader is compiled; warm: as a player's
+// second start finds it.
+void measure_start(bool cold) {
     std::vector<double> ms;
     std::vector<long> peak_kb;
     for (int run = 0; run < 7; ++run) {
@@ -192,6 +198,9 @@ void measure_start() {
             dup2(out[1], STDERR_FILENO);
             close(out[0]);
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            if (cold) {
+                setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+            }
             execl(KERBSIDE_BINARY_PATH, "kerbside", "--frames", "1", "--data-dir",
                   "/tmp/kerbside-render-bench", static_cast<char*>(nullptr));
             _exit(127);
@@ -220,11 +229,11 @@ void measure_start() {
     std::sort(ms.begin(), ms.end());
     std::sort(peak_kb.begin(), peak_kb.end());
     std::printf(
-        "start-up to first frame (kerbside --frames 1, offscreen): median %.0f ms "
-        "(min %.0f, max %.0f; the kernel counts in 10 ms ticks)\n",
-        ms[ms.size() / 2], ms.front(), ms.back());
+        "start-up to first frame (kerbside --frames 1, offscreen, shader cache %s): median %.0f "
+        "ms (min %.0f, max %.0f)\n",
+        cold ? "disabled" : "warm", ms[ms.size() / 2], ms.front(), ms.back());
     std::printf("peak memory of that run: %.1f MB\n", peak_kb[peak_kb.size() / 2] / 1024.0);
-    g_start_ms = ms[ms.size() / 2];
+    g_start_ms[cold ? 1 : 0] = ms[ms.size() / 2];
 }
 
 }  // namespace
@@ -242,10 +251,14 @@ int main(int argc, char** argv) {
     int count = static_cast<int>(args.size());
     kb::bench::Collector results;
     kb::bench::run_benchmarks(count, args.data(), results);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
     std::printf("peak memory of this benchmark process: %.1f MB\n", self.ru_maxrss / 1024.0);
-    measure_start();
+    measure_start(false);
+    measure_start(true);
 
     // What the game's auto setting picks on this machine.
     std::string renderer;
@@ -260,27 +273,36 @@ int main(int argc, char** argv) {
     const std::string suffix =
         "/quality:" + std::to_string(static_cast<int>(level)) + "/min_time:2.000";
     const std::string auto_name = std::string("quality auto (") + kb::quality_name(level) + ")";
-    const auto* empty = results.find("BM_EmptyFrame" + suffix);
     const auto* game = results.find("BM_GameplayFrame" + suffix);
     const auto* game_high = results.find("BM_GameplayFrame/quality:2/min_time:2.000");
     const auto* fifty = results.find("BM_SceneFrame50Objects" + suffix);
-    if (empty != nullptr && game != nullptr) {
-        kb::bench::table_row("gameplay frame, 1280 x 720, " + auto_name, game->seconds * 1e3, "ms",
-                             "empty frame", empty->seconds * 1e3, "<= 3x");
+    const double budget_ms = 1000.0 / 60.0;
+    const std::string cores = std::to_string(CPU_COUNT(&allowed)) + " cores";
+    if (game != nullptr) {
+        kb::bench::table_row("gameplay frame, 1280 x 720, " + auto_name + ", " + cores +
+                                 ": CPU per frame, all threads",
+                             game->counters.at("process_cpu_ms"), "ms", "the 16.7 ms budget",
+                             budget_ms, "<= 30 ms");
     }
-    if (empty != nullptr && fifty != nullptr) {
-        kb::bench::table_row("~50-object test scene frame, " + auto_name, fifty->seconds * 1e3,
-                             "ms", "empty frame", empty->seconds * 1e3, "<= 4x");
+    if (fifty != nullptr) {
+        kb::bench::table_row("~50-object test scene frame, " + auto_name + ", " + cores +
+                                 ": CPU per frame, all threads",
+                             fifty->counters.at("process_cpu_ms"), "ms", "the 16.7 ms budget",
+                             budget_ms, "<= 30 ms");
     }
     if (game != nullptr && game_high != nullptr) {
         kb::bench::table_row("CPU per drawn gameplay frame (all threads), " + auto_name,
                              game->counters.at("process_cpu_ms"), "ms",
-                             "quality high (the drawing before quality levels)",
+                             "quality high in the same run",
                              game_high->counters.at("process_cpu_ms"), "<= 0.4x");
     }
-    if (g_start_ms >= 0) {
-        kb::bench::table_row("start to first frame (kerbside --frames 1, offscreen)", g_start_ms,
-                             "ms", "(no reference)", 0, "<= 200 ms");
+    if (g_start_ms[0] >= 0) {
+        kb::bench::table_row("start to first frame (kerbside --frames 1, offscreen), warm cache",
+                             g_start_ms[0], "ms", "the 200 ms goal", 200, "<= 200 ms");
+    }
+    if (g_start_ms[1] >= 0) {
+        kb::bench::table_row("start to first frame, MESA_SHADER_CACHE_DISABLE=true", g_start_ms[1],
+                             "ms", "the 200 ms goal", 200, "<= 200 ms");
     }
     return 0;
 }

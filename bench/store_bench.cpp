@@ -1,5 +1,7 @@
-// Reading saved progress should cost no more than a hash-map lookup; saving should cost no
-// more than the one synced SQLite commit it has to make.
+// Reading saved progress is answered from the copy of the values the store keeps in memory
+// (a hash map), so it should cost about what a lookup in such a map costs, and far less than
+// asking SQLite for the value (a prepared SELECT on the same kind of file, measured here too);
+// saving should cost no more than the one synced SQLite commit it has to make.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -70,6 +72,46 @@ void BM_UnorderedMapRead(benchmark::State& state) {
 }
 BENCHMARK(BM_UnorderedMapRead);
 
+// One value read back from SQLite itself: a prepared SELECT on a progress-like table of the
+// same keys, as a store without its memory copy would have to do.
+void BM_RawSqliteSelect(benchmark::State& state) {
+    TempDir dir;
+    const std::string file = (dir.path() / "raw.db").string();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=WAL;"
+                     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)",
+                     nullptr, nullptr, nullptr) != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return;
+    }
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < kKeyCount; ++i) {
+        const std::string sql =
+            "INSERT INTO prefs VALUES('" + filler_key(i) + "', " + std::to_string(i) + ")";
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    sqlite3_exec(db, "INSERT INTO prefs VALUES('Cash', 1500); COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v3(db, "SELECT value FROM prefs WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
+                       &select, nullptr);
+    for (auto _ : state) {
+        sqlite3_bind_text(select, 1, kKey.data(), static_cast<int>(kKey.size()), SQLITE_STATIC);
+        if (sqlite3_step(select) != SQLITE_ROW) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            break;
+        }
+        benchmark::DoNotOptimize(sqlite3_column_int(select, 0));
+        sqlite3_reset(select);
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_RawSqliteSelect);
+
 void BM_StoreWrite(benchmark::State& state) {
     TempDir dir;
     auto store = kb::Store::open(dir.path() / "progress.db");
@@ -122,8 +164,14 @@ int main(int argc, char** argv) {
     const auto* read = results.find("BM_StoreRead");
     const auto* map = results.find("BM_UnorderedMapRead");
     if (read != nullptr && map != nullptr) {
-        kb::bench::table_row("store read", read->seconds * 1e9, "ns", "hash-map lookup",
-                             map->seconds * 1e9, "<= 1.5x");
+        kb::bench::table_row("store read (from its in-memory copy)", read->seconds * 1e9, "ns",
+                             "a lookup in the same kind of hash map", map->seconds * 1e9,
+                             "<= 1.5x");
+    }
+    const auto* select = results.find("BM_RawSqliteSelect");
+    if (read != nullptr && select != nullptr) {
+        kb::bench::table_row("store read (from its in-memory copy)", read->seconds * 1e9, "ns",
+                             "a prepared SQLite SELECT of that key", select->seconds * 1e9, "< 1x");
     }
     const auto* write = results.find("BM_StoreWrite");
     const auto* raw = results.find("BM_RawSqliteUpsert");

@@ -1,9 +1,12 @@
 // Unloading a scene: the time to replace a scene of N cones (a component each, some under a
 // parent, some at the top, some with a static box collider) by an empty one. It should grow
-// in proportion to N.
+// in proportion to N: the summary sets the time per cone of the largest scene against that of
+// the smallest, each the mean of a few unloads.
 #include <benchmark/benchmark.h>
 
 #include <string>
+
+#include "bench_table.h"
 
 #include "engine/core/engine.h"
 #include "engine/physics/box_collider.h"
@@ -50,9 +53,24 @@ void BM_UnloadScene(benchmark::State& state) {
 }
 BENCHMARK(BM_UnloadScene)
     ->ArgsProduct({{5000, 10000, 20000, 40000}, {0, 1}})
-    ->Iterations(1)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    kb::bench::Collector results;
+    kb::bench::run_benchmarks(argc, argv, results);
+    for (const int colliders : {0, 1}) {
+        const std::string tail = "/" + std::to_string(colliders) + "/iterations:3";
+        const auto* small = results.find("BM_UnloadScene/5000" + tail);
+        const auto* large = results.find("BM_UnloadScene/40000" + tail);
+        if (small != nullptr && large != nullptr) {
+            kb::bench::table_row(std::string("unload time per cone, 40,000 cones") +
+                                     (colliders != 0 ? " with colliders" : ""),
+                                 large->seconds * 1e6 / 40000.0, "us", "per cone at 5,000",
+                                 small->seconds * 1e6 / 5000.0, "<= 1.3x (grows with N)");
+        }
+    }
+    return 0;
+}

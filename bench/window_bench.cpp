@@ -1,40 +1,79 @@
-// The game in a window as a player runs it: `kerbside --script` driving level 1 on the real
-// clock, offscreen (no display here), for a while; then the same on two cores only, and at
-// quality high for comparison. It reads the frames drawn from the game's log and samples the
-// process's memory every second, so it shows whether the frame rate holds and memory stays
-// flat. Seconds per run: KERBSIDE_BENCH_WINDOW_SECONDS (default 60 for the first run, a
-// quarter of that for the others).
+// The game in a window as a player runs it: `kerbside --script` on the real clock, offscreen
+// (no display here), driving level 1 or sitting in the menu, at all cores, on two and on one.
+// Every run is offline with full-screen ads skipped, and its script checks, while it runs, the
+// state being timed: the gameplay scene (or the menu) open, the car moving, no full-screen ad
+// up. A run whose checks fail is reported as failed and gives no figure, and the program exits
+// non-zero. Each run saves screenshots of what it timed (the folder is printed). Figures:
+// frames a second from the first frame to the end, the process's CPU per frame (every thread,
+// the rasteriser's included) against the 16.7 ms of a 60 Hz frame, the 3D view's last
+// resolution, the machine's load, and memory every second.
+// Seconds per run: KERBSIDE_BENCH_WINDOW_SECONDS (default 60 for the first run, a quarter of
+// that for the others). Runs on two cores or one take the first of the cores this program may
+// use (start it under `taskset -c 2-14` to keep it off cores 0 and 1).
+#include <poll.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench_table.h"
+#include "scaled_level.h"
 
 namespace {
 
-// Level 1 driven down its lane and back to its start every 8 s: on the pedal, on the brake,
-// a little steering, as long as the run lasts.
-std::string drive_script(double seconds) {
+constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+
+enum class Play { Driving, Menu };
+
+// Level 1 driven down its lane and back, reopened every 8 s: on the pedal (the car must be
+// moving by then), on the brake, a little steering. Screenshots in the first and last rounds.
+std::string drive_script(double seconds, const std::string& shots) {
     std::string s =
+        "network offline\nads viewer skip\n"
         "set field MainMenu.CurrentLevel 1\nset store car1 1\nset store cash 0\nload 2\n"
         "frames 30\n";
-    for (double t = 0; t < seconds + 10; t += 8) {
-        s += "key w down\nwait 1.5\nkey w up\nkey a down\nwait 0.5\nkey a up\n";
+    const int rounds = std::max(1, static_cast<int>(seconds / 8.0 + 0.5));
+    for (int round = 0; round < rounds; ++round) {
+        s += "expect scene Gameplay\n";
+        s +=
+            "key w down\nwait 1.5\nexpect field Vehicle.speed_kmh > 5\nexpect ad fullscreen none\n";
+        if (round == 0 || round == rounds - 1) {
+            s += "screenshot " + shots + "-round" + std::to_string(round + 1) + ".png\n";
+        }
+        s += "key w up\nkey a down\nwait 0.5\nkey a up\n";
         s += "key s down\nwait 1\nkey s up\nkey w down\nwait 1\nkey w up\n";
         s += "key d down\nwait 0.5\nkey d up\nkey s down\nwait 1.5\nkey s up\nwait 1.5\n";
-        s += "load 2\nframes 1\n";
+        s += "expect ad fullscreen none\n";
+        if (round + 1 < rounds) {
+            s += "load 2\nframes 1\n";
+        }
     }
-    return s;
+    return s + "quit\n";
+}
+
+// The menu's main panel, untouched, as long as the run lasts.
+std::string menu_script(double seconds, const std::string& shots) {
+    std::string s = "network offline\nads viewer skip\nload 1\nframes 1\n";
+    const int rounds = std::max(1, static_cast<int>(seconds / 4.0 + 0.5));
+    for (int round = 0; round < rounds; ++round) {
+        s += "expect scene Menu\nexpect active MenuPanel true\nexpect ad fullscreen none\n";
+        if (round == 0 || round == rounds - 1) {
+            s += "screenshot " + shots + "-round" + std::to_string(round + 1) + ".png\n";
+        }
+        s += "wait 4\n";
+    }
+    return s + "expect ad fullscreen none\nquit\n";
 }
 
 long resident_kb(pid_t pid) {
@@ -48,13 +87,68 @@ long resident_kb(pid_t pid) {
     return 0;
 }
 
+// CPU seconds of every thread of the process so far (user + system).
+double process_cpu_seconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i >= 14) {
+            ticks += std::atof(field.c_str());
+        }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double load_average() {
+    std::ifstream in("/proc/loadavg");
+    double load = 0;
+    in >> load;
+    return load;
+}
+
+// The first `count` cores this program may run on (all of them for 0).
+cpu_set_t cores_for(int count, int* used) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    int n = 0;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        if (CPU_ISSET(c, &allowed) && (count == 0 || n < count)) {
+            CPU_SET(c, &chosen);
+            ++n;
+        }
+    }
+    *used = n;
+    return chosen;
+}
+
 struct WindowRun {
+    std::string name;
     bool ok = false;
-    double seconds = 0;
+    std::string failure;
     long frames = 0;
-    double cpu_seconds = 0;
+    double seconds = 0;      // from the first frame drawn to the end
+    double cpu_seconds = 0;  // over the same span
+    int cores = 0;
+    double load_before = 0;
+    double load_after = 0;
+    int scene_scale = 100;        // the 3D view's last resolution, % of the window's
     std::vector<long> memory_kb;  // one sample a second
+    std::string shots;
     double fps() const { return seconds > 0 ? static_cast<double>(frames) / seconds : 0; }
+    double cpu_ms_per_frame() const {
+        return frames > 0 ? cpu_seconds * 1e3 / static_cast<double>(frames) : 0;
+    }
     // Growth of memory from the 10th second to the end.
     double growth() const {
         if (memory_kb.size() < 12 || memory_kb[10] <= 0) {
@@ -65,76 +159,161 @@ struct WindowRun {
     }
 };
 
-WindowRun run_game(double seconds, const char* quality, int cores) {
+std::string g_folder;
+
+// `assets`: a copy of the assets to play instead of the game's own (empty: its own).
+WindowRun run_game(const std::string& name, Play play, double seconds, const char* quality,
+                   int cores, const std::string& assets = {}) {
+    using Clock = std::chrono::steady_clock;
     WindowRun result;
-    const std::string dir = "/tmp/kerbside-window-bench-" + std::to_string(getpid());
-    std::string command = "mkdir -p " + dir;
+    result.name = name;
+    std::string tag = name + " " + (cores == 0 ? "all" : std::to_string(cores)) + " cores";
+    std::replace_if(
+        tag.begin(), tag.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+        '-');
+    const std::string dir = g_folder + "/" + tag;
+    const std::string command = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
     if (std::system(command.c_str()) != 0) {
+        result.failure = "cannot make " + dir;
         return result;
     }
-    const std::string script = dir + "/drive.script";
-    std::ofstream(script) << drive_script(seconds);
-    const std::string log = dir + "/run.log";
-    char seconds_text[32];
-    std::snprintf(seconds_text, sizeof seconds_text, "%.1f", seconds);
-    const auto start = std::chrono::steady_clock::now();
+    result.shots = g_folder + "/" + tag;
+    const std::string script = dir + "/run.script";
+    std::ofstream(script) << (play == Play::Driving ? drive_script(seconds, result.shots)
+                                                    : menu_script(seconds, result.shots));
+    // A guard only: the script ends the run with `quit`.
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%.1f", seconds + 60.0);
+    const cpu_set_t set = cores_for(cores, &result.cores);
+    result.load_before = load_average();
+    int out[2];
+    if (pipe(out) != 0) {
+        result.failure = "no pipe";
+        return result;
+    }
     const pid_t pid = fork();
     if (pid == 0) {
-        if (cores > 0) {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            for (int c = 0; c < cores; ++c) {
-                CPU_SET(c, &set);
-            }
-            sched_setaffinity(0, sizeof set, &set);
-        }
-        // The child's messages go to its own log; without it they would land in the table.
-        if (std::freopen(log.c_str(), "w", stderr) == nullptr) {
-            _exit(127);
-        }
+        sched_setaffinity(0, sizeof set, &set);
+        dup2(out[1], STDERR_FILENO);
+        close(out[0]);
+        close(out[1]);
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        execl(KERBSIDE_BINARY_PATH, "kerbside", "--script", script.c_str(), "--seconds",
-              seconds_text, "--quality", quality, "--data-dir", dir.c_str(),
+        if (!assets.empty()) {
+            setenv("KERBSIDE_ASSETS", assets.c_str(), 1);
+        }
+        execl(KERBSIDE_BINARY_PATH, "kerbside", "--script", script.c_str(), "--seconds", limit,
+              "--quality", quality, "--offline", "--data-dir", dir.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
+    close(out[1]);
+    std::ofstream log(dir + "/run.log");
+    std::string pending;
+    std::string last_failure_line;
+    Clock::time_point first_frame{};
+    bool seen_first_frame = false;
+    double cpu_at_first_frame = 0;
+    auto next_sample = Clock::now();
+    for (;;) {
+        pollfd fd{out[0], POLLIN, 0};
+        poll(&fd, 1, 200);
+        if (Clock::now() >= next_sample) {
+            if (const long kb = resident_kb(pid); kb > 0) {  // 0 once it is exiting
+                result.memory_kb.push_back(kb);
+            }
+            next_sample += std::chrono::seconds(1);
+        }
+        if ((fd.revents & (POLLIN | POLLHUP)) == 0) {
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        pending.append(buffer, static_cast<std::size_t>(n));
+        for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            log << line << '\n';
+            if (!seen_first_frame && line.find("First frame drawn ") != std::string::npos) {
+                seen_first_frame = true;
+                first_frame = Clock::now();
+                cpu_at_first_frame = process_cpu_seconds(pid);
+            }
+            if (auto at = line.find("Stopped after "); at != std::string::npos) {
+                result.frames = std::atol(line.c_str() + at + std::strlen("Stopped after "));
+            }
+            if (auto at = line.find("3D view at "); at != std::string::npos) {
+                result.scene_scale = std::atoi(line.c_str() + at + std::strlen("3D view at "));
+            }
+            if (line.find(" line ") != std::string::npos &&
+                line.find("ERROR") != std::string::npos) {
+                last_failure_line = line;
+            }
+        }
+    }
+    close(out[0]);
     int status = 0;
     rusage usage{};
-    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
-        result.memory_kb.push_back(resident_kb(pid));
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+    wait4(pid, &status, 0, &usage);
+    const auto end = Clock::now();
+    result.load_after = load_average();
+    const double total_cpu =
+        static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    result.seconds = std::chrono::duration<double>(end - first_frame).count();
+    result.cpu_seconds = total_cpu - cpu_at_first_frame;
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code != 0 || !seen_first_frame || result.frames <= 0) {
+        result.failure = "the game ended with code " + std::to_string(code) +
+                         (last_failure_line.empty() ? "" : ": " + last_failure_line) + " (log " +
+                         dir + "/run.log)";
+        return result;
     }
-    result.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    std::ifstream in(log);
-    std::string line;
-    double first_frame_ms = 0;
-    while (std::getline(in, line)) {
-        if (auto at = line.find("Stopped after "); at != std::string::npos) {
-            result.frames = std::atol(line.c_str() + at + std::strlen("Stopped after "));
-        }
-        if (auto at = line.find("First frame drawn "); at != std::string::npos) {
-            first_frame_ms = std::atof(line.c_str() + at + std::strlen("First frame drawn "));
-        }
-    }
-    // The loop's own seconds, not the start-up's.
-    result.seconds = seconds;
-    (void)first_frame_ms;
-    result.ok = result.frames > 0;
+    result.ok = true;
     return result;
 }
 
-void print(const char* what, const WindowRun& run) {
-    std::printf("%s: %ld frames in %.1f s = %.2f frames a second; CPU %.1f ms a frame; memory",
-                what, run.frames, run.seconds, run.fps(),
-                run.frames > 0 ? run.cpu_seconds * 1e3 / static_cast<double>(run.frames) : 0.0);
+// The 3D view's resolution as the run ended.
+std::string scale_text(const WindowRun& run) {
+    if (run.scene_scale < 0) {
+        return "3D view at the quality's own resolution";
+    }
+    return "3D view at " + std::to_string(run.scene_scale) + " %";
+}
+
+void print(const WindowRun& run) {
+    if (!run.ok) {
+        std::printf("%s: FAILED, %s\n", run.name.c_str(), run.failure.c_str());
+        std::fflush(stdout);
+        return;
+    }
+    std::printf(
+        "%s (%d core(s), load %.1f -> %.1f): %ld frames in %.1f s = %.2f frames a second; CPU "
+        "%.1f ms a frame; %s; memory",
+        run.name.c_str(), run.cores, run.load_before, run.load_after, run.frames, run.seconds,
+        run.fps(), run.cpu_ms_per_frame(), scale_text(run).c_str());
     for (std::size_t i = 0; i < run.memory_kb.size(); i += 5) {
         std::printf(" %.0f", static_cast<double>(run.memory_kb[i]) / 1024.0);
     }
-    std::printf(" MB (every 5 s); growth after 10 s %.1f %%\n", run.growth() * 100.0);
+    std::printf(" MB (every 5 s); growth after 10 s %.1f %%; screenshots %s-round*.png\n",
+                run.growth() * 100.0, run.shots.c_str());
     std::fflush(stdout);
+}
+
+void rows(const WindowRun& run) {
+    if (!run.ok) {
+        return;
+    }
+    char what[256];
+    std::snprintf(what, sizeof what, "window, %s, %d core(s) (load %.1f): frame rate",
+                  run.name.c_str(), run.cores, run.load_after);
+    kb::bench::table_row(what, run.fps(), "fps", "the 60 fps target", 60, ">= 59 fps");
+    std::snprintf(what, sizeof what, "window, %s, %d core(s): CPU per frame, all threads (%s)",
+                  run.name.c_str(), run.cores, scale_text(run).c_str());
+    kb::bench::table_row(what, run.cpu_ms_per_frame(), "ms", "the 16.7 ms budget", kFrameBudgetMs,
+                         "<= 30 ms");
 }
 
 }  // namespace
@@ -145,22 +324,58 @@ int main() {
         seconds = std::max(12.0, std::atof(s));
     }
     const double shorter = std::max(12.0, seconds / 4);
-    const WindowRun full = run_game(seconds, "auto", 0);
-    print("level 1 driving, quality auto", full);
-    const WindowRun two = run_game(shorter, "auto", 2);
-    print("level 1 driving, quality auto, 2 cores", two);
-    const WindowRun two_high = run_game(shorter, "high", 2);
-    print("level 1 driving, quality high, 2 cores", two_high);
-    if (full.ok) {
+    g_folder = "/tmp/kerbside-window-bench";
+    if (const char* tmp = std::getenv("TMPDIR")) {
+        g_folder = std::string(tmp) + "/kerbside-window-bench";
+    }
+    std::printf("window runs: screenshots and logs in %s\n", g_folder.c_str());
+    std::fflush(stdout);
+    std::vector<WindowRun> runs;
+    auto run = [&](const std::string& name, Play play, double s, const char* quality, int cores,
+                   const std::string& assets = {}) {
+        runs.push_back(run_game(name, play, s, quality, cores, assets));
+        print(runs.back());
+        return runs.back();
+    };
+    run("level 1 driving, quality auto", Play::Driving, seconds, "auto", 0);
+    run("level 1 driving, quality auto", Play::Driving, shorter, "auto", 2);
+    run("level 1 driving, quality low (no governor)", Play::Driving, shorter, "low", 2);
+    run("level 1 driving, quality auto", Play::Driving, shorter, "auto", 1);
+    run("menu, quality auto", Play::Menu, shorter, "auto", 0);
+    run("menu, quality auto", Play::Menu, shorter, "auto", 2);
+    run("menu, quality auto", Play::Menu, shorter, "auto", 1);
+    // Crowded levels against level 1 as shipped, at a fixed quality (no governor changing the
+    // resolution between the runs).
+    const WindowRun plain = run("level 1 driving, quality low", Play::Driving, shorter, "low", 0);
+    std::vector<std::pair<int, WindowRun>> scaled;
+    for (const int factor : {10, 100}) {
+        const auto assets = kb::bench::scaled_assets(factor);
+        const std::string name =
+            "level 1 with " + std::to_string(factor) + "x its pieces driving, quality low";
+        scaled.emplace_back(factor, run(name, Play::Driving, shorter, "low", 0, assets.string()));
+    }
+    bool all_ok = true;
+    for (const WindowRun& r : runs) {
+        all_ok = all_ok && r.ok;
+    }
+    for (const WindowRun& r : runs) {
+        rows(r);
+    }
+    for (const auto& [factor, r] : scaled) {
+        if (plain.ok && r.ok) {
+            kb::bench::table_row("window CPU per frame, level 1 with " + std::to_string(factor) +
+                                     "x its pieces, quality low, " + std::to_string(r.cores) +
+                                     " cores",
+                                 r.cpu_ms_per_frame(), "ms", "level 1 as shipped in the same way",
+                                 plain.cpu_ms_per_frame(), factor == 10 ? "<= 1.1x" : "<= 1.5x");
+        }
+    }
+    if (runs.front().ok) {
         char what[96];
-        std::snprintf(what, sizeof what, "window frame rate, %.0f s of level 1 driving", seconds);
-        kb::bench::table_row(what, full.fps(), "fps", "the target", 60, "60 +- 1 fps");
-        kb::bench::table_row("memory growth of that run after its first 10 s",
-                             full.growth() * 100.0, "%", "(no reference)", 0, "< 5 %");
+        std::snprintf(what, sizeof what, "memory growth after the first 10 s of %.0f s driving",
+                      seconds);
+        kb::bench::table_row(what, runs.front().growth() * 100.0, "%", "(no reference)", 0,
+                             "< 5 %");
     }
-    if (two.ok && two_high.ok) {
-        kb::bench::table_row("window frame rate on 2 cores, quality auto", two.fps(), "fps",
-                             "quality high", two_high.fps(), "60 fps");
-    }
-    return 0;
+    return all_ok ? 0 : 1;
 }

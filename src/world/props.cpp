@@ -159,8 +159,10 @@ GameObject& make_cone(Engine& engine, const std::string& name, const Vec3& posit
     const Material white = matte_material(palette::kPaint);
     add_part(engine, cone, "Base", Mesh::box(), orange, {0, 0.025f, 0}, {0.42f, 0.05f, 0.42f});
     add_part(engine, cone, "Body", Mesh::cone(), orange, {0, 0.39f, 0}, {0.32f, 0.68f, 0.32f});
-    // The reflective band, a slightly wider ring part-way up.
-    auto band = std::make_shared<const Mesh>(Mesh::make_frustum(0.5f, 0.5f * 0.74f, 12, false));
+    // The reflective band, a slightly wider ring part-way up; one mesh for every cone, so that
+    // all the cones of a level draw together.
+    static const auto band =
+        std::make_shared<const Mesh>(Mesh::make_frustum(0.5f, 0.5f * 0.74f, 12, false));
     add_part(engine, cone, "Band", band, white, {0, 0.42f, 0}, {0.245f, 0.14f, 0.245f});
     return cone;
 }

@@ -2,10 +2,15 @@
 // and screenshots asked for during play.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <memory>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
+#include "engine/render/gl_canvas_renderer.h"
+#include "engine/render/mesh_renderer.h"
 #include "render/offscreen_view.h"
 
 namespace kb {
@@ -52,6 +57,100 @@ TEST(RenderSystem, OverlaysDrawInOrderUntilRemoved) {
     frame = view.draw();
     EXPECT_EQ(frame.at(120, 36).r, 28);  // the clear colour again
     EXPECT_EQ(view.render().stats().canvas_quads, 1);
+}
+
+// A box before the camera, and a see-through red rect over the left half of the screen, with
+// the box's colour and the rect's left edge changed between frames as the test says.
+struct LayerScene {
+    Engine engine;
+    MeshRenderer* mesh = nullptr;
+    float left = 0.0f;
+    Vec4 colour{1, 0, 0, 0.5f};
+    std::unique_ptr<test::OffscreenView> view;
+    explicit LayerScene(const Vec4& box_colour) {
+        engine.create_object("Camera").add_component<Camera>();
+        GameObject& box = engine.create_object("Box");
+        box.transform().set_position({0, 0, 5});
+        mesh = &box.add_component<MeshRenderer>(Mesh::box(), Material::colored(box_colour));
+        view = std::make_unique<test::OffscreenView>(engine, 128, 72);
+        view->render().add_overlay([this](Canvas2D& c) {
+            c.draw_rect({left, 0, 640, 720}, colour);
+            c.draw_rect({1000, 600, 200, 100}, Vec4(0, 0, 1, 1));  // never changes
+        });
+    }
+};
+
+TEST(RenderSystem, TheInterfaceIsDrawnAgainOnlyWhenItChanges) {
+    const Vec4 green(0, 1, 0, 1);
+    const Vec4 blue(0, 0, 1, 1);
+    PixelImage fresh_blue;
+    {
+        LayerScene scene(blue);
+        ASSERT_TRUE(scene.view->ok()) << scene.view->error();
+        fresh_blue = scene.view->draw();
+    }
+    LayerScene scene(green);
+    test::OffscreenView& view = *scene.view;
+    const PixelImage first = view.draw();
+    EXPECT_TRUE(view.render().stats().canvas_redrawn);
+    // The 3D view changes beneath an unchanged interface: the layer is kept, and laid over
+    // the new 3D view just as a fresh drawing of both would be.
+    scene.mesh->material.color = blue;
+    const PixelImage kept = view.draw();
+    EXPECT_FALSE(view.render().stats().canvas_redrawn);
+    EXPECT_NE(kept.at(60, 36), first.at(60, 36));  // the box's left half, under the rect
+    for (const auto& [x, y] : {std::pair{60, 36}, {20, 10}, {100, 36}}) {
+        const Rgba8 a = kept.at(x, y);
+        const Rgba8 b = fresh_blue.at(x, y);
+        EXPECT_NEAR(a.r, b.r, 2) << x << "," << y;
+        EXPECT_NEAR(a.g, b.g, 2) << x << "," << y;
+        EXPECT_NEAR(a.b, b.b, 2) << x << "," << y;
+    }
+    // The interface changes: drawn again, the rect now over the right half only.
+    scene.left = 640.0f;
+    const PixelImage moved = view.draw();
+    EXPECT_TRUE(view.render().stats().canvas_redrawn);
+    EXPECT_LT(moved.at(20, 10).r, kept.at(20, 10).r);  // no red over the left any more
+    EXPECT_GT(moved.at(80, 10).r, kept.at(80, 10).r);
+    scene.colour = {1, 1, 1, 1};
+    const PixelImage white = view.draw();
+    EXPECT_EQ(white.at(80, 10), (Rgba8{255, 255, 255, 255}));
+    EXPECT_TRUE(view.render().stats().canvas_redrawn);
+    // Only the changed part was drawn again; the unchanged blue rect is still there.
+    EXPECT_EQ(white.at(110, 7), (Rgba8{0, 0, 255, 255}));
+    EXPECT_EQ(first.at(110, 7), (Rgba8{0, 0, 255, 255}));
+    view.draw();
+    EXPECT_FALSE(view.render().stats().canvas_redrawn);
+}
+
+TEST(CanvasLayer, TheChangedRectHoldsTheOldAndNewBoundsOfEveryChangedQuad) {
+    auto quad = [](float x, float y, float w, float h) {
+        CanvasQuad q;
+        q.corners[0] = {x, y};
+        q.corners[1] = {x + w, y};
+        q.corners[2] = {x + w, y + h};
+        q.corners[3] = {x, y + h};
+        q.size = {w, h};
+        return q;
+    };
+    const std::vector<CanvasQuad> before = {quad(10, 10, 20, 20), quad(100, 50, 10, 10)};
+    struct Case {
+        const char* what;
+        std::vector<CanvasQuad> after;
+        std::array<int, 4> expected;
+    };
+    CanvasQuad recoloured = before[1];
+    recoloured.color = {1, 0, 0, 1};
+    const std::vector<Case> cases = {
+        {"nothing changed", before, {0, 0, 0, 0}},
+        {"a colour changed", {before[0], recoloured}, {99, 49, 111, 61}},
+        {"a quad moved", {quad(40, 10, 20, 20), before[1]}, {9, 9, 61, 31}},
+        {"a quad more", {before[0], before[1], quad(0, 0, 5, 5)}, {0, 0, 200, 100}},
+        {"moved off the window's edge", {before[0], quad(190, 90, 50, 50)}, {99, 49, 200, 100}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GlCanvasRenderer::changed_rect(before, c.after, 200, 100), c.expected) << c.what;
+    }
 }
 
 TEST(RenderSystem, ScreenshotsAskedForDuringPlayAreWrittenOrReported) {

@@ -1,10 +1,11 @@
-// What a frame draws, gathered from the scene, and how it is merged into batches.
+// What a frame draws, gathered from the scene, and how it is grouped into instanced draws.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
+#include "engine/render/gl_stream_buffer.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/point_light.h"
 #include "engine/render/scene_batch.h"
@@ -70,7 +71,7 @@ TEST(SceneView, KeepsTheLightsNearestTheCameraAndTakesTheSceneSun) {
     EXPECT_FLOAT_EQ(view.sun.intensity, 0.3f);
 }
 
-TEST(SceneBatch, MergesItemsIntoWorldSpaceRunsByTexture) {
+TEST(SceneBatch, GroupsItemsIntoInstancedDrawsByTextureAndMesh) {
     Engine engine;
     engine.create_object("Camera").add_component<Camera>();
     auto texture = std::make_shared<const PixelImage>(2, 2, Rgba8{200, 10, 10, 255});
@@ -80,32 +81,123 @@ TEST(SceneBatch, MergesItemsIntoWorldSpaceRunsByTexture) {
     b.get_component<MeshRenderer>()->cast_shadows = false;
     GameObject& c = box(engine, "C", {-4, 0, 5});
     c.transform().set_local_scale({-2, 1, 1});  // mirrored
+    box(engine, "D", {0, 0, 7});
+    GameObject& cyl = engine.create_object("Post");
+    cyl.add_component<MeshRenderer>(Mesh::cylinder(), Material::colored({1, 1, 1, 1}));
     box(engine, "Glass", {0, 0, 9}, 0.5f);
 
     SceneBatch batch;
     batch.build(gather_scene_view(engine, 1.0f));
-    // Untextured opaque boxes together, then the textured one, then the see-through one.
-    ASSERT_EQ(batch.runs.size(), 3u);
-    EXPECT_EQ(batch.runs[0].texture, nullptr);
-    EXPECT_EQ(batch.runs[0].index_count, 2u * 36u);
-    EXPECT_EQ(batch.runs[1].texture, texture);
-    EXPECT_TRUE(batch.runs[2].transparent);
-    // Shadows come from A and C only.
-    EXPECT_EQ(batch.shadow_indices.size(), 2u * 36u);
-    // Vertices are in world space: every corner of B lies half a diagonal from (4, 0, 5).
-    const BatchRun& textured = batch.runs[1];
-    for (std::uint32_t i = 0; i < textured.index_count; ++i) {
-        const Vec3 p = batch.vertices[batch.indices[textured.first_index + i]].position;
-        EXPECT_NEAR(glm::length(p - Vec3(4, 0, 5)), std::sqrt(0.75f), 1e-5f);
+    ASSERT_EQ(batch.instances.size(), 6u);
+    // A and D share one draw; the mirrored C has its own (drawn with the other winding), as do
+    // the post, the textured B, and the see-through glass, last.
+    ASSERT_EQ(batch.draws.size(), 5u);
+    int shared = 0;
+    for (const BatchDraw& d : batch.draws) {
+        EXPECT_EQ(d.transparent, &d == &batch.draws.back());
+        if (d.instance_count == 2) {
+            ++shared;
+            EXPECT_EQ(d.mesh, Mesh::box());
+            EXPECT_FALSE(d.mirrored);
+            EXPECT_EQ(d.texture, nullptr);
+        }
+        if (d.mirrored) {
+            EXPECT_EQ(d.instance_count, 1u);
+            EXPECT_FLOAT_EQ(batch.instances[d.first_instance].model[0][0], -2.0f);
+        }
+        if (d.texture) {
+            EXPECT_EQ(d.texture, texture);
+            EXPECT_FALSE(d.cast_shadows);
+            // The instance carries the item's placement, the mesh stays as it was made.
+            EXPECT_EQ(Vec3(batch.instances[d.first_instance].model[3]), Vec3(4, 0, 5));
+        }
     }
-    // Every triangle still faces outwards, the mirrored box's too.
-    for (std::size_t t = 0; t + 2 < batch.indices.size(); t += 3) {
-        const BatchVertex& v0 = batch.vertices[batch.indices[t]];
-        const BatchVertex& v1 = batch.vertices[batch.indices[t + 1]];
-        const BatchVertex& v2 = batch.vertices[batch.indices[t + 2]];
-        const Vec3 face = glm::cross(v1.position - v0.position, v2.position - v0.position);
-        EXPECT_GT(glm::dot(face, v0.normal), 0.0f) << "triangle " << t / 3;
+    EXPECT_EQ(shared, 1);
+    // Every instance's normal matrix turns the mesh's outward normals outward in the world,
+    // the mirrored box's too (its triangles flip with the winding, its normals do not).
+    for (const BatchDraw& d : batch.draws) {
+        for (std::uint32_t i = 0; i < d.instance_count; ++i) {
+            const BatchInstance& inst = batch.instances[d.first_instance + i];
+            for (const MeshVertex& v : d.mesh->vertices) {
+                const Vec3 p = Vec3(inst.model * Vec4(v.position, 1.0f)) - Vec3(inst.model[3]);
+                const Vec3 n = inst.normal * v.normal;
+                if (glm::length(p) > 1e-4f) {
+                    EXPECT_GT(glm::dot(n, p), 0.0f);
+                }
+            }
+        }
     }
+    EXPECT_EQ(batch.vertices(), 5 * static_cast<long>(Mesh::box()->vertices.size()) +
+                                    static_cast<long>(Mesh::cylinder()->vertices.size()));
+}
+
+TEST(SceneBatch, VisibleRunsKeepWhatTheViewSeesAndJoinSmallGaps) {
+    Engine engine;
+    // The camera at the origin looking along +z; boxes in a row along x at z = 10, 1 m apart.
+    Camera& camera = engine.create_object("Camera").add_component<Camera>();
+    camera.far_clip = 100.0f;
+    for (int i = 0; i < 40; ++i) {
+        box(engine, "Box" + std::to_string(i), {-20.0f + static_cast<float>(i), 0, 10});
+    }
+    box(engine, "Behind", {0, 0, -10});
+    box(engine, "TooFar", {0, 0, 150});
+    const SceneView view = gather_scene_view(engine, 1.0f);
+    SceneBatch batch;
+    batch.build(view);
+    ASSERT_EQ(batch.draws.size(), 1u);
+    std::vector<InstanceRun> runs;
+    batch.visible_runs(batch.draws[0], view.projection * view.view, runs);
+    // Only the boxes in front, within the view's width: one run in the middle of the row.
+    ASSERT_EQ(runs.size(), 1u);
+    const InstanceRun run = runs[0];
+    EXPECT_GT(run.first, 0u);
+    EXPECT_LT(run.first + run.count, 40u);
+    for (std::uint32_t i = run.first; i < run.first + run.count; ++i) {
+        EXPECT_LT(std::abs(batch.bounds[i].x), 12.0f) << i;
+    }
+    // Nothing is lost at the edges: every box just outside the run is wholly out of view.
+    const Mat4 vp = view.projection * view.view;
+    for (const std::uint32_t i : {run.first - 1, run.first + run.count}) {
+        const Vec4 c =
+            vp *
+            Vec4(Vec3(batch.bounds[i]) + Vec3(batch.bounds[i].x < 0 ? 0.5f : -0.5f, 0, 0), 1.0f);
+        EXPECT_GT(std::abs(c.x), c.w) << i;
+    }
+
+    // Two clusters far apart give two runs; a hidden pair between visible ones does not split.
+    Engine other;
+    other.create_object("Camera").add_component<Camera>();
+    for (const float x : {-2.0f, -1.0f, 30.0f, 31.0f, 0.0f, 1.0f}) {
+        box(other, "B", {x, 0, 10});
+    }
+    for (int i = 0; i < 5; ++i) {
+        box(other, "Far" + std::to_string(i), {200.0f + static_cast<float>(i), 0, 10});
+    }
+    box(other, "Last", {2, 0, 10});
+    const SceneView v2 = gather_scene_view(other, 1.0f);
+    batch.build(v2);
+    batch.visible_runs(batch.draws[0], v2.projection * v2.view, runs);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].first, 0u);
+    EXPECT_EQ(runs[0].count, 6u);  // the two at x = 30 and 31 drawn with the rest
+    EXPECT_EQ(runs[1].first, 11u);
+    EXPECT_EQ(runs[1].count, 1u);
+}
+
+TEST(StreamBuffer, ChangedSpansCoverEveryChangedByteAndMergeCloseOnes) {
+    std::vector<unsigned char> old_bytes(4096, 7);
+    std::vector<unsigned char> new_bytes = old_bytes;
+    EXPECT_TRUE(
+        GlStreamBuffer::changed_spans(old_bytes.data(), new_bytes.data(), 4096, 256).empty());
+    new_bytes[10] = 1;
+    new_bytes[100] = 1;  // near the first: one span
+    new_bytes[2000] = 1;
+    new_bytes[4095] = 1;  // the last byte
+    const auto spans = GlStreamBuffer::changed_spans(old_bytes.data(), new_bytes.data(), 4096, 256);
+    ASSERT_EQ(spans.size(), 3u);
+    EXPECT_EQ(spans[0], std::make_pair(std::size_t{10}, std::size_t{101}));
+    EXPECT_EQ(spans[1], std::make_pair(std::size_t{2000}, std::size_t{2001}));
+    EXPECT_EQ(spans[2], std::make_pair(std::size_t{4095}, std::size_t{4096}));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #pragma once
 // Draws the canvas's quads over the 3D view in order, batching runs that share a texture.
-// Backend-only header.
+// The quads go into a layer of their own, drawn again only in a frame whose quads differ from
+// the last frame's (a label's text, a pressed button, something moving); every frame lays the
+// layer over the window, only in the tiles that hold something. Backend-only header.
+#include <array>
 #include <vector>
 
 #include "engine/render/canvas_2d.h"
@@ -16,17 +19,55 @@ class GlCanvasRenderer {
     GlCanvasRenderer& operator=(const GlCanvasRenderer&) = delete;
     ~GlCanvasRenderer();
 
+    // Makes the buffers; the programs are built by prepare() or by the first draw with quads.
     bool init(std::string* error);
+    // Builds the programs now; false with the reason (also logged) when they cannot be.
+    bool prepare(std::string* error);
     // Returns the number of draw calls.
     int draw(Canvas2D& canvas, int width, int height);
+    // Whether the last draw drew the quads again (false: the layer was kept as it was).
+    bool redrew() const { return redrew_; }
+
+    // The window split into tiles of this many pixels a side; those that any quad's bounds
+    // reach are the ones laid over the window.
+    static constexpr int kTile = 32;
+    // The tiles the quads reach, as [x0, y0, x1, y1] pixel rectangles clipped to the window.
+    static std::vector<std::array<int, 4>> touched_tiles(const std::vector<CanvasQuad>& quads,
+                                                         int width, int height);
+    // The pixel rectangle [x0, y0, x1, y1] that holds every pixel the change from `before` to
+    // `after` can alter (the old and new bounds of each quad that differs), clipped to the
+    // window; empty (x0 >= x1) when nothing differs, the whole window when the number of
+    // quads changed.
+    static std::array<int, 4> changed_rect(const std::vector<CanvasQuad>& before,
+                                           const std::vector<CanvasQuad>& after, int width,
+                                           int height);
 
   private:
+    // Makes the layer's texture and framebuffer for this size; false if it cannot.
+    bool make_layer(int width, int height);
+    int draw_quads(Canvas2D& canvas, int width, int height);
+
     GlTextureCache& textures_;
     GlProgram program_;
     GLuint vao_ = 0;
     GLuint vbo_ = 0;
     GLuint image_sampler_ = 0;  // UI images do not repeat at their edges
     std::vector<float> vertices_;
+    // The layer and what is in it.
+    GlProgram layer_program_;
+    bool programs_tried_ = false;
+    bool programs_ok_ = false;
+    GLuint layer_texture_ = 0;
+    GLuint layer_framebuffer_ = 0;
+    GLuint tile_vao_ = 0;
+    GLuint tile_vbo_ = 0;
+    int layer_width_ = 0;
+    int layer_height_ = 0;
+    bool layer_valid_ = false;
+    bool redrew_ = false;
+    unsigned layer_atlas_revision_ = 0;
+    std::vector<CanvasQuad> layer_quads_;
+    GLsizei tile_vertices_ = 0;
 };
 
 }  // namespace kb

@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/render/gl_shaders.h"
@@ -9,8 +10,7 @@
 namespace kb {
 
 GlSceneRenderer::~GlSceneRenderer() {
-    if (vao_ != 0) {
-        glDeleteVertexArrays(1, &vao_);
+    if (empty_vao_ != 0) {
         glDeleteVertexArrays(1, &empty_vao_);
     }
 }
@@ -78,39 +78,44 @@ void GlSceneRenderer::warm_up() {
 }
 
 bool GlSceneRenderer::init(std::string* error) {
-    // The common variants are built now, so that a shader fault shows at once.
+    // Only the sky now: a first frame shows no more than that, and every program built
+    // before it is time the player waits for a window with nothing in it.
+    if (!sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) {
+        return false;
+    }
+    glGenVertexArrays(1, &empty_vao_);
+    instance_buffer_.create();
+    contact_buffer_.create();
+    shadow_map_ = std::make_unique<GlShadowMap>(1024);
+    return true;
+}
+
+bool GlSceneRenderer::prepare(std::string* error) {
+    // The common variants, so that a shader fault shows early (and in the log).
     if (scene_program(false, true, 0) == nullptr || scene_program(true, true, 0) == nullptr) {
         if (error != nullptr) {
             *error = program_error_;
         }
         return false;
     }
-    if (!shadow_.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error) ||
-        !sky_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) {
+    if (shadow_program() == nullptr) {
+        if (error != nullptr) {
+            *error = program_error_;
+        }
         return false;
     }
-    glGenVertexArrays(1, &empty_vao_);
-    glGenVertexArrays(1, &vao_);
-    vertex_buffer_.create();
-    index_buffer_.create();
-    shadow_index_buffer_.create();
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_.id());
-    const auto stride = static_cast<GLsizei>(sizeof(BatchVertex));
-    auto attribute = [&](GLuint index, GLint count, std::size_t offset) {
-        glEnableVertexAttribArray(index);
-        glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(offset));
-    };
-    attribute(0, 3, offsetof(BatchVertex, position));
-    attribute(1, 3, offsetof(BatchVertex, normal));
-    attribute(2, 2, offsetof(BatchVertex, uv));
-    attribute(3, 4, offsetof(BatchVertex, color));
-    attribute(4, 3, offsetof(BatchVertex, emission));
-    attribute(5, 2, offsetof(BatchVertex, surface));
-    glBindVertexArray(0);
-    shadow_map_ = std::make_unique<GlShadowMap>(1024);
     return true;
+}
+
+GlProgram* GlSceneRenderer::shadow_program() {
+    if (!shadow_tried_) {
+        shadow_tried_ = true;
+        std::string error;
+        if (!shadow_.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, &error)) {
+            program_error_ = error;
+        }
+    }
+    return shadow_.id() != 0 && !shadow_.started() ? &shadow_ : nullptr;
 }
 
 void GlSceneRenderer::set_shadow_quality(int taps, int map_size) {
@@ -120,12 +125,20 @@ void GlSceneRenderer::set_shadow_quality(int taps, int map_size) {
     }
 }
 
-void GlSceneRenderer::upload(const SceneBatch& batch) {
-    glBindVertexArray(vao_);
-    vertex_buffer_.fill(GL_ARRAY_BUFFER, batch.vertices.data(),
-                        batch.vertices.size() * sizeof(BatchVertex));
-    index_buffer_.fill(GL_ELEMENT_ARRAY_BUFFER, batch.indices.data(),
-                       batch.indices.size() * sizeof(std::uint32_t));
+void GlSceneRenderer::draw_instances(const BatchDraw& draw, GLuint instances, std::uint32_t first,
+                                     std::uint32_t count) {
+    const GlMeshCache::Entry& mesh = meshes_.get(draw.mesh);
+    GlMeshCache::bind_instances(mesh, instances, first);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(count));
+}
+
+int GlSceneRenderer::draw_visible(const BatchDraw& draw, const Mat4& view_projection) {
+    batch_.visible_runs(draw, view_projection, runs_);
+    for (const InstanceRun& run : runs_) {
+        draw_instances(draw, instance_buffer_.id(), run.first, run.count);
+    }
+    return static_cast<int>(runs_.size());
 }
 
 SceneStats GlSceneRenderer::draw(const SceneView& view, int width, int height,
@@ -137,10 +150,16 @@ SceneStats GlSceneRenderer::draw(const SceneView& view, int width, int height,
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     batch_.build(view);
-    stats.vertices = static_cast<int>(batch_.vertices.size());
-    upload(batch_);
+    stats.vertices = static_cast<int>(batch_.vertices());
+    // Only the instances that moved or changed their look since the last frame are sent.
+    instance_buffer_.fill(GL_ARRAY_BUFFER, batch_.instances.data(),
+                          batch_.instances.size() * sizeof(BatchInstance));
+    stats.instance_bytes_sent = instance_buffer_.last_sent();
     const bool shadows = view.sun.shadows && view.sun.intensity > 0.0f;
-    if (shadows && !batch_.shadow_indices.empty()) {
+    const bool any_caster =
+        std::any_of(batch_.draws.begin(), batch_.draws.end(),
+                    [](const BatchDraw& d) { return d.cast_shadows && !d.transparent; });
+    if (shadows && any_caster && shadow_program() != nullptr) {
         draw_shadows(view, stats);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
@@ -165,16 +184,19 @@ SceneStats GlSceneRenderer::draw(const SceneView& view, int width, int height,
         }
         contacts_.build(markers);
         if (GlProgram* program = scene_program(false, false, 0)) {
-            upload(contacts_);
+            contact_buffer_.fill(GL_ARRAY_BUFFER, contacts_.instances.data(),
+                                 contacts_.instances.size() * sizeof(BatchInstance));
             glDisable(GL_DEPTH_TEST);
             glDisable(GL_CULL_FACE);
             set_frame_uniforms(*program, view, false, 0);
             program->set("u_fog_range", Vec2(1e9f, 2e9f));
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(contacts_.indices.size()),
-                           GL_UNSIGNED_INT, nullptr);
-            ++stats.draw_calls;
+            for (const BatchDraw& d : contacts_.draws) {
+                draw_instances(d, contact_buffer_.id(), d.first_instance, d.instance_count);
+                ++stats.draw_calls;
+            }
             glEnable(GL_DEPTH_TEST);
         }
+        glBindVertexArray(0);
     }
     return stats;
 }
@@ -191,13 +213,14 @@ void GlSceneRenderer::draw_shadows(const SceneView& view, SceneStats& stats) {
     glPolygonOffset(1.5f, 3.0f);
     shadow_.use();
     shadow_.set("u_light_view_projection", shadow_map_->light_view_projection());
-    glBindVertexArray(vao_);
-    shadow_index_buffer_.fill(GL_ELEMENT_ARRAY_BUFFER, batch_.shadow_indices.data(),
-                              batch_.shadow_indices.size() * sizeof(std::uint32_t));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch_.shadow_indices.size()),
-                   GL_UNSIGNED_INT, nullptr);
-    ++stats.draw_calls;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_.id());
+    // The same meshes and instances as the lit pass, with the shadow program; only what
+    // lies inside the shadow map's box can cast into it.
+    for (const BatchDraw& d : batch_.draws) {
+        if (d.cast_shadows && !d.transparent) {
+            stats.draw_calls += draw_visible(d, shadow_map_->light_view_projection());
+        }
+    }
+    glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -246,8 +269,9 @@ void GlSceneRenderer::draw_batch(const SceneView& view, SceneStats& stats) {
 
     GlProgram* current = nullptr;
     bool sky_drawn = false;
-    for (const BatchRun& run : batch_.runs) {
-        if (run.transparent && !sky_drawn) {
+    const Mat4 view_projection = view.projection * view.view;
+    for (const BatchDraw& draw : batch_.draws) {
+        if (draw.transparent && !sky_drawn) {
             // The sky goes behind the opaque scene and in front of nothing transparent.
             draw_sky(view);
             sky_drawn = true;
@@ -256,23 +280,22 @@ void GlSceneRenderer::draw_batch(const SceneView& view, SceneStats& stats) {
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
         }
-        GlProgram* program = scene_program(run.texture != nullptr, shadows, lights);
+        GlProgram* program = scene_program(draw.texture != nullptr, shadows, lights);
         if (program == nullptr) {
             continue;
         }
         if (program != current) {
             set_frame_uniforms(*program, view, shadows, lights);
             current = program;
-            glBindVertexArray(vao_);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_.id());
         }
-        if (run.texture) {
-            glBindTexture(GL_TEXTURE_2D, textures_.get(run.texture));
+        if (draw.texture) {
+            glBindTexture(GL_TEXTURE_2D, textures_.get(draw.texture));
         }
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.index_count), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(run.first_index * sizeof(std::uint32_t)));
-        ++stats.draw_calls;
+        glFrontFace(draw.mirrored ? GL_CCW : GL_CW);
+        stats.draw_calls += draw_visible(draw, view_projection);
     }
+    glFrontFace(GL_CW);
+    glBindVertexArray(0);
     if (!sky_drawn) {
         draw_sky(view);
     }

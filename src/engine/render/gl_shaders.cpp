@@ -12,12 +12,16 @@ namespace kb::shaders {
 // Branches and loops of unknown length cost a software rasteriser dearly; fixed variants
 // keep every pixel's work straight-line.
 const char* const kSceneVertex = R"(
-layout(location = 0) in vec3 a_position;  // world
-layout(location = 1) in vec3 a_normal;    // world
+layout(location = 0) in vec3 a_position;  // the mesh's own
+layout(location = 1) in vec3 a_normal;    // the mesh's own
 layout(location = 2) in vec2 a_uv;
+// Per instance: its look and its placement.
 layout(location = 3) in vec4 a_color;
 layout(location = 4) in vec3 a_emission;
 layout(location = 5) in vec2 a_surface;   // highlight, flags (1 lit, 2 receives shadows)
+layout(location = 6) in mat4 a_model;
+layout(location = 10) in mat3 a_normal_matrix;
+layout(location = 13) in vec2 a_uv_scale;
 uniform mat4 u_view_projection;
 uniform mat4 u_shadow_matrix;
 out vec3 v_world;
@@ -28,17 +32,21 @@ out vec4 v_color;
 out vec3 v_emission;
 flat out vec3 v_surface;  // highlight, lit, receives shadows
 void main() {
-    v_world = a_position;
-    v_normal = a_normal;
-    v_uv = a_uv;
+    vec3 world = (a_model * vec4(a_position, 1.0)).xyz;
+    vec3 n = a_normal_matrix * a_normal;
+    float len = length(n);
+    n = len > 0.0 ? n / len : vec3(0.0, 1.0, 0.0);
+    v_world = world;
+    v_normal = n;
+    v_uv = vec2(a_uv.x, 1.0 - a_uv.y) * a_uv_scale;
     v_color = a_color;
     v_emission = a_emission;
     int flags = int(a_surface.y + 0.5);
     v_surface = vec3(a_surface.x, float(flags & 1), float((flags & 2) >> 1));
     // Sampled a little off the surface along its normal, against shadow acne. The shadow
     // projection is orthographic: no division is needed.
-    v_shadow = (u_shadow_matrix * vec4(a_position + a_normal * 0.04, 1.0)).xyz;
-    gl_Position = u_view_projection * vec4(a_position, 1.0);
+    v_shadow = (u_shadow_matrix * vec4(world + n * 0.04, 1.0)).xyz;
+    gl_Position = u_view_projection * vec4(world, 1.0);
 }
 )";
 
@@ -129,9 +137,10 @@ void main() {
 )";
 
 const char* const kShadowVertex = R"(
-layout(location = 0) in vec3 a_position;  // world
+layout(location = 0) in vec3 a_position;  // the mesh's own
+layout(location = 6) in mat4 a_model;     // per instance
 uniform mat4 u_light_view_projection;
-void main() { gl_Position = u_light_view_projection * vec4(a_position, 1.0); }
+void main() { gl_Position = u_light_view_projection * (a_model * vec4(a_position, 1.0)); }
 )";
 
 const char* const kShadowFragment = R"(
@@ -211,6 +220,20 @@ void main() {
     }
     frag_color = c;
 }
+)";
+
+// The interface layer laid over the frame, a tile at a time: each pixel of the tile takes the
+// layer's pixel at the same place (its colour is already multiplied by its coverage).
+const char* const kLayerVertex = R"(
+layout(location = 0) in vec2 a_position;  // window pixels
+uniform vec2 u_viewport;
+void main() { gl_Position = vec4(a_position / u_viewport * 2.0 - 1.0, 0.0, 1.0); }
+)";
+
+const char* const kLayerFragment = R"(
+uniform sampler2D u_layer;
+layout(location = 0) out vec4 frag_color;
+void main() { frag_color = texelFetch(u_layer, ivec2(gl_FragCoord.xy), 0); }
 )";
 
 const char* prelude(bool es) {

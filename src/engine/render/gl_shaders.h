@@ -12,6 +12,8 @@ extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kCanvasVertex;
 extern const char* const kCanvasFragment;
+extern const char* const kLayerVertex;
+extern const char* const kLayerFragment;
 
 // The lines every shader starts with: the language version and, for GLSL ES 3.00 (`es`), the
 // default precisions it needs.

@@ -187,12 +187,20 @@ void RenderSystem::render() {
         return;
     }
     if (++frames_rendered_ == 2) {
-        backend_->scene.warm_up();  // once the first frame is on the screen
+        // Once the first frame is on the screen: the programs it did not need, then the
+        // variants later frames may need.
+        std::string error;
+        if (!backend_->scene.prepare(&error)) {
+            log_error("The 3D view cannot be drawn: " + error);
+        }
+        backend_->canvas_renderer.prepare(nullptr);
+        backend_->scene.warm_up();
     }
     if (engine_.scenes().load_count() != seen_scene_loads_) {
         // A new scene replaced the last one: free the textures of images that are gone.
         seen_scene_loads_ = engine_.scenes().load_count();
         backend_->textures.collect_garbage();
+        backend_->scene.collect_garbage();
     }
     // The 2D layer is recorded first: when it covers the whole window, the 3D view is not drawn.
     Canvas2D& canvas = canvas_;
@@ -215,8 +223,13 @@ void RenderSystem::render() {
         scene_height =
             std::max(1, static_cast<int>(static_cast<float>(height_) * quality_.scene_scale));
     }
+    // The first frame of a run goes straight to the window: scaling a smaller view up needs
+    // a program of the driver's own, and the first frame is not to wait for it (unless the
+    // frame is kept as a picture, which must look as every other).
+    const bool first_on_screen = frames_rendered_ == 1 && !keep_last_frame_ && screenshots_.empty();
     const bool own_target =
-        draw_scene && view.has_camera && (quality_.samples > 0 || scene_width != width_) &&
+        draw_scene && view.has_camera && !first_on_screen &&
+        (quality_.samples > 0 || scene_width != width_) &&
         backend_->scene_target.bind(scene_width, scene_height, quality_.samples);
     if (!own_target) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -245,6 +258,8 @@ void RenderSystem::render() {
     stats_.draw_calls = s.draw_calls + backend_->canvas_renderer.draw(canvas, width_, height_);
     stats_.vertices = s.vertices;
     stats_.canvas_quads = static_cast<int>(canvas.quads().size());
+    stats_.canvas_redrawn = backend_->canvas_renderer.redrew();
+    stats_.instance_bytes_sent = s.instance_bytes_sent;
 
     if (keep_last_frame_ || !screenshots_.empty()) {
         PixelImage frame = read_frame();

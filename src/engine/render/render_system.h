@@ -4,6 +4,7 @@
 // the 2D canvas that overlays fill (the UI and the like), and keeps screenshot requests.
 // Needs an OpenGL 3.3 core or OpenGL ES 3.0 context made current by the window; this header
 // uses no GL types.
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +26,11 @@ struct RenderStats {
     int draw_calls = 0;
     int vertices = 0;
     int canvas_quads = 0;
+    // Whether this frame drew the interface again (else its layer from an earlier frame was
+    // laid over the 3D view as it was).
+    bool canvas_redrawn = false;
+    // Bytes of instance data sent for the 3D view this frame.
+    std::size_t instance_bytes_sent = 0;
 };
 
 class RenderSystem : public EngineSystem {
