@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/autopilot/autopilot_app.h"
+#include "app/autopilot/plan_levels.h"
 #include "app/game_window.h"
 #include "app/options.h"
 #include "app/script/script_check_scene.h"
@@ -194,7 +195,7 @@ int run_app(const std::vector<std::string>& args) {
         options.data_dir.empty() ? default_data_dir() : options.data_dir;
     // The autopilot plays in a throwaway store unless a folder is named, so its rewards and
     // unlocked levels never reach the player's saved progress.
-    const bool throwaway = options.autopilot && options.data_dir.empty();
+    const bool throwaway = (options.autopilot || options.plan_levels) && options.data_dir.empty();
     std::optional<DataFolderLock>& lock = run->lock;
     if (!throwaway) {
         lock.emplace(data_dir);
@@ -250,6 +251,8 @@ int run_app(const std::vector<std::string>& args) {
     }
     if (options.autopilot) {
         run->autopilot = install_autopilot(engine, options.levels);
+    } else if (options.plan_levels) {
+        run->autopilot = install_plan_levels(engine, options.levels);
     }
     if (!options.script.empty()) {
         run->runner = std::make_unique<ScriptRunner>(engine, std::move(script), options.script);

@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -140,9 +141,14 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                  "--data-dir is given)");
     std::string level;
     auto* level_opt = cli.add_option("--level", level,
-                                     "The level for --autopilot: a number from 1 to 50, or all "
-                                     "of them in turn")
+                                     "The levels for --autopilot or --plan-levels: a number "
+                                     "from 1 to 50, numbers with commas (1,21,29), or all of "
+                                     "them in turn")
                           ->type_name("N|all");
+    cli.add_flag("--plan-levels", o.plan_levels,
+                 "Plan a route for each --level (default all), drive each plan with the "
+                 "autopilot and print a table beside the levels' own routes; exits 1 unless "
+                 "every plan is found and finished");
     cli.add_flag("--check-levels", o.check_levels,
                  "Check every level file, print one line per level and exit (1 if any is "
                  "wrong)");
@@ -225,30 +231,45 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         result.message = "kerbside: --screenshot needs at least one frame (see kerbside --help)\n";
         return result;
     }
-    if (o.autopilot != (level_opt->count() > 0)) {
+    if (o.autopilot && o.plan_levels) {
+        result.exit_code = 2;
+        result.message =
+            "kerbside: --autopilot and --plan-levels are two different runs (see "
+            "kerbside --help)\n";
+        return result;
+    }
+    if (o.autopilot != (level_opt->count() > 0) && !o.plan_levels) {
         result.exit_code = 2;
         result.message = "kerbside: --autopilot and --level go together (see kerbside --help)\n";
         return result;
     }
-    if (level == "all") {
+    if (level == "all" || (o.plan_levels && level.empty())) {
         for (int n = 1; n <= 50; ++n) {
             o.levels.push_back(n);
         }
     } else if (!level.empty()) {
-        std::size_t used = 0;
-        int n = 0;
-        try {
-            n = std::stoi(level, &used);
-        } catch (const std::exception&) {
-            used = 0;
+        std::size_t from = 0;
+        while (from <= level.size()) {
+            const std::size_t comma = std::min(level.find(',', from), level.size());
+            const std::string one = level.substr(from, comma - from);
+            std::size_t used = 0;
+            int n = 0;
+            try {
+                n = std::stoi(one, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (one.empty() || used != one.size() || n < 1 || n > 50 ||
+                std::find(o.levels.begin(), o.levels.end(), n) != o.levels.end()) {
+                result.exit_code = 2;
+                result.message =
+                    "kerbside: --level must be a number from 1 to 50, numbers with commas, or "
+                    "all (see kerbside --help)\n";
+                return result;
+            }
+            o.levels.push_back(n);
+            from = comma + 1;
         }
-        if (used != level.size() || n < 1 || n > 50) {
-            result.exit_code = 2;
-            result.message =
-                "kerbside: --level must be a number from 1 to 50, or all (see kerbside --help)\n";
-            return result;
-        }
-        o.levels.push_back(n);
     }
     o.quality_given = quality_opt->count() > 0;
     o.data_dir = data_dir;

@@ -22,6 +22,7 @@ struct Options {
     bool ads_no_fill = false;            // no ad of either network fills
     bool autopilot = false;              // drive levels along their routes
     std::vector<int> levels;             // the levels the autopilot drives (--level N or all)
+    bool plan_levels = false;            // plan routes for levels and prove them by driving
     bool check_levels = false;           // check every level file and stop
     std::optional<double> fps;           // frame rate a window holds instead of the game's own
     std::string quality = "auto";        // drawing quality: low, medium, high or auto

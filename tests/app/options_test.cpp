@@ -94,5 +94,45 @@ TEST(CommandLineHelp, SaysWhatEachValueMeansAndNamesFilesKeysAndExitCodes) {
     }
 }
 
+TEST(CommandLineValues, LevelListsForTheAutopilotAndThePlanner) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<int> levels;  // empty: refused with exit code 2
+    };
+    const Case cases[] = {
+        {{"--autopilot", "--level", "7"}, {7}},
+        {{"--autopilot", "--level", "1,21,29"}, {1, 21, 29}},
+        {{"--plan-levels", "--level", "50,3"}, {50, 3}},
+        {{"--autopilot", "--level", "1,,2"}, {}},
+        {{"--autopilot", "--level", "1,"}, {}},
+        {{"--autopilot", "--level", "4,4"}, {}},
+        {{"--autopilot", "--level", "1,51"}, {}},
+        {{"--autopilot", "--level", "2x"}, {}},
+        {{"--level", "3"}, {}},
+        {{"--autopilot"}, {}},
+        {{"--autopilot", "--plan-levels", "--level", "1"}, {}},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) {
+            shown += "[" + a + "]";
+        }
+        SCOPED_TRACE(shown);
+        const ParseResult r = parse_options(c.args);
+        if (c.levels.empty()) {
+            ASSERT_TRUE(r.exit_code);
+            EXPECT_EQ(*r.exit_code, 2);
+        } else {
+            ASSERT_FALSE(r.exit_code) << r.message;
+            EXPECT_EQ(r.options.levels, c.levels);
+        }
+    }
+    // The planner with no --level plans every level.
+    const ParseResult all = parse_options({"--plan-levels"});
+    ASSERT_FALSE(all.exit_code) << all.message;
+    EXPECT_EQ(all.options.levels.size(), 50u);
+    EXPECT_TRUE(all.options.plan_levels);
+}
+
 }  // namespace
 }  // namespace kb

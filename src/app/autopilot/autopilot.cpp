@@ -80,6 +80,9 @@ void Autopilot::start_level() {
         end_level();
         return;
     }
+    if (const auto given = routes.find(run_.level); given != routes.end()) {
+        layout_.route = given->second;
+    }
     if (layout_.route.empty()) {
         run_.error = "the layout has no route";
         end_level();

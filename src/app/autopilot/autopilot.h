@@ -6,6 +6,7 @@
 // the level was finished without touching a barrier, the game time, the closest the car came
 // to a barrier and how much of the car stood in the bay.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +28,9 @@ class Autopilot : public Component {
     // Time a player sees the completion panel before the next level opens (game seconds).
     static constexpr double kLinger = 1.0;
 
-    std::vector<int> levels;                                    // to play, in order
+    std::vector<int> levels;  // to play, in order
+    // Routes to drive in place of the layouts' own, by level (a planner's, for example).
+    std::map<int, std::vector<RoutePoint>> routes;
     std::function<void(const LevelRun&)> on_level;              // after each level
     std::function<void(const std::vector<LevelRun>&)> on_done;  // after the last
 

@@ -1,0 +1,577 @@
+#include "planner/route_planner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <queue>
+
+namespace kb::plan {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kHeadings = 72;         // 5 degree bins of the search grid
+constexpr double kSearchCell = 0.5;   // m, the search grid's positions
+constexpr double kCheckEvery = 0.25;  // m between collision checks along a move
+constexpr double kSampleEvery = 0.1;  // m between the points of a finished path
+constexpr double kGearChangeCost = 7.0;
+constexpr double kReverseFactor = 1.4;
+constexpr double kHeuristicWeight = 1.4;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr float kStopShort = 0.25f;  // m: the autopilot halts about this far before a stop
+constexpr double kSteers[] = {-1.0, -0.5, 0.0, 0.5, 1.0};
+
+// A move of the search: `distance` metres (negative in reverse) with the wheel at `steer`
+// (-1 full one way, 1 full the other, 0 straight).
+struct Move {
+    double steer = 0.0;
+    double distance = 0.0;
+};
+
+Pose move_by(const Pose& from, const Move& move, double distance, double radius) {
+    if (move.steer == 0.0) {
+        return drive(from, Turn::Straight, distance, radius);
+    }
+    return drive(from, move.steer > 0.0 ? Turn::Left : Turn::Right, distance,
+                 radius / std::fabs(move.steer));
+}
+
+struct Node {
+    Pose pose;
+    double g = 0.0;
+    int parent = -1;
+    Move move;  // the move that reached it from the parent
+};
+
+// Distance to the nearest goal over the obstacle map's grid, round the obstacles, for a disc
+// the car's body always covers: where that disc does not fit, no pose of the car does.
+class GroundDistance {
+  public:
+    template <class Clearance>
+    GroundDistance(const ObstacleMap& map, const std::vector<Pose>& goals,
+                   const Clearance& clearance)
+        : map_(map), cost_(static_cast<std::size_t>(map.columns()) * map.rows(), kInfinity) {
+        using Item = std::pair<double, int>;
+        std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+        const double half_diagonal = 0.5 * std::sqrt(2.0) * map.cell();
+        passable_.assign(cost_.size(), 0);
+        for (int r = 0; r < map.rows(); ++r) {
+            for (int c = 0; c < map.columns(); ++c) {
+                const double x = map.min_x() + (c + 0.5) * map.cell();
+                const double y = map.min_y() + (r + 0.5) * map.cell();
+                passable_[index(c, r)] = map.distance_at(x, y) + half_diagonal >= clearance(x, y);
+            }
+        }
+        for (const Pose& goal : goals) {
+            int c = 0, r = 0;
+            if (map.cell_of(goal.x, goal.y, c, r)) {
+                cost_[index(c, r)] = 0.0;
+                open.push({0.0, index(c, r)});
+            }
+        }
+        const int dc[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+        const int dr[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+        while (!open.empty()) {
+            const auto [d, at] = open.top();
+            open.pop();
+            if (d > cost_[at]) {
+                continue;
+            }
+            const int c = at % map.columns();
+            const int r = at / map.columns();
+            for (int k = 0; k < 8; ++k) {
+                const int nc = c + dc[k];
+                const int nr = r + dr[k];
+                if (nc < 0 || nr < 0 || nc >= map.columns() || nr >= map.rows()) {
+                    continue;
+                }
+                const int next = index(nc, nr);
+                if (!passable_[next]) {
+                    continue;
+                }
+                const double nd = d + map.cell() * (k < 4 ? 1.0 : std::sqrt(2.0));
+                if (nd < cost_[next]) {
+                    cost_[next] = nd;
+                    open.push({nd, next});
+                }
+            }
+        }
+    }
+
+    double at(double x, double y) const {
+        int c = 0, r = 0;
+        if (!map_.cell_of(x, y, c, r)) {
+            return kInfinity;
+        }
+        return cost_[index(c, r)];
+    }
+
+  private:
+    int index(int c, int r) const { return r * map_.columns() + c; }
+    const ObstacleMap& map_;
+    std::vector<double> cost_;
+    std::vector<std::uint8_t> passable_;
+};
+
+class Search {
+  public:
+    Search(const ObstacleMap& map, const PlanSettings& settings,
+           const PlanSettings::Attempt& attempt, const Pose& bay_center)
+        : map_(map),
+          settings_(settings),
+          radius_(attempt.turn_radius),
+          margin_(attempt.margin),
+          far_margin_(attempt.wider_away ? settings.far_margin : 0.0),
+          bay_(bay_center) {
+        columns_ = static_cast<int>(std::ceil(map.columns() * map.cell() / kSearchCell)) + 1;
+        rows_ = static_cast<int>(std::ceil(map.rows() * map.cell() / kSearchCell)) + 1;
+        best_.assign(static_cast<std::size_t>(columns_) * rows_ * kHeadings,
+                     std::numeric_limits<float>::infinity());
+    }
+
+    // How costly it is to drive a stretch near obstacles, per metre: nothing with room to
+    // spare, more the closer the body's sides come. It keeps the route in the middle of lanes.
+    double crowding(const Pose& pose) const {
+        const CarShape& car = map_.car();
+        double least = kInfinity;
+        for (double along :
+             {-(car.half_length - 0.5 * car.wheelbase), 0.5 * car.wheelbase, car.wheelbase}) {
+            least = std::min(least, map_.distance_at(pose.x + along * std::cos(pose.heading),
+                                                     pose.y + along * std::sin(pose.heading)));
+        }
+        const double room = least - car.half_width;
+        return 1.6 * std::max(0.0, 1.0 - room);
+    }
+
+    // Drives a move from `from`, checking every few centimetres; false when it touches.
+    bool try_move(const Pose& from, const Move& move, Pose& to, double& crowd) const {
+        const double length = std::fabs(move.distance);
+        const int checks = std::max(1, static_cast<int>(std::ceil(length / kCheckEvery)));
+        crowd = 0.0;
+        for (int i = 1; i <= checks; ++i) {
+            const double d = move.distance * i / checks;
+            const Pose p = move_by(from, move, d, radius_);
+            if (!map_.free(p, margin_at(p))) {
+                return false;
+            }
+            crowd += crowding(p) * length / checks;
+            to = p;
+        }
+        return true;
+    }
+
+    bool straight_free(const Pose& from, double distance) const {
+        const int checks =
+            std::max(1, static_cast<int>(std::ceil(std::fabs(distance) / kCheckEvery)));
+        for (int i = 1; i <= checks; ++i) {
+            const Pose p = drive(from, Turn::Straight, distance * i / checks, 1.0);
+            if (!map_.free(p, margin_at(p))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool path_free(const Pose& from, const CurvePath& path) const {
+        Pose at = from;
+        for (const Segment& s : path.segments) {
+            const Turn turn = s.turn;
+            const int checks =
+                std::max(1, static_cast<int>(std::ceil(std::fabs(s.length) / kCheckEvery)));
+            for (int i = 1; i <= checks; ++i) {
+                const Pose p = drive(at, turn, s.length * i / checks, radius_);
+                if (!map_.free(p, margin_at(p))) {
+                    return false;
+                }
+            }
+            at = drive(at, turn, s.length, radius_);
+        }
+        return true;
+    }
+
+    // The margin kept at a pose: the try's own near the bay, where the pieces round it leave
+    // no more, and wider away from it, where the autopilot swings wider of its path.
+    double margin_at(const Pose& rear) const {
+        const double ahead = 0.5 * map_.car().wheelbase;
+        const double d = std::hypot(rear.x + ahead * std::cos(rear.heading) - bay_.x,
+                                    rear.y + ahead * std::sin(rear.heading) - bay_.y);
+        return margin_ + far_margin(d);
+    }
+    double far_margin(double from_bay) const {
+        return std::clamp(0.1 * (from_bay - 5.0), 0.0, far_margin_);
+    }
+
+    int key(const Pose& p) const {
+        const int c = static_cast<int>(std::floor((p.x - map_.min_x()) / kSearchCell));
+        const int r = static_cast<int>(std::floor((p.y - map_.min_y()) / kSearchCell));
+        if (c < 0 || r < 0 || c >= columns_ || r >= rows_) {
+            return -1;
+        }
+        double h = std::fmod(p.heading + 2.0 * kPi, 2.0 * kPi);
+        const int k = std::min(kHeadings - 1, static_cast<int>(h / (2.0 * kPi) * kHeadings));
+        return (r * columns_ + c) * kHeadings + k;
+    }
+
+    const ObstacleMap& map_;
+    const PlanSettings& settings_;
+    double radius_;
+    double margin_;
+    double far_margin_;
+    Pose bay_;
+    int columns_ = 0;
+    int rows_ = 0;
+    std::vector<float> best_;  // the least cost found to each cell of the search
+};
+
+// The cost of joining the bay by a curve path, after `last` (the move before it).
+double tail_cost(const CurvePath& path, const Move& last) {
+    double cost = 0.0;
+    double dir = last.distance;
+    for (const Segment& s : path.segments) {
+        cost += std::fabs(s.length) * (s.length < 0.0 ? kReverseFactor : 1.0);
+        if (dir != 0.0 && (dir < 0.0) != (s.length < 0.0)) {
+            cost += kGearChangeCost;
+        }
+        dir = s.length;
+    }
+    return cost;
+}
+
+void append_move(std::vector<PathPoint>& path, const Pose& from, const Move& move, double radius) {
+    const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(move.distance) / kSampleEvery)));
+    for (int i = 1; i <= n; ++i) {
+        path.push_back({move_by(from, move, move.distance * i / n, radius), move.distance < 0.0});
+    }
+}
+
+Pose body_center(const CarShape& car, const Pose& rear) {
+    return drive(rear, Turn::Straight, 0.5 * car.wheelbase, 1.0);
+}
+
+Vec2 center_of(const CarShape& car, const Pose& p) {
+    const double ahead = 0.5 * car.wheelbase;
+    return Vec2(static_cast<float>(p.x + ahead * std::cos(p.heading)),
+                static_cast<float>(p.y + ahead * std::sin(p.heading)));
+}
+
+// The route the autopilot follows along a path: its stretches of one gear, each cut into
+// points about `spacing` apart, with the speed of each piece by how sharply it turns.
+std::vector<RoutePoint> route_of(const std::vector<PathPoint>& path, const ObstacleMap& map,
+                                 const PlanSettings& settings) {
+    std::vector<RoutePoint> route;
+    const CarShape& car = map.car();
+    std::size_t i = 1;
+    while (i < path.size()) {
+        const bool reverse = path[i].reverse;
+        std::size_t end = i;
+        while (end + 1 < path.size() && path[end + 1].reverse == reverse) {
+            ++end;
+        }
+        // Points along the stretch [i - 1, end].
+        std::size_t from = i - 1;
+        double run = 0.0;
+        for (std::size_t j = i; j <= end; ++j) {
+            run += glm::length(center_of(car, path[j].pose) - center_of(car, path[j - 1].pose));
+            const bool last = j == end;
+            if (run + 1e-6 < settings.route_spacing && !last) {
+                continue;
+            }
+            if (last && run < 0.3 && !route.empty() && route.back().reverse == reverse) {
+                route.pop_back();  // a sliver before the stop: fold it into the stretch's end
+            }
+            const double turned =
+                std::fabs(wrap_angle(path[j].pose.heading - path[from].pose.heading));
+            const bool turning = turned > 0.06 * std::max(run, 0.1);
+            RoutePoint point;
+            const Vec2 c = center_of(car, path[j].pose);
+            point.position = Vec3(c.x, 0.0f, c.y);
+            point.reverse = reverse;
+            point.speed_kmh = reverse   ? settings.reverse_speed
+                              : turning ? settings.turning_speed
+                                        : settings.forward_speed;
+            route.push_back(point);
+            from = j;
+            run = 0.0;
+        }
+        i = end + 1;
+    }
+    // The autopilot halts a little short of the end of its route: the last point lies that
+    // much beyond the pose in the bay, along the way the car is going.
+    if (!route.empty() && path.size() >= 2) {
+        const Pose& end = path.back().pose;
+        const double sign = path.back().reverse ? -1.0 : 1.0;
+        RoutePoint& last = route.back();
+        last.position.x += static_cast<float>(sign * kStopShort * std::cos(end.heading));
+        last.position.z += static_cast<float>(sign * kStopShort * std::sin(end.heading));
+        last.speed_kmh = std::min(last.speed_kmh, settings.reverse_speed);
+    }
+    return route;
+}
+
+std::string margin_text(double m) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f m", m);
+    return text;
+}
+
+}  // namespace
+
+PlanResult plan_route(const LevelLayout& layout, const PlanSettings& settings) {
+    PlanResult result;
+    if (!(layout.lot.size.x <= ObstacleMap::kMaxLotSide &&
+          layout.lot.size.z <= ObstacleMap::kMaxLotSide)) {
+        result.reason = "the lot is too large to plan: at most 120 m a side";
+        return result;
+    }
+    const ObstacleMap map(layout, settings.car);
+    const CarShape& car = settings.car;
+
+    const Pose start_center =
+        to_plan(Vec2(layout.start_position.x, layout.start_position.z), layout.start_rotation.y);
+    const Pose start = drive(start_center, Turn::Straight, -0.5 * car.wheelbase, 1.0);
+
+    // The car parked at the bay's centre, along the bay, facing either way.
+    const LevelZone& bay = layout.finish.zone;
+    const Pose bay_center = to_plan(Vec2(bay.position.x, bay.position.z), bay.yaw);
+    std::vector<Pose> goals;
+    for (double turn : {0.0, kPi}) {
+        Pose facing = bay_center;
+        facing.heading = wrap_angle(bay_center.heading + turn);
+        goals.push_back(drive(facing, Turn::Straight, -0.5 * car.wheelbase, 1.0));
+    }
+    // Ways to end: a straight along the bay into the final pose, as long as there is room
+    // for (the autopilot comes out of a turn crooked and needs it to straighten), driven
+    // forward or in reverse; or no straight at all, which is dearer.
+    struct Target {
+        Pose goal;
+        Pose before;            // where the straight begins
+        double straight = 0.0;  // m, negative in reverse
+        double extra = 0.0;     // cost of ending this way
+    };
+    std::vector<Target> targets;
+    for (const Pose& goal : goals) {
+        for (const double straight : {3.0, -3.0, 2.0, -2.0, 1.2, -1.2}) {
+            targets.push_back({goal, drive(goal, Turn::Straight, -straight, 1.0), straight,
+                               2.0 * (3.0 - std::fabs(straight))});
+        }
+        targets.push_back({goal, goal, 0.0, 8.0});
+    }
+
+    const double tightest = settings.attempts.empty() ? 0.0 : settings.attempts.back().margin;
+    if (!map.free(start, 0.0)) {
+        result.reason = "the car's start touches a barrier";
+        return result;
+    }
+    if (!map.free(start, tightest)) {
+        result.reason = "the car starts less than " + margin_text(tightest) + " from a barrier";
+        return result;
+    }
+    bool bay_fits = false;
+    for (const Pose& goal : goals) {
+        bay_fits = bay_fits || map.free(goal, tightest);
+    }
+    if (!bay_fits) {
+        result.reason =
+            "the car does not fit in the bay " + margin_text(tightest) + " clear of every barrier";
+        return result;
+    }
+
+    bool reachable_somewhere = false;
+    for (std::size_t attempt = settings.first_attempt; attempt < settings.attempts.size();
+         ++attempt) {
+        const double margin = settings.attempts[attempt].margin;
+        const double radius = settings.attempts[attempt].turn_radius;
+        Search search(map, settings, settings.attempts[attempt], bay_center);
+        std::vector<Pose> open_goals;
+        for (const Pose& goal : goals) {
+            if (map.free(goal, margin)) {
+                open_goals.push_back(goal);
+            }
+        }
+        std::vector<Target> open_targets;
+        for (const Target& t : targets) {
+            if (map.free(t.goal, margin) && map.free(t.before, margin) &&
+                search.straight_free(t.before, t.straight)) {
+                open_targets.push_back(t);
+            }
+        }
+        if (open_goals.empty() || !map.free(start, margin)) {
+            continue;
+        }
+        // Distances are of the body's centre: a disc of the car's half width round it lies
+        // inside the body, so where that disc (with the margin) does not fit, no pose does.
+        std::vector<Pose> goal_centers;
+        for (const Pose& goal : open_goals) {
+            goal_centers.push_back(body_center(car, goal));
+        }
+        const GroundDistance ground_centers(map, goal_centers, [&](double x, double y) {
+            return car.half_width + margin +
+                   search.far_margin(std::hypot(x - bay_center.x, y - bay_center.y));
+        });
+        const auto to_bay = [&](const Pose& p) {
+            const Pose c = body_center(car, p);
+            return ground_centers.at(c.x, c.y);
+        };
+        if (!std::isfinite(to_bay(start))) {
+            continue;  // no disc the car covers gets from the start to the bay: no pose does
+        }
+        reachable_somewhere = true;
+
+        std::vector<Node> nodes;
+        using Item = std::pair<double, int>;
+        std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+        nodes.push_back({start, 0.0, -1, Move{}});
+        open.push({kHeuristicWeight * to_bay(start), 0});
+        if (const int k = search.key(start); k >= 0) {
+            search.best_[k] = 0.0f;
+        }
+        int found_node = -1;
+        CurvePath tail;
+        int steps = 0;
+        while (!open.empty() && steps < settings.max_steps) {
+            const int at = open.top().second;
+            open.pop();
+            const Node node = nodes[at];
+            const int node_key = search.key(node.pose);
+            if (node_key >= 0 && static_cast<float>(node.g) > search.best_[node_key]) {
+                continue;
+            }
+            ++steps;
+            const double to_go = to_bay(node.pose);
+            // Near the bay, try to join it with a curve path.
+            if (to_go < 8.0 || (to_go < 20.0 && steps % 4 == 0)) {
+                struct Tail {
+                    double cost;
+                    CurvePath path;
+                    const Target* target;
+                };
+                std::vector<Tail> tails;
+                for (const Target& t : open_targets) {
+                    std::vector<CurvePath> paths = curve_paths(node.pose, t.before, radius);
+                    for (std::size_t p = 0; p < paths.size() && p < 4; ++p) {
+                        double cost =
+                            tail_cost(paths[p], node.move) + t.extra +
+                            std::fabs(t.straight) * (t.straight < 0.0 ? kReverseFactor : 1.0);
+                        const double last = paths[p].segments.empty()
+                                                ? node.move.distance
+                                                : paths[p].segments.back().length;
+                        if (t.straight != 0.0 && last != 0.0 &&
+                            (last < 0.0) != (t.straight < 0.0)) {
+                            cost += kGearChangeCost;
+                        }
+                        tails.push_back({cost, std::move(paths[p]), &t});
+                    }
+                }
+                std::stable_sort(tails.begin(), tails.end(),
+                                 [](const Tail& a, const Tail& b) { return a.cost < b.cost; });
+                for (Tail& t : tails) {
+                    if (search.path_free(node.pose, t.path)) {
+                        found_node = at;
+                        tail = std::move(t.path);
+                        if (t.target->straight != 0.0) {
+                            tail.segments.push_back({Turn::Straight, t.target->straight});
+                        }
+                        break;
+                    }
+                }
+                if (found_node >= 0) {
+                    break;
+                }
+            }
+            for (const double direction : {1.0, -1.0}) {
+                for (const double steer : kSteers) {
+                    const Move move{steer, direction * settings.step};
+                    Pose to;
+                    double crowd = 0.0;
+                    if (!search.try_move(node.pose, move, to, crowd)) {
+                        continue;
+                    }
+                    double g = node.g + settings.step * (direction < 0.0 ? kReverseFactor : 1.0) +
+                               crowd + 0.15 * std::fabs(steer);
+                    const bool first = node.parent < 0;
+                    if ((first && direction < 0.0) ||
+                        (!first && (node.move.distance < 0.0) != (direction < 0.0))) {
+                        g += kGearChangeCost;
+                    }
+                    if (!first) {
+                        g += 0.3 * std::fabs(steer - node.move.steer);
+                    }
+                    const int k = search.key(to);
+                    if (k < 0 || static_cast<float>(g) >= search.best_[k]) {
+                        continue;
+                    }
+                    const double h = to_bay(to);
+                    if (!std::isfinite(h)) {
+                        continue;
+                    }
+                    search.best_[k] = static_cast<float>(g);
+                    nodes.push_back({to, g, at, move});
+                    open.push({g + kHeuristicWeight * h, static_cast<int>(nodes.size()) - 1});
+                }
+            }
+        }
+        result.steps += steps;
+        if (found_node < 0) {
+            continue;
+        }
+
+        // The path: the search's moves from the start, then the curve path into the bay.
+        std::vector<int> chain;
+        for (int n = found_node; n >= 0; n = nodes[n].parent) {
+            chain.push_back(n);
+        }
+        std::reverse(chain.begin(), chain.end());
+        result.path.push_back({start, false});
+        for (std::size_t c = 1; c < chain.size(); ++c) {
+            const Node& n = nodes[chain[c]];
+            append_move(result.path, nodes[n.parent].pose, n.move, radius);
+        }
+        Pose at = nodes[found_node].pose;
+        for (const Segment& s : tail.segments) {
+            const int n =
+                std::max(1, static_cast<int>(std::ceil(std::fabs(s.length) / kSampleEvery)));
+            for (int i = 1; i <= n; ++i) {
+                result.path.push_back(
+                    {drive(at, s.turn, s.length * i / n, radius), s.length < 0.0});
+            }
+            at = drive(at, s.turn, s.length, radius);
+        }
+        // The first pose carries the gear of the first move, so a start in reverse counts.
+        if (result.path.size() > 1) {
+            result.path.front().reverse = result.path[1].reverse;
+        }
+        result.found = true;
+        result.attempt = attempt;
+        result.turn_radius = radius;
+        result.margin = margin;
+        result.closest = kInfinity;
+        for (std::size_t i = 0; i < result.path.size(); ++i) {
+            const PathPoint& p = result.path[i];
+            result.closest = std::min(result.closest, map.gap(p.pose));
+            if (i > 0) {
+                result.length +=
+                    glm::length(center_of(car, p.pose) - center_of(car, result.path[i - 1].pose));
+                if (p.reverse != result.path[i - 1].reverse) {
+                    ++result.gear_changes;
+                }
+            }
+        }
+        if (result.path.front().reverse) {
+            ++result.gear_changes;  // the car starts in forward gear
+        }
+        result.route = route_of(result.path, map, settings);
+        return result;
+    }
+    if (!reachable_somewhere) {
+        result.reason = "no way from the start to the bay is wide enough for the car to keep " +
+                        margin_text(tightest) + " from every barrier";
+    } else {
+        result.reason =
+            "no route found within " + std::to_string(result.steps) + " steps of search";
+    }
+    return result;
+}
+
+}  // namespace kb::plan
