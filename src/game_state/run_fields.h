@@ -4,6 +4,8 @@
 // storage (MainMenu::CurrentLevel, GameManager::isNext); a component of another folder reads
 // and writes the same value here, without including the owner's folder.
 
+#include <string>
+
 namespace kb::run_fields {
 
 // MainMenu::CurrentLevel: the level chosen in the menu (1 to 50), or 0 before any is chosen.
@@ -12,5 +14,10 @@ inline int CurrentLevel = 0;
 // GameManager::isNext: the player asked the level list for the next level; the menu opens on
 // the level list instead of its main panel.
 inline bool isNext = false;
+
+// GameManager::OwnLevel: the id of the player's own layout the gameplay scene plays, or empty
+// when it plays a shipped level. An own layout is played in a slot of its own: CurrentLevel
+// stays as it was, and neither the level list's progress nor the cash changes through it.
+inline std::string OwnLevel;
 
 }  // namespace kb::run_fields
