@@ -37,6 +37,10 @@ Footprint piece_print(const LevelPiece& p) {
     return zone_footprint({p.position, p.size, p.yaw});
 }
 
+// What last_moved_ holds when the last step moved the start or the bay.
+constexpr std::size_t kMovedStart = static_cast<std::size_t>(-1);
+constexpr std::size_t kMovedBay = static_cast<std::size_t>(-2);
+
 Footprint start_print(const LevelLayout& layout) {
     return {Vec2(layout.start_position.x, layout.start_position.z),
             Vec2(0.5f * kLargestCarWidth, 0.5f * kLargestCarLength), layout.start_rotation.y};
@@ -221,19 +225,24 @@ bool LevelEditor::set_lot_size(float width, float length) {
     return true;
 }
 
-bool LevelEditor::set_start(float x, float z, float yaw) {
+bool LevelEditor::set_start(float x, float z, float yaw, bool continuing) {
     LevelLayout next = layout_;
     next.start_position = Vec3(snap(x), 0.0f, snap(z));
     next.start_rotation = Vec3(0.0f, wrap_yaw(yaw), 0.0f);
     if (!inside_lot(next, start_print(next))) {
         return refuse("The car's start must lie on the lot.");
     }
-    commit(std::move(next));
-    last_moved_.reset();
+    if (next.start_position == layout_.start_position &&
+        next.start_rotation == layout_.start_rotation) {
+        refusal_.clear();
+        return true;
+    }
+    commit(std::move(next), continuing && last_moved_ == kMovedStart && !undo_.empty());
+    last_moved_ = kMovedStart;
     return true;
 }
 
-bool LevelEditor::set_finish(float x, float z, float yaw, BayEntry entry) {
+bool LevelEditor::set_finish(float x, float z, float yaw, BayEntry entry, bool continuing) {
     LevelLayout next = layout_;
     next.finish.zone.position = Vec3(snap(x), 0.0f, snap(z));
     next.finish.zone.yaw = wrap_yaw(yaw);
@@ -242,8 +251,13 @@ bool LevelEditor::set_finish(float x, float z, float yaw, BayEntry entry) {
     if (!inside_lot(next, zone_footprint(next.finish.zone))) {
         return refuse("The finish bay must lie on the lot.");
     }
-    commit(std::move(next));
-    last_moved_.reset();
+    if (next.finish.zone.position == layout_.finish.zone.position &&
+        next.finish.zone.yaw == layout_.finish.zone.yaw && next.finish.entry == entry) {
+        refusal_.clear();
+        return true;
+    }
+    commit(std::move(next), continuing && last_moved_ == kMovedBay && !undo_.empty());
+    last_moved_ = kMovedBay;
     return true;
 }
 

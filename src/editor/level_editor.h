@@ -61,9 +61,9 @@ class LevelEditor {
     // fall off it.
     bool set_lot_size(float width, float length);
     // The car's start: where it stands and which way it faces.
-    bool set_start(float x, float z, float yaw);
+    bool set_start(float x, float z, float yaw, bool continuing = false);
     // The finish bay: its centre, its turn and the side the car comes in by.
-    bool set_finish(float x, float z, float yaw, BayEntry entry);
+    bool set_finish(float x, float z, float yaw, BayEntry entry, bool continuing = false);
     void set_title(const std::string& title);
 
     bool can_undo() const { return !undo_.empty(); }
@@ -92,7 +92,8 @@ class LevelEditor {
     std::vector<LevelLayout> undo_;
     std::vector<LevelLayout> redo_;
     unsigned revision_ = 0;
-    std::optional<std::size_t> last_moved_;  // the piece the last step moved, for drags
+    // What the last step moved (a piece's index, or the start or the bay), for drags.
+    std::optional<std::size_t> last_moved_;
     std::string refusal_;
 };
 

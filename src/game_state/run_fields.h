@@ -20,4 +20,8 @@ inline bool isNext = false;
 // stays as it was, and neither the level list's progress nor the cash changes through it.
 inline std::string OwnLevel;
 
+// The own layout is being driven by the editor's proving drive, not by the player: the
+// finish writes no best and shows no ad.
+inline bool ProvingDrive = false;
+
 }  // namespace kb::run_fields

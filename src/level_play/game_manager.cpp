@@ -113,7 +113,7 @@ void GameManager::LevelCompleted() {
             }
         }
     }
-    if (!writes.empty()) {
+    if (!writes.empty() && !run_fields::ProvingDrive) {
         store.write_all(writes);
     }
     if (reward) {
@@ -122,7 +122,9 @@ void GameManager::LevelCompleted() {
     log_info(own.empty() ? "Level " + std::to_string(level) + " finished"
                          : "Own layout " + own + " finished");
     set_active(CompletePanel, true);
-    show_ads();
+    if (!run_fields::ProvingDrive) {
+        show_ads();
+    }
     if (rewardedText) {
         rewardedText->set_text(std::to_string(totaltext));
     }
@@ -159,8 +161,10 @@ void GameManager::LevelFailed() {
         failedTitle->set_text(touched.empty() ? "You hit something" : "You touched " + touched);
     }
     set_active(FailedPanel, true);
-    show_ads();
-    AdsCheck();
+    if (!run_fields::ProvingDrive) {
+        show_ads();
+        AdsCheck();
+    }
     engine().time().set_time_scale(1.0f);
 }
 

@@ -69,9 +69,12 @@ void build_menu_scene(Engine& engine) {
     auto& yard = engine.create_object("PracticeYardLink", &root).add_component<SceneLink>();
     yard.sceneName = "PracticeYard";
     yard.click = menu.click;
+    auto& editor = engine.create_object("EditorLink", &root).add_component<SceneLink>();
+    editor.sceneName = "Editor";
+    editor.click = menu.click;
 
     GameObject& canvas = make_canvas(engine, "Canvas");
-    build_main_panel(canvas, menu, share, yard);
+    build_main_panel(canvas, menu, share, yard, editor);
     build_showroom_panel(canvas, menu);
     build_level_list_panel(canvas, menu);
     build_settings_panel(canvas, menu);

@@ -31,6 +31,9 @@ class Autopilot : public Component {
     std::vector<int> levels;  // to play, in order
     // Routes to drive in place of the layouts' own, by level (a planner's, for example).
     std::map<int, std::vector<RoutePoint>> routes;
+    // A player's own layout, played where `levels` names level 0 (in the gameplay scene's
+    // own-layout slot), driven along routes[0] or its own route.
+    std::optional<LevelLayout> own_layout;
     std::function<void(const LevelRun&)> on_level;              // after each level
     std::function<void(const std::vector<LevelRun>&)> on_done;  // after the last
 
