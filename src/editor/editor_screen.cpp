@@ -51,10 +51,8 @@ Vec4 piece_color(const LevelPiece& piece) {
 // A drawn rectangle of the plan: `center` and `size` in metres on the lot, turned by `yaw`.
 Image& plan_rect(GameObject& parent, const std::string& name, float scale, Vec2 center, Vec2 size,
                  float yaw, Vec4 color) {
-    Image& image = make_image(parent, name,
-                              at({0.5f, 0.5f}, center * scale,
-                                 glm::max(size * scale, Vec2(1.0f))),
-                              color);
+    Image& image = make_image(
+        parent, name, at({0.5f, 0.5f}, center * scale, glm::max(size * scale, Vec2(1.0f))), color);
     image.raycast_target = false;
     // The lot's turns are clockwise seen from above, the screen's counter-clockwise.
     image.game_object().get_component<RectTransform>()->set_rotation_degrees(-yaw);
@@ -67,7 +65,9 @@ float touch_angle(const Input& input) {
 }
 
 const char* entry_name(BayEntry e) {
-    return e == BayEntry::End ? "the end" : e == BayEntry::Left ? "the left side" : "the right side";
+    return e == BayEntry::End    ? "the end"
+           : e == BayEntry::Left ? "the left side"
+                                 : "the right side";
 }
 
 }  // namespace
@@ -440,8 +440,8 @@ void EditorScreen::resize_lot(float dx, float dz) {
     const Vec3& size = editor_->layout().lot.size;
     if (editor_->set_lot_size(size.x + dx, size.z + dz)) {
         char line[80];
-        std::snprintf(line, sizeof line, "The lot is %.1f x %.1f m.",
-                      editor_->layout().lot.size.x, editor_->layout().lot.size.z);
+        std::snprintf(line, sizeof line, "The lot is %.1f x %.1f m.", editor_->layout().lot.size.x,
+                      editor_->layout().lot.size.z);
         say(line);
     } else {
         say(editor_->last_refusal());
@@ -487,8 +487,7 @@ void EditorScreen::Prove() {
     proving_ = true;
     say("Proving: planning a route...");
     working_layout() = editor_->layout();
-    prover()(editor_->layout(), [](std::vector<RoutePoint> route, float seconds,
-                                   std::string why) {
+    prover()(editor_->layout(), [](std::vector<RoutePoint> route, float seconds, std::string why) {
         // The editor scene may have been left and opened again: the proof goes to the
         // working layout, and is taken only if nothing changed since.
         std::optional<LevelLayout>& working = working_layout();

@@ -36,8 +36,7 @@ void build_editor_scene(Engine& engine) {
                                     Vec4(0.16f, 0.18f, 0.2f, 1.0f));
     auto& screen = board_image.game_object().add_component<EditorScreen>();
     screen.board = board_image.game_object().ref();
-    Text& status =
-        make_label(panel, "Status", at({0.0f, 0.0f}, {20, 8}, {700, 34}), "", 22);
+    Text& status = make_label(panel, "Status", at({0.0f, 0.0f}, {20, 8}, {700, 34}), "", 22);
     screen.status = ref_to(status);
 
     // The palette: one button a piece.
@@ -49,16 +48,25 @@ void build_editor_scene(Engine& engine) {
         Button& b = make_button(panel, std::string("Pick") + std::to_string(i),
                                 at({0.0f, 1.0f}, {x, y}, {150, 54}), stock[i].name, screen, "Pick",
                                 static_cast<int>(i));
-        b.game_object().find_child(b.game_object().name() + "Label")->get_component<Text>()
+        b.game_object()
+            .find_child(b.game_object().name() + "Label")
+            ->get_component<Text>()
             ->font_size = 22;
         first = first != nullptr ? first : &b;
     }
     // The editing tools.
-    const std::pair<const char*, const char*> tools[] = {
-        {"PickStart", "Start"},  {"PickBay", "Bay"},      {"Entry", "Bay entry"},
-        {"TurnLeft", "Turn \u21b6"}, {"TurnRight", "Turn \u21b7"}, {"Delete", "Delete"},
-        {"Undo", "Undo"},        {"Redo", "Redo"},        {"Wider", "Wider"},
-        {"Narrower", "Narrower"}, {"Longer", "Longer"},   {"Shorter", "Shorter"}};
+    const std::pair<const char*, const char*> tools[] = {{"PickStart", "Start"},
+                                                         {"PickBay", "Bay"},
+                                                         {"Entry", "Bay entry"},
+                                                         {"TurnLeft", "Turn \u21b6"},
+                                                         {"TurnRight", "Turn \u21b7"},
+                                                         {"Delete", "Delete"},
+                                                         {"Undo", "Undo"},
+                                                         {"Redo", "Redo"},
+                                                         {"Wider", "Wider"},
+                                                         {"Narrower", "Narrower"},
+                                                         {"Longer", "Longer"},
+                                                         {"Shorter", "Shorter"}};
     for (std::size_t i = 0; i < std::size(tools); ++i) {
         const float x = 750.0f + static_cast<float>(i % 3) * 158.0f;
         const float y = -280.0f - static_cast<float>(i / 3) * 62.0f;

@@ -1,5 +1,6 @@
 #include "scenes/menu_scene.h"
 
+#include "editor/own_levels_page.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/ui/slider.h"
@@ -77,6 +78,7 @@ void build_menu_scene(Engine& engine) {
     build_main_panel(canvas, menu, share, yard, editor);
     build_showroom_panel(canvas, menu);
     build_level_list_panel(canvas, menu);
+    build_own_levels_page(canvas, *menu.LevelsSelection);
     build_settings_panel(canvas, menu);
     build_exit_panel(canvas, menu);
     wire_volume(engine, menu, root);

@@ -337,9 +337,9 @@ void build_gameplay_controls(Engine& engine, GameManager* manager,
     // The level and the speed, each on a plate.
     // A player's own layout shows its id, as it has no number.
     const int level = MainMenu::CurrentLevel;
-    make_readout(canvas, "LevelPlate", "LevelNumber", 240.0f,
-                 run_fields::OwnLevel.empty() ? "Level " + std::to_string(level)
-                                              : run_fields::OwnLevel);
+    make_readout(
+        canvas, "LevelPlate", "LevelNumber", 240.0f,
+        run_fields::OwnLevel.empty() ? "Level " + std::to_string(level) : run_fields::OwnLevel);
     Text& speed =
         make_readout(canvas, "SpeedPlate", "SpeedReadout", 420.0f, Speedometer::reading(0.0f));
     auto& speedometer = speed.game_object().add_component<Speedometer>();
