@@ -153,6 +153,20 @@ TEST(LevelEditor, OneDragIsOneUndoStep) {
     ASSERT_TRUE(editor.move(1, 5.0f, 0.0f, true));
     ASSERT_TRUE(editor.undo());
     EXPECT_EQ(editor.layout().pieces[1].position, Vec3(3.0f, 0.0f, 0.0f));
+    // Dragging the start or the bay is one step each too.
+    const std::string before = text_of(editor.layout());
+    for (int i = 1; i <= 6; ++i) {
+        ASSERT_TRUE(editor.set_start(0.5f * static_cast<float>(i), -14.0f, 0.0f, i > 1));
+    }
+    for (int i = 1; i <= 6; ++i) {
+        ASSERT_TRUE(editor.set_finish(-0.5f * static_cast<float>(i), 12.0f, 0.0f, BayEntry::End,
+                                      i > 1));
+    }
+    EXPECT_EQ(editor.layout().start_position.x, 3.0f);
+    EXPECT_EQ(editor.layout().finish.zone.position.x, -3.0f);
+    ASSERT_TRUE(editor.undo());
+    ASSERT_TRUE(editor.undo());
+    EXPECT_EQ(text_of(editor.layout()), before);
 }
 
 TEST(LevelEditor, AProofBelongsToTheLayoutItWasMadeFor) {
