@@ -246,7 +246,7 @@ int run_app(const std::vector<std::string>& args) {
     }
     configure_ads(engine, ads);
     register_scenes(engine);
-    OwnLevelProver::install(engine);
+    OwnLevelProver::install();
     register_script_check_scene(engine);
     if (!engine.scenes().load_now(0)) {
         return report_start_problem(game_files_damaged(engine.scenes().last_error()), may_show_box);

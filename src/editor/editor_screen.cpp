@@ -487,23 +487,25 @@ void EditorScreen::Prove() {
     proving_ = true;
     say("Proving: planning a route...");
     working_layout() = editor_->layout();
-    prover()(editor_->layout(), [](std::vector<RoutePoint> route, float seconds, std::string why) {
-        // The editor scene may have been left and opened again: the proof goes to the
-        // working layout, and is taken only if nothing changed since.
-        std::optional<LevelLayout>& working = working_layout();
-        if (!working) {
-            return;
-        }
-        LevelEditor proved(*working);
-        if (!route.empty() && proved.accept_proof(proved.revision(), std::move(route), seconds)) {
-            working = proved.layout();
-            notice() = "Proven: par " + std::to_string(static_cast<int>(working->par_s)) +
-                       " s. Save it to play it from My levels.";
-        } else {
-            notice() = "Not proven: " + why;
-        }
-        log_info("Layout " + working->id + ": " + notice());
-    });
+    prover()(engine(), editor_->layout(),
+             [](std::vector<RoutePoint> route, float seconds, std::string why) {
+                 // The editor scene may have been left and opened again: the proof goes to the
+                 // working layout, and is taken only if nothing changed since.
+                 std::optional<LevelLayout>& working = working_layout();
+                 if (!working) {
+                     return;
+                 }
+                 LevelEditor proved(*working);
+                 if (!route.empty() &&
+                     proved.accept_proof(proved.revision(), std::move(route), seconds)) {
+                     working = proved.layout();
+                     notice() = "Proven: par " + std::to_string(static_cast<int>(working->par_s)) +
+                                " s. Save it to play it from My levels.";
+                 } else {
+                     notice() = "Not proven: " + why;
+                 }
+                 log_info("Layout " + working->id + ": " + notice());
+             });
 }
 
 void EditorScreen::Save() {

@@ -16,6 +16,7 @@
 
 namespace kb {
 
+class Engine;
 class GameObject;
 class RectTransform;
 class Text;
@@ -29,7 +30,7 @@ class EditorScreen : public Component, public PointerHandler {
     // physics, then calls `done` with the route and the drive's game seconds (an empty route
     // and the reason when it could not). Installed by the program; absent, "Prove" says so.
     using Prover = std::function<void(
-        const LevelLayout& layout,
+        Engine& engine, const LevelLayout& layout,
         std::function<void(std::vector<RoutePoint> route, float seconds, std::string why)> done)>;
     static Prover& prover();
     // What the editor says when it opens next (how the last proving went).

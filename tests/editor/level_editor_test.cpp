@@ -159,8 +159,8 @@ TEST(LevelEditor, OneDragIsOneUndoStep) {
         ASSERT_TRUE(editor.set_start(0.5f * static_cast<float>(i), -14.0f, 0.0f, i > 1));
     }
     for (int i = 1; i <= 6; ++i) {
-        ASSERT_TRUE(editor.set_finish(-0.5f * static_cast<float>(i), 12.0f, 0.0f, BayEntry::End,
-                                      i > 1));
+        ASSERT_TRUE(
+            editor.set_finish(-0.5f * static_cast<float>(i), 12.0f, 0.0f, BayEntry::End, i > 1));
     }
     EXPECT_EQ(editor.layout().start_position.x, 3.0f);
     EXPECT_EQ(editor.layout().finish.zone.position.x, -3.0f);

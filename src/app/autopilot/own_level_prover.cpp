@@ -21,8 +21,8 @@ OwnLevelProver::~OwnLevelProver() {
     }
 }
 
-void OwnLevelProver::install(Engine& engine) {
-    EditorScreen::prover() = [&engine](const LevelLayout& layout, auto done) {
+void OwnLevelProver::install() {
+    EditorScreen::prover() = [](Engine& engine, const LevelLayout& layout, auto done) {
         GameObject& object = engine.create_object("OwnLevelProver");
         object.set_keep_across_loads(true);
         object.add_component<OwnLevelProver>().begin(layout, std::move(done));

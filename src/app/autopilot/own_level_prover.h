@@ -18,8 +18,8 @@ class OwnLevelProver : public Component {
     KB_COMPONENT(OwnLevelProver)
   public:
     ~OwnLevelProver() override;
-    // Makes the editor's "Prove" start a prover in this engine.
-    static void install(Engine& engine);
+    // Makes the editor's "Prove" start a prover in the editor's engine.
+    static void install();
 
     void begin(const LevelLayout& layout,
                std::function<void(std::vector<RoutePoint>, float, std::string)> done);
