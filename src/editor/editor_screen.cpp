@@ -22,7 +22,6 @@ namespace {
 constexpr int kMenuScene = 1;
 constexpr float kPi = 3.14159265f;
 
-const Vec4 kGround{0.16f, 0.18f, 0.2f, 1.0f};
 const Vec4 kAsphalt{0.3f, 0.32f, 0.34f, 1.0f};
 const Vec4 kGridFine{0.36f, 0.38f, 0.4f, 1.0f};
 const Vec4 kGridMajor{0.44f, 0.46f, 0.5f, 1.0f};

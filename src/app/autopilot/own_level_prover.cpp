@@ -35,14 +35,20 @@ void OwnLevelProver::begin(const LevelLayout& layout,
     layout_.route.clear();
     layout_.par_s = 0.0f;
     done_ = std::move(done);
+    plan_from(0);
+}
+
+void OwnLevelProver::plan_from(std::size_t first_attempt) {
     planning_ = std::make_shared<Planning>();
+    plan::PlanSettings settings = autopilot_plan_settings();
+    settings.first_attempt = first_attempt;
 #ifdef __EMSCRIPTEN__
     // The browser build has no threads: the search runs in this frame.
-    planning_->result = plan::plan_route(layout_, autopilot_plan_settings());
+    planning_->result = plan::plan_route(layout_, settings);
     planning_->finished = true;
 #else
-    worker_ = std::thread([planning = planning_, layout = layout_] {
-        planning->result = plan::plan_route(layout, autopilot_plan_settings());
+    worker_ = std::thread([planning = planning_, layout = layout_, settings] {
+        planning->result = plan::plan_route(layout, settings);
         planning->finished = true;
     });
 #endif
@@ -73,10 +79,17 @@ void OwnLevelProver::drive(const plan::PlanResult& plan) {
     pilot.own_layout = layout_;
     pilot.routes[0] = plan.route;
     const std::vector<RoutePoint> route = plan.route;
-    pilot.on_done = [this, route](const std::vector<LevelRun>& runs) {
+    const std::size_t next = plan.attempt + 1;
+    pilot.on_done = [this, route, next, &pilot](const std::vector<LevelRun>& runs) {
         const LevelRun run = runs.empty() ? LevelRun{} : runs.front();
         if (run.finished && !run.touched) {
             finish(route, static_cast<float>(run.game_seconds), {});
+        } else if (run.error.empty() && next < autopilot_plan_settings().attempts.size()) {
+            // A drive that fails is planned again with the next, more careful settings.
+            log_info("Proving drive failed (" + run_line(run) + "): planning again");
+            engine().destroy(pilot);
+            driving_ = false;
+            plan_from(next);
         } else {
             finish({}, 0.0f, "the drive " + (run.error.empty() ? run_line(run) : run.error));
         }

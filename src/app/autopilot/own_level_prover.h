@@ -30,6 +30,7 @@ class OwnLevelProver : public Component {
         std::atomic<bool> finished{false};
         plan::PlanResult result;
     };
+    void plan_from(std::size_t first_attempt);
     void drive(const plan::PlanResult& plan);
     void finish(std::vector<RoutePoint> route, float seconds, std::string why);
 
