@@ -273,8 +273,13 @@ void EditorScreen::update() {
 }
 
 void EditorScreen::on_pointer_down(const PointerEvent& event) {
+    // A second finger while something is held turns it (in update); it picks nothing.
+    if (drag_ != Drag::None && event.pointer_id != drag_pointer_) {
+        return;
+    }
     const Vec2 p = to_lot(event.position);
     drag_moved_ = false;
+    drag_pointer_ = event.pointer_id;
     switch (tool_) {
         case Tool::Place:
             if (editor_->place(stock_, p.x, p.y)) {
@@ -332,6 +337,9 @@ void EditorScreen::on_pointer_down(const PointerEvent& event) {
 }
 
 void EditorScreen::on_drag(const PointerEvent& event) {
+    if (event.pointer_id != drag_pointer_) {
+        return;
+    }
     const Vec2 p = to_lot(event.position) + grab_offset_;
     const LevelLayout& l = editor_->layout();
     bool ok = true;
@@ -356,7 +364,10 @@ void EditorScreen::on_drag(const PointerEvent& event) {
     }
 }
 
-void EditorScreen::on_pointer_up(const PointerEvent& /*event*/) {
+void EditorScreen::on_pointer_up(const PointerEvent& event) {
+    if (event.pointer_id != drag_pointer_) {
+        return;
+    }
     drag_ = Drag::None;
     twisting_ = false;
 }
@@ -366,6 +377,12 @@ void EditorScreen::turn_selected(float degrees) {
     const LevelLayout& l = editor_->layout();
     if (selected_) {
         ok = editor_->turn(*selected_, degrees);
+        if (ok) {
+            char line[64];
+            std::snprintf(line, sizeof line, "Turned to %.0f\u00b0.",
+                          static_cast<double>(editor_->layout().pieces[*selected_].yaw));
+            say(line);
+        }
     } else if (drag_ == Drag::Bay) {
         ok = editor_->set_finish(l.finish.zone.position.x, l.finish.zone.position.z,
                                  l.finish.zone.yaw + degrees, l.finish.entry);

@@ -83,6 +83,7 @@ class EditorScreen : public Component, public PointerHandler {
     std::optional<std::size_t> selected_;
     Drag drag_ = Drag::None;
     bool drag_moved_ = false;
+    int drag_pointer_ = 0;  // the finger (or the mouse) that holds what is dragged
     Vec2 grab_offset_{0.0f};
     float twist_start_ = 0.0f;  // the angle between two fingers when the second came down
     float twist_done_ = 0.0f;   // how much of the twist has turned the piece
