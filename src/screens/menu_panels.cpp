@@ -44,7 +44,7 @@ void build_main_panel(GameObject& canvas, MainMenu& menu, ShareNetwork& share, S
     panel.add_component<FocusScope>().first = {play.game_object().ref()};
     make_button(panel, "PracticeYard", at({0.5f, 0.0f}, {165, 225}, {310, 92}), "Practice yard",
                 yard, "Open");
-    make_button(panel, "LevelEditor", at({0.5f, 0.0f}, {0, 318}, {310, 72}), "Level editor", editor,
+    make_button(panel, "LevelEditor", at({0.5f, 0.0f}, {0, 331}, {310, 66}), "Level editor", editor,
                 "Open");
     make_button(panel, "Setting", at({0.5f, 0.0f}, {-230, 125}, {210, 72}), "Settings", menu,
                 "Setting");
