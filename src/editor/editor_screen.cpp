@@ -81,6 +81,10 @@ std::string& EditorScreen::notice() {
     return words;
 }
 
+bool EditorScreen::holds_keys() const {
+    return selected_.has_value();
+}
+
 EditorScreen::Prover& EditorScreen::prover() {
     static Prover p;
     return p;
@@ -223,9 +227,24 @@ void EditorScreen::update() {
             // Walks the pieces, so a keyboard alone can choose any of them.
             const std::size_t count = editor_->layout().pieces.size();
             selected_ = selected_ ? (*selected_ + 1) % count : 0;
+        } else if (input->key_down("p") && tool_ == Tool::Place) {
+            // The keyboard's way to place: in the middle of the lot, then arrows move it.
+            if (editor_->place(stock_, 0.0f, 0.0f)) {
+                selected_ = editor_->layout().pieces.size() - 1;
+                say(std::string(piece_stock()[stock_].name) +
+                    " placed. Arrows move it, Q and E turn it, Escape lets it go.");
+            } else {
+                say(editor_->last_refusal());
+            }
+            tool_ = Tool::Select;
         } else if (input->key_down("escape") || input->back_pressed()) {
-            Back();
-            return;
+            // Escape first lets go of the chosen piece, then leaves.
+            if (selected_) {
+                selected_.reset();
+            } else {
+                Back();
+                return;
+            }
         }
         if (selected_ && !ctrl) {
             Vec2 step(0.0f);
@@ -402,7 +421,8 @@ void EditorScreen::Pick(int stock) {
     }
     stock_ = static_cast<std::size_t>(stock);
     tool_ = Tool::Place;
-    say(std::string("Press the lot where the ") + piece_stock()[stock_].name + " goes.");
+    say(std::string("Press the lot where the ") + piece_stock()[stock_].name +
+        " goes (or P for the middle).");
 }
 
 void EditorScreen::PickStart() {

@@ -2,8 +2,10 @@
 // The level editor's screen: the lot seen from above on its grid, a palette of pieces and the
 // editing buttons. The mouse or a finger places a piece where the board is pressed, picks a
 // piece up and drags it; a second finger turns the piece being dragged, as the turn buttons
-// and the Q and E keys do. Arrow keys move the chosen piece a grid square, Delete removes it,
-// Ctrl+Z and Ctrl+Y undo and redo; Tab walks the buttons. "Test drive" plays the layout at
+// and the Q and E keys do. With the keys alone: Tab and the arrows walk the buttons, Return
+// picks a piece and P places it in the middle of the lot; while a piece is chosen the arrows
+// move it a grid square (Shift: five), Delete removes it, Escape lets it go; N chooses the
+// next piece; Ctrl+Z and Ctrl+Y undo and redo. "Test drive" plays the layout at
 // once in the gameplay scene; "Save" writes it among the player's own levels.
 #include <functional>
 #include <optional>
@@ -67,6 +69,8 @@ class EditorScreen : public Component, public PointerHandler {
 
     LevelEditor& editor() { return *editor_; }
     std::optional<std::size_t> selected() const { return selected_; }
+    // True while a piece is chosen: the arrow keys move it instead of the buttons' focus.
+    bool holds_keys() const;
 
   private:
     enum class Tool { Select, Place, Start, Bay };

@@ -85,7 +85,10 @@ void build_editor_scene(Engine& engine) {
             b.get_component<Image>()->color = kGoColor;
         }
     }
-    panel.add_component<FocusScope>().first = {first->game_object().ref()};
+    FocusScope& focus = panel.add_component<FocusScope>();
+    focus.first = {first->game_object().ref()};
+    // While a piece is chosen the arrow keys move it, not the focus.
+    focus.paused = [held = ref_to(screen)] { return held && held->holds_keys(); };
 }
 
 }  // namespace kb
