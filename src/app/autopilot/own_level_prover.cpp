@@ -2,6 +2,7 @@
 
 #include "app/autopilot/autopilot.h"
 #include "app/autopilot/plan_levels.h"
+#include "editor/own_level_play.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game_state/run_fields.h"
@@ -98,6 +99,8 @@ void OwnLevelProver::drive(const plan::PlanResult& plan) {
 
 void OwnLevelProver::finish(std::vector<RoutePoint> route, float seconds, std::string why) {
     run_fields::ProvingDrive = false;
+    // The drive's slot is let go: the gameplay scene plays the menu's level next.
+    clear_own_level();
     if (done_) {
         done_(std::move(route), seconds, std::move(why));
     }
