@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/autopilot/autopilot_app.h"
+#include "app/autopilot/own_level_prover.h"
 #include "app/autopilot/plan_levels.h"
 #include "app/game_window.h"
 #include "app/options.h"
@@ -245,6 +246,7 @@ int run_app(const std::vector<std::string>& args) {
     }
     configure_ads(engine, ads);
     register_scenes(engine);
+    OwnLevelProver::install();
     register_script_check_scene(engine);
     if (!engine.scenes().load_now(0)) {
         return report_start_problem(game_files_damaged(engine.scenes().last_error()), may_show_box);

@@ -179,6 +179,8 @@ void MainMenu::Levels(int levelsCounter) {
         return;
     }
     CurrentLevel = levelsCounter;
+    // A shipped level, not the player's own layout played last.
+    run_fields::OwnLevel.clear();
     invoke("NextLevel", 1.0f);
     AdsPelmarQuorin::ask([](AdsPelmarQuorin& a) { a.HideBaner(); });
 }

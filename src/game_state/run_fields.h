@@ -5,6 +5,7 @@
 // and writes the same value here, without including the owner's folder.
 
 #include <functional>
+#include <string>
 
 namespace kb {
 class Engine;
@@ -33,5 +34,14 @@ inline bool demo = false;
 // Starts the autopilot's drive of the current level for "Show me", then the level again. Set
 // by the program (the autopilot lives above the game folders); empty where there is none.
 inline std::function<void(Engine&)> startDemo;
+
+// GameManager::OwnLevel: the id of the player's own layout the gameplay scene plays, or empty
+// when it plays a shipped level. An own layout is played in a slot of its own: CurrentLevel
+// stays as it was, and neither the level list's progress nor the cash changes through it.
+inline std::string OwnLevel;
+
+// The own layout is being driven by the editor's proving drive, not by the player: the
+// finish writes no best and shows no ad.
+inline bool ProvingDrive = false;
 
 }  // namespace kb::run_fields

@@ -426,7 +426,12 @@ std::string layout_file_text(const LevelLayout& layout, int level) {
         return json{{"position", vec(z.position)}, {"size", vec(z.size)}, {"yaw", z.yaw}};
     };
     json doc;
-    doc["level"] = level;
+    // A player's own layout (no level number) is written with its id.
+    if (level == 0 && !layout.id.empty()) {
+        doc["id"] = layout.id;
+    } else {
+        doc["level"] = level;
+    }
     if (!layout.title.empty()) {
         doc["title"] = layout.title;
     }

@@ -35,7 +35,8 @@ LayoutCodeResult export_layout_code(const LevelLayout& layout);
 // it (as a mail program may add them), are ignored. The layout read has level 0 and no route.
 bool import_layout_code(const std::string& code, LevelLayout& into, std::string& message);
 
-// A layout as the text of a level file (docs/levels.md), with `level` as its level number.
+// A layout as the text of a level file (docs/levels.md), with `level` as its level number;
+// with level 0, a player's own layout is written with its `id` instead.
 std::string layout_file_text(const LevelLayout& layout, int level);
 
 }  // namespace kb

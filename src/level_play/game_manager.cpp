@@ -63,7 +63,12 @@ void GameManager::awake() {
 }
 
 void GameManager::start() {
-    for (int n = 1; n <= 50; ++n) {
+    // An own layout plays in its slot of its own; the shipped level chosen last stays chosen.
+    const bool own = !run_fields::OwnLevel.empty() && OwnLayout;
+    if (own) {
+        set_active(OwnLayout, true);
+    }
+    for (int n = 1; n <= 50 && !own; ++n) {
         if (run_fields::CurrentLevel == n && n <= static_cast<int>(Levels.size())) {
             set_active(Levels[n - 1], true);
         }
@@ -89,44 +94,51 @@ void GameManager::record_finish(const ParkResult& result, int stars, float par_s
 void GameManager::LevelCompleted() {
     // The reward, the best stars and the best time go to the store in one write: all of them
     // or, when the store refuses, none.
+    // An own layout earns no reward and keeps its best under keys of its own id.
     Store& store = engine().store();
-    const int level = run_fields::CurrentLevel;
+    const std::string own = run_fields::OwnLevel;
+    const int level = own.empty() ? run_fields::CurrentLevel : 0;
     std::vector<std::pair<std::string, int>> writes;
-    const auto reward = level_reward(level);
+    const auto reward = own.empty() ? level_reward(level) : std::nullopt;
     if (reward) {
         writes.emplace_back("cash", saturating_add(store.read("cash"), reward->credit));
     }
     int best_stars = 0;
     int best_ms = 0;
-    if (level >= 1 && level <= 50) {
-        best_stars = store.read(stars_key(level));
-        best_ms = store.read(best_ms_key(level));
+    if ((level >= 1 && level <= 50) || !own.empty()) {
+        const std::string stars_at = own.empty() ? stars_key(level) : own_stars_key(own);
+        const std::string ms_at = own.empty() ? best_ms_key(level) : own_best_ms_key(own);
+        best_stars = store.read(stars_at);
+        best_ms = store.read(ms_at);
         if (finish_stars_ > 0) {
             const double ms = std::min(finish_.seconds * 1000.0, 2.0e9);
             const int time_ms = std::max(1, static_cast<int>(ms + 0.5));
             if (finish_stars_ > best_stars) {
                 best_stars = finish_stars_;
-                writes.emplace_back(stars_key(level), best_stars);
+                writes.emplace_back(stars_at, best_stars);
             }
             if (best_ms <= 0 || time_ms < best_ms) {
                 best_ms = time_ms;
-                writes.emplace_back(best_ms_key(level), best_ms);
+                writes.emplace_back(ms_at, best_ms);
             }
         }
     }
-    if (!writes.empty()) {
+    if (!writes.empty() && !run_fields::ProvingDrive) {
         store.write_all(writes);
     }
     if (reward) {
         totaltext = reward->shown;
     }
-    log_info("Level " + std::to_string(level) + " finished");
+    log_info(own.empty() ? "Level " + std::to_string(level) + " finished"
+                         : "Own layout " + own + " finished");
     // A finish ends a run of failures.
     run_fields::failedRuns = 0;
     const InstantReplay* replay = engine().find_first<InstantReplay>();
     set_active(replayButton, replay != nullptr && replay->can_play());
     set_active(CompletePanel, true);
-    show_ads();
+    if (!run_fields::ProvingDrive) {
+        show_ads();
+    }
     if (rewardedText) {
         rewardedText->set_text(std::to_string(totaltext));
     }
@@ -174,8 +186,10 @@ void GameManager::LevelFailed() {
     set_active(showMeButton,
                run_fields::failedRuns >= kShowMeAfter && static_cast<bool>(run_fields::startDemo));
     set_active(FailedPanel, true);
-    show_ads();
-    AdsCheck();
+    if (!run_fields::ProvingDrive) {
+        show_ads();
+        AdsCheck();
+    }
     engine().time().set_time_scale(1.0f);
 }
 
@@ -231,7 +245,8 @@ void GameManager::LoadLevels() {
     run_fields::demo = false;
     Store& store = engine().store();
     const int completed = store.read("LevelCompleted");
-    if (completed < run_fields::CurrentLevel) {
+    // Back from an own layout, the list opens as it was: nothing was completed in it.
+    if (run_fields::OwnLevel.empty() && completed < run_fields::CurrentLevel) {
         store.write("LevelCompleted", saturating_add(completed, 1));
     }
     engine().scenes().load(kMenuScene);
@@ -242,6 +257,10 @@ void GameManager::CurrentSceneLevels() {
     // A second press while the next level is on its way would skip a level and open one
     // more than was played: the first press alone counts.
     if (is_invoking("NextLevels")) {
+        return;
+    }
+    // An own layout has no next level (its panel shows no Next): the press does nothing.
+    if (!run_fields::OwnLevel.empty()) {
         return;
     }
     hide_large_banner();
@@ -344,6 +363,7 @@ KB_REGISTER_COMPONENT(GameManager) {
         .op("WatchReplay", &GameManager::WatchReplay)
         .op("ShowMe", &GameManager::ShowMe)
         .field("totaltext", &GameManager::totaltext)
+        .field("OwnLayout", &GameManager::OwnLayout)
         .field("CompletePanel", &GameManager::CompletePanel)
         .field("FailedPanel", &GameManager::FailedPanel)
         .field("PausePanel", &GameManager::PausePanel)

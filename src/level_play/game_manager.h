@@ -19,7 +19,9 @@ class GameManager : public Component {
   public:
     static Ref<GameManager> instance;     // kept for the scene's sake; nothing reads it
     std::vector<Ref<GameObject>> Levels;  // entry k - 1 is the layout of level k
-    std::vector<Ref<GameObject>> Cars;    // the vehicles of "car1" to "car4"
+    // The player's own layout, when the scene plays one (run_fields::OwnLevel names it).
+    Ref<GameObject> OwnLayout;
+    std::vector<Ref<GameObject>> Cars;  // the vehicles of "car1" to "car4"
     Ref<GameObject> InstantiationPoint;
     Ref<GameObject> CompletePanel;
     Ref<GameObject> FailedPanel;

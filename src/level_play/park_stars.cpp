@@ -25,6 +25,14 @@ std::string best_ms_key(int level) {
     return "BestMs" + std::to_string(level);
 }
 
+std::string own_stars_key(const std::string& id) {
+    return id + ".Stars";
+}
+
+std::string own_best_ms_key(const std::string& id) {
+    return id + ".BestMs";
+}
+
 std::string star_text(int stars, int of) {
     std::string out;
     for (int i = 0; i < of; ++i) {

@@ -22,6 +22,10 @@ int park_stars(const ParkResult& result, float par_s, const StarRule& rule = {})
 // game time from the start to parked); absent (0) until the level is first finished.
 std::string stars_key(int level);
 std::string best_ms_key(int level);
+// The same for a player's own layout, prefixed by its id ("lot-1.Stars", "lot-1.BestMs"):
+// ids are lower case, so they never meet a shipped level's keys.
+std::string own_stars_key(const std::string& id);
+std::string own_best_ms_key(const std::string& id);
 // Stars drawn as text: `stars` filled ones, then empty ones up to `of`.
 std::string star_text(int stars, int of = 3);
 

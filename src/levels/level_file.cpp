@@ -287,16 +287,35 @@ LevelLayout parse_level_text(const std::string& text, const std::string& source_
                              (bracket == std::string::npos ? what : what.substr(bracket + 2)));
     }
     Reader root(source_name, doc, "");
-    root.expect_object({"level", "title", "start", "lot", "finish", "finish_camera", "par_s",
+    root.expect_object({"level", "id", "title", "start", "lot", "finish", "finish_camera", "par_s",
                         "pieces", "pref_zones", "check_last", "route"});
     LevelLayout layout;
-    layout.level = root.field("level").integer();
-    if (layout.level < 1 || layout.level > 50) {
-        root.field("level").fail("must be between 1 and 50");
+    // A shipped level names its number; a player's own layout names its id instead.
+    if (root.has("level") == root.has("id")) {
+        if (root.has("level")) {
+            root.field("id").fail("a file holds a level number or an id, not both");
+        }
+        root.fail("level: missing (or an id, for a player's own layout)");
     }
-    if (expected_level != 0 && layout.level != expected_level) {
-        root.field("level").fail("is " + std::to_string(layout.level) + " but the file is level " +
-                                 std::to_string(expected_level) + "'s");
+    if (root.has("id")) {
+        layout.id = root.field("id").text();
+        if (!is_layout_id(layout.id)) {
+            root.field("id").fail("must be 1 to " + std::to_string(kMaxLayoutIdLength) +
+                                  " of the letters a-z, digits and - _");
+        }
+        if (expected_level != 0) {
+            root.fail("level: missing: the file is level " + std::to_string(expected_level) + "'s");
+        }
+    } else {
+        layout.level = root.field("level").integer();
+        if (layout.level < 1 || layout.level > 50) {
+            root.field("level").fail("must be between 1 and 50");
+        }
+        if (expected_level != 0 && layout.level != expected_level) {
+            root.field("level").fail("is " + std::to_string(layout.level) +
+                                     " but the file is level " + std::to_string(expected_level) +
+                                     "'s");
+        }
     }
     if (root.has("title")) {
         layout.title = root.field("title").text();
@@ -365,6 +384,15 @@ LevelLayout parse_level_text(const std::string& text, const std::string& source_
         }
     }
     return layout;
+}
+
+bool is_layout_id(const std::string& id) {
+    if (id.empty() || id.size() > kMaxLayoutIdLength) {
+        return false;
+    }
+    return std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    });
 }
 
 LevelZone bay_inner_zone(const FinishBay& bay) {

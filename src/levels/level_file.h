@@ -59,7 +59,8 @@ struct CheckLastPair {
 };
 
 struct LevelLayout {
-    int level = 0;
+    int level = 0;   // a shipped level's number, 1 to 50; 0 for a player's own layout
+    std::string id;  // a player's own layout's id (is_layout_id); empty for a shipped level
     std::string title;
     Vec3 start_position{0.0f};
     Vec3 start_rotation{0.0f};  // Euler degrees (pitch, yaw, roll)
@@ -105,6 +106,12 @@ inline constexpr std::size_t kMaxLevelFileBytes = 1024 * 1024;
 LevelLayout load_level_file(const std::filesystem::path& file, int expected_level = 0);
 LevelLayout parse_level_text(const std::string& text, const std::string& source_name,
                              int expected_level = 0);
+
+// The longest id a player's own layout may have.
+inline constexpr std::size_t kMaxLayoutIdLength = 40;
+// An id is 1 to kMaxLayoutIdLength of a-z, 0-9, '-' and '_': safe as a file name on every
+// system and as the prefix of the layout's saved keys.
+bool is_layout_id(const std::string& id);
 
 const char* piece_kind_name(PieceKind kind);
 bool piece_kind_is_barrier(PieceKind kind);

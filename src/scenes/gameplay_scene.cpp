@@ -12,12 +12,14 @@
 #include "engine/render/camera.h"
 #include "engine/render/sun_light.h"
 #include "front_end/main_menu.h"
+#include "game_state/run_fields.h"
 #include "level_play/check_obstacles.h"
 #include "level_play/game_manager.h"
 #include "level_play/instant_replay.h"
 #include "level_play/pose_recorder.h"
 #include "level_play/replay_camera.h"
 #include "levels/level_library.h"
+#include "levels/own_level_slot.h"
 #include "scenes/ads_manager_object.h"
 #include "screens/gameplay_controls.h"
 #include "screens/gameplay_panels.h"
@@ -105,8 +107,16 @@ void build_gameplay_scene(Engine& engine, const LevelSet& levels) {
     manager.mollenGameUrl = "https://store.example/apps/mollen";
 
     const int current = MainMenu::CurrentLevel;
+    // The player's own layout, when one is chosen, plays in a slot of its own.
+    const bool own = !run_fields::OwnLevel.empty() && own_level_slot &&
+                     own_level_slot->id == run_fields::OwnLevel;
+    if (!own) {
+        run_fields::OwnLevel.clear();
+    }
     const std::optional<LevelLayout>& playing =
-        (current >= 1 && current <= kLevelCount) ? levels.layouts[current - 1] : std::nullopt;
+        own ? own_level_slot
+            : ((current >= 1 && current <= kLevelCount) ? levels.layouts[current - 1]
+                                                        : std::nullopt);
 
     GameObject& ground = engine.create_object("Ground");
     const Vec3 ground_size{400.0f, 1.0f, 400.0f};
@@ -123,6 +133,9 @@ void build_gameplay_scene(Engine& engine, const LevelSet& levels) {
     for (int level = 1; level <= kLevelCount; ++level) {
         manager.Levels.push_back(
             build_layout(engine, level, levels.layouts[level - 1], cars).ref());
+    }
+    if (own) {
+        manager.OwnLayout = build_layout(engine, 0, own_level_slot, cars).ref();
     }
     build_gameplay_panels(engine, manager);
     GameObject& replay_banner = build_parked_banner(engine);

@@ -1,5 +1,6 @@
 #include "scenes/menu_scene.h"
 
+#include "editor/own_levels_page.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/ui/slider.h"
@@ -69,11 +70,15 @@ void build_menu_scene(Engine& engine) {
     auto& yard = engine.create_object("PracticeYardLink", &root).add_component<SceneLink>();
     yard.sceneName = "PracticeYard";
     yard.click = menu.click;
+    auto& editor = engine.create_object("EditorLink", &root).add_component<SceneLink>();
+    editor.sceneName = "Editor";
+    editor.click = menu.click;
 
     GameObject& canvas = make_canvas(engine, "Canvas");
-    build_main_panel(canvas, menu, share, yard);
+    build_main_panel(canvas, menu, share, yard, editor);
     build_showroom_panel(canvas, menu);
     build_level_list_panel(canvas, menu);
+    build_own_levels_page(canvas, *menu.LevelsSelection);
     build_settings_panel(canvas, menu);
     build_exit_panel(canvas, menu);
     wire_volume(engine, menu, root);

@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "scenes/boot_scene.h"
+#include "scenes/editor_scene.h"
 #include "scenes/gameplay_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/practice_yard_scene.h"
@@ -20,6 +21,7 @@ void register_scenes(Engine& engine) {
     engine.scenes().register_scene(kSplashIndex, "Scene01", build_splash_scene);
     register_gameplay_scene(engine);
     register_practice_yard_scene(engine);
+    engine.scenes().register_scene(kEditorSceneIndex, "Editor", build_editor_scene);
 }
 
 }  // namespace kb

@@ -19,6 +19,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
 #include "front_end/main_menu.h"
+#include "game_state/run_fields.h"
 #include "level_play/game_manager.h"
 #include "level_play/level_complete.h"
 #include "screens/driving_look.h"
@@ -334,8 +335,11 @@ void build_gameplay_controls(Engine& engine, GameManager* manager,
     add_icon(camera_switch, "icon_camera", {0, 0}, {64, 64});
 
     // The level and the speed, each on a plate.
+    // A player's own layout shows its id, as it has no number.
     const int level = MainMenu::CurrentLevel;
-    make_readout(canvas, "LevelPlate", "LevelNumber", 240.0f, "Level " + std::to_string(level));
+    make_readout(
+        canvas, "LevelPlate", "LevelNumber", 240.0f,
+        run_fields::OwnLevel.empty() ? "Level " + std::to_string(level) : run_fields::OwnLevel);
     Text& speed =
         make_readout(canvas, "SpeedPlate", "SpeedReadout", 420.0f, Speedometer::reading(0.0f));
     auto& speedometer = speed.game_object().add_component<Speedometer>();

@@ -48,10 +48,11 @@ void build_gameplay_panels(Engine& engine, GameManager& manager) {
     // How the car was parked: the time against par, how far off centre and askew, the best.
     manager.finishDetails = ref_to(
         make_label(complete, "finishDetails", at({0.5f, 0.0f}, {0, 200}, {700, 100}), "", 26));
-    // After the last level there is no next one to open: that button is left out.
+    // After the last level, and after a player's own layout, there is no next one to open:
+    // that button is left out.
     std::vector<std::pair<std::string, std::string>> after_finish = {
         {"Retry", "Retry"}, {"LoadLevels", "Levels"}, {"mainMenu", "Menu"}};
-    if (MainMenu::CurrentLevel < kLevelCount) {
+    if (MainMenu::CurrentLevel < kLevelCount && run_fields::OwnLevel.empty()) {
         after_finish.insert(after_finish.begin(), {"CurrentSceneLevels", "Next"});
     }
     make_button_row(complete, manager, after_finish, 150.0f, kPanelButtonColor);

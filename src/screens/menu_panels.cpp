@@ -32,7 +32,8 @@ Button& back_button(GameObject& panel, MainMenu& menu) {
 
 }  // namespace
 
-void build_main_panel(GameObject& canvas, MainMenu& menu, ShareNetwork& share, SceneLink& yard) {
+void build_main_panel(GameObject& canvas, MainMenu& menu, ShareNetwork& share, SceneLink& yard,
+                      SceneLink& editor) {
     GameObject& panel =
         make_panel(canvas, "MenuPanel", fill_parent(), Vec4(0.02f, 0.03f, 0.05f, 0.2f));
     Text& title =
@@ -43,6 +44,8 @@ void build_main_panel(GameObject& canvas, MainMenu& menu, ShareNetwork& share, S
     panel.add_component<FocusScope>().first = {play.game_object().ref()};
     make_button(panel, "PracticeYard", at({0.5f, 0.0f}, {165, 225}, {310, 92}), "Practice yard",
                 yard, "Open");
+    make_button(panel, "LevelEditor", at({0.5f, 0.0f}, {0, 331}, {310, 66}), "Level editor", editor,
+                "Open");
     make_button(panel, "Setting", at({0.5f, 0.0f}, {-230, 125}, {210, 72}), "Settings", menu,
                 "Setting");
     make_button(panel, "shareText", at({0.5f, 0.0f}, {0, 125}, {210, 72}), "Share", share,

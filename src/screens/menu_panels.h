@@ -11,7 +11,8 @@ class MainMenu;
 class SceneLink;
 class ShareNetwork;
 
-void build_main_panel(GameObject& canvas, MainMenu& menu, ShareNetwork& share, SceneLink& yard);
+void build_main_panel(GameObject& canvas, MainMenu& menu, ShareNetwork& share, SceneLink& yard,
+                      SceneLink& editor);
 void build_settings_panel(GameObject& canvas, MainMenu& menu);
 void build_exit_panel(GameObject& canvas, MainMenu& menu);
 void build_showroom_panel(GameObject& canvas, MainMenu& menu);

@@ -120,5 +120,40 @@ TEST(LevelFile, BrokenFilesAreRefusedNamingTheFileAndTheField) {
                  LevelFileError);
 }
 
+TEST(LevelFile, APlayersOwnLayoutNamesAnIdInPlaceOfALevelNumber) {
+    std::string own = kGood;
+    own.replace(own.find(R"("level": 3)"), 10, R"("id": "my-lot_2")");
+    const LevelLayout layout = parse_level_text(own, "my-lot_2.json");
+    EXPECT_EQ(layout.id, "my-lot_2");
+    EXPECT_EQ(layout.level, 0);
+
+    struct Case {
+        std::string field;    // replaces "level": 3
+        int expected_level;   // what the caller asks for
+        std::string message;  // what the error must say
+    };
+    const Case cases[] = {
+        {R"("id": "a", "level": 3)", 0, "id: a file holds a level number or an id, not both"},
+        {R"("title": "x")", 0, "level: missing (or an id"},
+        {R"("id": "")", 0, "id: must be 1 to 40"},
+        {R"("id": "Upper")", 0, "id: must be 1 to 40"},
+        {R"("id": "../save")", 0, "id: must be 1 to 40"},
+        {"\"id\": \"" + std::string(41, 'a') + "\"", 0, "id: must be 1 to 40"},
+        {R"("id": 7)", 0, "id: must be a text"},
+        // A shipped level's place holds a numbered level, never a player's layout.
+        {R"("id": "mine")", 3, "level: missing: the file is level 3's"},
+    };
+    for (const Case& c : cases) {
+        std::string text = kGood;
+        text.replace(text.find(R"("level": 3)"), 10, c.field);
+        try {
+            parse_level_text(text, "own.json", c.expected_level);
+            ADD_FAILURE() << "accepted: " << c.field;
+        } catch (const LevelFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kb

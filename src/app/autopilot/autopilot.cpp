@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "editor/own_level_play.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/physics/rigid_body.h"
@@ -74,8 +75,9 @@ void Autopilot::start_level() {
     run_ = LevelRun{};
     run_.level = levels[index_];
     wall_started_ = wall_now();
+    const bool own = run_.level == 0 && own_layout.has_value();
     try {
-        layout_ = load_level_file(level_file_path(run_.level), run_.level);
+        layout_ = own ? *own_layout : load_level_file(level_file_path(run_.level), run_.level);
     } catch (const LevelFileError& e) {
         run_.error = e.what();
         end_level();
@@ -89,7 +91,11 @@ void Autopilot::start_level() {
         end_level();
         return;
     }
-    MainMenu::CurrentLevel = run_.level;
+    if (own) {
+        choose_own_level(layout_);
+    } else {
+        MainMenu::CurrentLevel = run_.level;
+    }
     loads_before_ = engine().scenes().load_count();
     engine().scenes().load(kGameplayIndex);
     state_ = State::Loading;

@@ -36,6 +36,9 @@ class Autopilot : public Component {
     // drive stops when the demonstration is called off (a retry or the menu from the pause
     // panel).
     bool demo = false;
+    // A player's own layout, played where `levels` names level 0 (in the gameplay scene's
+    // own-layout slot), driven along routes[0] or its own route.
+    std::optional<LevelLayout> own_layout;
     std::function<void(const LevelRun&)> on_level;              // after each level
     std::function<void(const std::vector<LevelRun>&)> on_done;  // after the last
 

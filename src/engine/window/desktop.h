@@ -9,5 +9,7 @@ namespace kb {
 // False when the desktop could not open it.
 bool open_url_on_desktop(const std::string& url);
 bool copy_to_clipboard(const std::string& text);
+// The text on the clipboard; empty when there is none (or no clipboard).
+std::string paste_from_clipboard();
 
 }  // namespace kb
