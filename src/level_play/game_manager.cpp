@@ -76,7 +76,14 @@ void GameManager::record_finish(const ParkResult& result, int stars, float par_s
     finish_par_ = par_s;
 }
 
-void GameManager::LevelCompleted() {
+void GameManager::update() {
+    while (panels_owed_ > 0 && finish_ready()) {
+        --panels_owed_;
+        open_complete_panel();
+    }
+}
+
+void GameManager::save_finish() {
     // The reward, the best stars and the best time go to the store in one write: all of them
     // or, when the store refuses, none.
     Store& store = engine().store();
@@ -110,7 +117,52 @@ void GameManager::LevelCompleted() {
     if (reward) {
         totaltext = reward->shown;
     }
+    saved_level_ = level;
+    saved_best_stars_ = best_stars;
+    saved_best_ms_ = best_ms;
+    finish_write_ = store.write_count();
+    finish_saved_ = true;
+    unpaid_ = true;
+    waiting_ = false;
     log_info("Level " + std::to_string(level) + " finished");
+}
+
+bool GameManager::finish_ready() {
+    if (!finish_saved_) {
+        return true;
+    }
+    Store& store = engine().store();
+    if (store.committed(finish_write_) || store.has_pending()) {
+        return true;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!waiting_) {
+        waiting_ = true;
+        wait_start_ = now;
+    }
+    if (now - wait_start_ < std::chrono::milliseconds(store.busy_timeout_ms())) {
+        return false;
+    }
+    store.report_overdue(finish_write_);
+    return true;
+}
+
+void GameManager::LevelCompleted() {
+    if (!unpaid_) {
+        save_finish();
+    }
+    unpaid_ = false;
+    if (panels_owed_ == 0 && finish_ready()) {
+        open_complete_panel();
+    } else {
+        ++panels_owed_;
+    }
+}
+
+void GameManager::open_complete_panel() {
+    // The first moment the player sees the reward and the stars: the save is on disk by now
+    // (or the save notice says why not).
+    log_info("Level " + std::to_string(saved_level_) + " reward shown");
     set_active(CompletePanel, true);
     show_ads();
     if (rewardedText) {
@@ -119,7 +171,7 @@ void GameManager::LevelCompleted() {
     if (totalscoretext) {
         totalscoretext->set_text(std::to_string(engine().store().read("cash")));
     }
-    show_finish(best_stars, best_ms);
+    show_finish(saved_best_stars_, saved_best_ms_);
 }
 
 void GameManager::show_finish(int best_stars, int best_ms) {

@@ -2,6 +2,8 @@
 // The level manager of the gameplay scene: sets up the chosen level and vehicle, pays the
 // reward when the finish is reached, opens the failure panel after a crash, and runs the
 // pause, result and rate-us panels' buttons.
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,12 +48,26 @@ class GameManager : public Component {
 
     void awake() override;
     void start() override;
+    void update() override;
 
     // The finish bay hands over how the car was parked just before it calls LevelCompleted,
     // which then keeps the level's best stars and time with the reward.
     void record_finish(const ParkResult& result, int stars, float par_s);
     int finish_stars() const { return finish_stars_; }
+    // Saves the finish at once: the reward, the best stars and the best time in one write.
+    // The finish bay calls it the moment the car is parked, so that the save has the finish
+    // camera's 4 s to reach the disk before the completion panel shows the reward;
+    // LevelCompleted then pays nothing more for this finish.
+    void save_finish();
+    // True once the last finish's save is on disk, or refused (the save notice tells the
+    // player), or has been waited for as long as the store waits for a busy file (it then
+    // counts as refused and the notice shows): the completion panel may show the reward.
+    // Never waits; the time waited is counted from the first call that returns false.
+    bool finish_ready();
 
+    // Pays the finish (unless save_finish already has) and opens the completion panel, at
+    // once or, while the save is still on its way to the disk, in the first frame after
+    // finish_ready() turns true.
     void LevelCompleted();
     void LevelFailed();
     void AdsCheck();
@@ -71,10 +87,24 @@ class GameManager : public Component {
   private:
     void play_click();
     void show_finish(int best_stars, int best_ms);
+    void open_complete_panel();
 
     ParkResult finish_;
     int finish_stars_ = 0;
     float finish_par_ = 0.0f;
+    // The last saved finish: the level, its best stars and time, and the store's number of
+    // its write; `unpaid_` while no LevelCompleted has claimed it.
+    int saved_level_ = 0;
+    int saved_best_stars_ = 0;
+    int saved_best_ms_ = 0;
+    std::uint64_t finish_write_ = 0;
+    bool finish_saved_ = false;
+    bool unpaid_ = false;
+    // Completion panels owed to LevelCompleted calls whose save is still on its way, and
+    // since when (real time: the disk's pace, not the game's) the wait has run.
+    int panels_owed_ = 0;
+    bool waiting_ = false;
+    std::chrono::steady_clock::time_point wait_start_{};
     void open_page(const std::string& url);
 };
 

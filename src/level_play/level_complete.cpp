@@ -58,7 +58,19 @@ void LevelComplete::fixed_update() {
     if (endCam) {
         endCam->set_active(true);
     }
+    // The finish is saved now: its write has the 4 s of the finish camera to reach the disk
+    // before the completion panel shows the reward.
+    if (gameController) {
+        gameController->record_finish(result_, stars(), par_s);
+        gameController->save_finish();
+    }
     invoke("complete", 4.0f);
+}
+
+void LevelComplete::update() {
+    if (waiting_) {
+        complete();
+    }
 }
 
 int LevelComplete::stars() const {
@@ -66,9 +78,17 @@ int LevelComplete::stars() const {
 }
 
 void LevelComplete::complete() {
+    // While the finish's save is still on its way to a slow disk the car stays held under the
+    // finish camera (frames keep running) and the panel waits for it.
+    waiting_ = gameController && !gameController->finish_ready();
+    if (waiting_) {
+        return;
+    }
     freeze_vehicle(controler, false);
     if (gameController) {
-        gameController->record_finish(result_, stars(), par_s);
+        if (!judge_.parked()) {
+            gameController->record_finish(result_, stars(), par_s);
+        }
         gameController->LevelCompleted();
     }
     if (endCam) {
