@@ -83,7 +83,7 @@ void GameManager::update() {
     }
 }
 
-void GameManager::save_finish() {
+void GameManager::pay_finish() {
     // The reward, the best stars and the best time go to the store in one write: all of them
     // or, when the store refuses, none.
     Store& store = engine().store();
@@ -122,7 +122,6 @@ void GameManager::save_finish() {
     saved_best_ms_ = best_ms;
     finish_write_ = store.write_count();
     finish_saved_ = true;
-    unpaid_ = true;
     waiting_ = false;
     log_info("Level " + std::to_string(level) + " finished");
 }
@@ -148,10 +147,9 @@ bool GameManager::finish_ready() {
 }
 
 void GameManager::LevelCompleted() {
-    if (!unpaid_) {
-        save_finish();
-    }
-    unpaid_ = false;
+    pay_finish();
+    // The reward is shown only once its write is on disk, so that a kill cannot take back
+    // what the player has seen.
     if (panels_owed_ == 0 && finish_ready()) {
         open_complete_panel();
     } else {

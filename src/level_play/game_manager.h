@@ -54,20 +54,15 @@ class GameManager : public Component {
     // which then keeps the level's best stars and time with the reward.
     void record_finish(const ParkResult& result, int stars, float par_s);
     int finish_stars() const { return finish_stars_; }
-    // Saves the finish at once: the reward, the best stars and the best time in one write.
-    // The finish bay calls it the moment the car is parked, so that the save has the finish
-    // camera's 4 s to reach the disk before the completion panel shows the reward;
-    // LevelCompleted then pays nothing more for this finish.
-    void save_finish();
     // True once the last finish's save is on disk, or refused (the save notice tells the
     // player), or has been waited for as long as the store waits for a busy file (it then
     // counts as refused and the notice shows): the completion panel may show the reward.
     // Never waits; the time waited is counted from the first call that returns false.
     bool finish_ready();
 
-    // Pays the finish (unless save_finish already has) and opens the completion panel, at
-    // once or, while the save is still on its way to the disk, in the first frame after
-    // finish_ready() turns true.
+    // Pays the finish (the reward, the best stars and the best time in one write) and opens
+    // the completion panel: at once when that write is already on disk, else in the first
+    // frame after finish_ready() turns true (frames keep running meanwhile).
     void LevelCompleted();
     void LevelFailed();
     void AdsCheck();
@@ -87,19 +82,19 @@ class GameManager : public Component {
   private:
     void play_click();
     void show_finish(int best_stars, int best_ms);
+    void pay_finish();
     void open_complete_panel();
 
     ParkResult finish_;
     int finish_stars_ = 0;
     float finish_par_ = 0.0f;
-    // The last saved finish: the level, its best stars and time, and the store's number of
-    // its write; `unpaid_` while no LevelCompleted has claimed it.
+    // The last paid finish: the level, its best stars and time, and the store's number of
+    // its write, which the completion panel waits for.
     int saved_level_ = 0;
     int saved_best_stars_ = 0;
     int saved_best_ms_ = 0;
     std::uint64_t finish_write_ = 0;
     bool finish_saved_ = false;
-    bool unpaid_ = false;
     // Completion panels owed to LevelCompleted calls whose save is still on its way, and
     // since when (real time: the disk's pace, not the game's) the wait has run.
     int panels_owed_ = 0;

@@ -58,18 +58,12 @@ void LevelComplete::fixed_update() {
     if (endCam) {
         endCam->set_active(true);
     }
-    // The finish is saved now: its write has the 4 s of the finish camera to reach the disk
-    // before the completion panel shows the reward.
-    if (gameController) {
-        gameController->record_finish(result_, stars(), par_s);
-        gameController->save_finish();
-    }
     invoke("complete", 4.0f);
 }
 
 void LevelComplete::update() {
-    if (waiting_) {
-        complete();
+    if (holding_) {
+        release_when_shown();
     }
 }
 
@@ -78,19 +72,23 @@ int LevelComplete::stars() const {
 }
 
 void LevelComplete::complete() {
-    // While the finish's save is still on its way to a slow disk the car stays held under the
-    // finish camera (frames keep running) and the panel waits for it.
-    waiting_ = gameController && !gameController->finish_ready();
-    if (waiting_) {
-        return;
-    }
-    freeze_vehicle(controler, false);
     if (gameController) {
-        if (!judge_.parked()) {
-            gameController->record_finish(result_, stars(), par_s);
-        }
+        gameController->record_finish(result_, stars(), par_s);
         gameController->LevelCompleted();
     }
+    holding_ = true;
+    release_when_shown();
+}
+
+void LevelComplete::release_when_shown() {
+    // While the finish's save is still on its way to a slow disk the completion panel waits
+    // for it, and the car stays held under the finish camera (frames keep running), so that
+    // the player cannot drive on in the meantime.
+    if (gameController && !gameController->finish_ready()) {
+        return;
+    }
+    holding_ = false;
+    freeze_vehicle(controler, false);
     if (endCam) {
         endCam->set_active(false);
     }

@@ -108,6 +108,7 @@ TEST_F(TriggerFixture, ACarParkedInTheBayIsHeldFourSecondsThenPaysOnce) {
     engine.run_frames(238);
     EXPECT_FALSE(active("CompletePanel"));
     EXPECT_EQ(car.root->transform().position(), held) << "a frozen car stays exactly where it is";
+    EXPECT_EQ(engine.store().read("cash"), 0) << "paid before the level is completed";
     engine.run_frames(4);
     EXPECT_TRUE(active("CompletePanel"));
     EXPECT_FALSE(active("FinishCamera"));
@@ -118,10 +119,10 @@ TEST_F(TriggerFixture, ACarParkedInTheBayIsHeldFourSecondsThenPaysOnce) {
     EXPECT_EQ(engine.store().read("cash"), 500);
 }
 
-// On a disk whose syncs are held, the finish is handed to the store the moment the car is
-// parked; when the 4 s are up the car stays held under the finish camera and the panel waits,
-// frames running, until the save is on disk. A disk slower than the store's busy limit gets
-// the panel with the save notice.
+// On a disk whose syncs are held, nothing is paid while the finish camera runs; when the 4 s
+// are up the level is completed and paid, and the car stays held under the finish camera
+// while the panel waits, frames running, until the save is on disk. A disk slower than the store's
+// busy limit gets the panel with the save notice.
 TEST_F(TriggerFixture, TheCompletionPanelWaitsForTheFinishToBeOnDisk) {
     test::FailingVfs vfs;
     std::random_device random;
@@ -163,8 +164,11 @@ TEST_F(TriggerFixture, TheCompletionPanelWaitsForTheFinishToBeOnDisk) {
     park_at(0.0f, 12.0f);
     run_until([&] { return active("FinishCamera"); }, 120);
     ASSERT_TRUE(active("FinishCamera"));
-    EXPECT_EQ(engine.store().read("cash"), 500) << "the reward is handed over at the finish";
-    engine.run_frames(242);  // the 4 s of the finish camera
+    run_until([] { return false; }, 230);  // most of the finish camera's 4 s, the disk awake
+    EXPECT_EQ(engine.store().read("cash"), 0) << "paid before the level is completed";
+    EXPECT_EQ(vfs.held_syncs(), 0) << "a write went to the disk during the finish camera";
+    engine.run_frames(12);  // the rest of the 4 s: the level is completed and paid
+    EXPECT_EQ(engine.store().read("cash"), 500);
     const long before = engine.time().frame_count();
     run_until([&] { return vfs.held_syncs() > 0; }, 100);
     engine.run_frames(30);

@@ -308,6 +308,16 @@ bool Store::committed(std::uint64_t write) const {
     return committed_up_to_ >= write;
 }
 
+bool Store::settle(int wait_ms) const {
+    if (!writer_) {
+        return true;
+    }
+    Writer& w = *writer_;
+    std::unique_lock lock(w.mutex);
+    return w.done.wait_for(lock, std::chrono::milliseconds(std::max(0, wait_ms)),
+                           [&] { return (w.queued.empty() && !w.busy) || w.failed || w.stop; });
+}
+
 void Store::report_overdue(std::uint64_t write) {
     if (!writer_) {
         return;  // written on this thread: on disk, or refused and waiting already

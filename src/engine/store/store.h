@@ -142,6 +142,10 @@ class Store {
     // it is, the save counts as waiting (has_pending(), the save notice) with "the disk is too
     // slow", logged as any refused write is. Nothing happens when it is already on disk.
     void report_overdue(std::uint64_t write);
+    // Waits at most `wait_ms` until no change handed to the writer thread is still on its way
+    // (all committed, or refused and waiting); true when none is. Without a writer thread it
+    // returns at once.
+    bool settle(int wait_ms) const;
     static constexpr const char* kTooSlow = "the disk is too slow";
     // What the last attempt at saving before the game closes left unsaved (empty when it
     // saved everything), and the write count it was made at; see save_before_quit.
