@@ -7,7 +7,6 @@
 #include "app/script/script_commands.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/store/store.h"
 #include "engine/ui/button.h"
 
 namespace kb {
@@ -73,13 +72,6 @@ bool ScriptRunner::after_wait_failed() {
 }
 
 void ScriptRunner::before_frame() {
-    // A script's frames run faster than the clock, so a change on its way to the disk would
-    // span far more frames than in play: it is given the time to land first, as a disk that
-    // keeps up does between two frames, so that what a script sees after a finish (the
-    // completion panel waits for its save) does not hang on how busy the machine's disk is.
-    if (!finished_ && !failed() && engine_.has_store()) {
-        engine_.store().settle(engine_.store().busy_timeout_ms());
-    }
     if (finished_ || failed() || waiting() || after_wait_failed()) {
         return;
     }
