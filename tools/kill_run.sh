@@ -14,11 +14,15 @@
 # Each kill lands at a random moment of the run it interrupts (from 0 to the length the
 # phase's run takes when it is not killed). After it, one plain start must exit 0 (else the
 # player is locked out), the save must pass SQLite's integrity check and hold a state the game
-# has been in (cash that matches the finished levels or the cars bought), and nothing finished
-# may be missing: a level whose finish the killed run had logged, or the values of the save
-# before a backup rotation or restore. Runs that ended before their kill are run again.
-# Prints a table of kills, integrity failures, lost finishes and lock-outs per phase; exits 1
-# if any of the last three is not 0. Pin it with taskset to keep it off busy cores.
+# has been in (cash that matches the finished levels or the cars bought), and nothing promised
+# may be missing: a level whose reward the killed run had shown ("Level N reward shown" in its
+# log: the completion panel opens only once the finish is on disk), or the values of the save
+# before a backup rotation or restore. A finish the run had logged ("Level N finished") but
+# not yet shown may be lost to a kill: its save was still on its way to the disk; such
+# finishes are counted as "in flight", not as faults. Runs that ended before their kill are
+# run again. Prints a table of kills, integrity failures, lost promised finishes, lock-outs
+# and lost finishes in flight per phase; exits 1 if any of integrity failures, lost promised
+# finishes or lock-outs is not 0. Pin it with taskset to keep it off busy cores.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -210,12 +214,15 @@ prepare() {
     esac
 }
 
-# check PHASE DIR LOGGED: after a kill, the next start and the save it leaves. Prints
-# "INTEGRITY LOST LOCKOUT SAVED DETAIL" (1 for a fault, LOST a count; SAVED the levels
-# finished or the cars bought that the save holds).
+# check PHASE DIR LOGGED SHOWN: after a kill, the next start and the save it leaves (LOGGED
+# finishes logged by the killed run, SHOWN of them with their reward shown). Prints
+# "INTEGRITY LOST LOCKOUT SAVED INFLIGHT DETAIL" (1 for a fault; LOST a count of promised
+# finishes or values missing; SAVED the levels finished or the cars bought that the save
+# holds; INFLIGHT the finishes logged, not yet shown and missing).
 check() {
-    local phase="$1" dir="$2" logged="$3"
-    local save="$dir/data/progress.sqlite" integrity=0 lost=0 lockout=0 saved=0 detail=""
+    local phase="$1" dir="$2" logged="$3" shown="$4"
+    local save="$dir/data/progress.sqlite" integrity=0 lost=0 lockout=0 saved=0 inflight=0
+    local detail=""
     local code=0
     env XDG_STATE_HOME="$dir/state" XDG_CONFIG_HOME="$dir/state/config" "$GAME" --headless \
         --log-level error --data-dir "$dir/data" --frames 2 >/dev/null 2>"$dir/next.err" ||
@@ -258,9 +265,15 @@ check() {
                 detail="$detail; cash $cash for $k finished levels (want $expected)"
             fi
             saved=$k
-            if [ "$logged" -gt "$k" ]; then
-                lost=$((logged - k))
-                detail="$detail; $logged finishes logged, $k saved"
+            if [ "$shown" -gt "$k" ]; then
+                lost=$((shown - k))
+                detail="$detail; $shown rewards shown, $k saved"
+            fi
+            local missing=$((logged - k))
+            [ "$lost" -gt 0 ] && missing=$((logged - shown))
+            if [ "$missing" -gt 0 ]; then
+                inflight=$missing
+                detail="$detail; $logged finishes logged, $shown shown, $k saved"
             fi
             ;;
         purchase)
@@ -301,7 +314,14 @@ check() {
             fi
             ;;
     esac
-    echo "$integrity $lost $lockout $saved ${detail#; }"
+    echo "$integrity $lost $lockout $saved $inflight ${detail#; }"
+}
+
+# logged_count DIR PATTERN: the lines of the run's log that end with PATTERN.
+logged_count() {
+    local n
+    n="$(grep -c " $2\$" "$1/state/kerbside/kerbside.log" 2>/dev/null || true)"
+    echo "${n:-0}"
 }
 
 # calibrate PHASE: the length in ms of one run of PHASE that is not killed (it must pass its
@@ -316,9 +336,8 @@ calibrate() {
         exit 1
     }
     end="$(date +%s%N)"
-    local logged
-    logged="$(grep -c ' finished$' "$dir/state/kerbside/kerbside.log" || true)"
-    result="$(check "$phase" "$dir" "$logged")"
+    result="$(check "$phase" "$dir" "$(logged_count "$dir" finished)" \
+        "$(logged_count "$dir" 'reward shown')")"
     if [ "$(echo "$result" | cut -d' ' -f1-3)" != "0 0 0" ]; then
         echo "kill_run: the $phase run without a kill fails its check: $result" >&2
         exit 1
@@ -328,12 +347,12 @@ calibrate() {
 }
 
 # worker ID COUNT...: COUNT kills of each phase in turn (in PHASE_LIST's order); one line per
-# kill: "PHASE INTEGRITY LOST LOCKOUT SAVED DELAY_US DETAIL", and "PHASE ended STATUS" for a
+# kill: "PHASE INTEGRITY LOST LOCKOUT SAVED INFLIGHT DELAY_US DETAIL", and "PHASE ended STATUS" for a
 # run that ended before its kill (a status other than 0 is a fault too).
 worker() {
     local id="$1"
     shift
-    local i=0 phase count n delay pid status args logged result
+    local i=0 phase count n delay pid status args result
     RANDOM=$((SEED + id * 7919))
     for phase in "${PHASE_LIST[@]}"; do
         count="$1"
@@ -356,9 +375,9 @@ worker() {
                 echo "$phase ended $status"  # before the kill: not a kill, run it again
                 continue
             fi
-            logged="$(grep -c ' finished$' "$dir/state/kerbside/kerbside.log" 2>/dev/null || true)"
-            result="$(check "$phase" "$dir" "${logged:-0}")"
-            echo "$phase $(echo "$result" | cut -d' ' -f1-4) $delay $(echo "$result" | cut -d' ' -f5-)"
+            result="$(check "$phase" "$dir" "$(logged_count "$dir" finished)" \
+                "$(logged_count "$dir" 'reward shown')")"
+            echo "$phase $(echo "$result" | cut -d' ' -f1-5) $delay $(echo "$result" | cut -d' ' -f6-)"
             if [ "$(echo "$result" | cut -d' ' -f1-3)" != "0 0 0" ] && [ "$KEEP" = 1 ]; then
                 cp -a "$dir" "$WORK/fault-$id-$i"
             fi
@@ -393,25 +412,32 @@ done
 wait
 
 cat "$WORK"/results-*.txt >"$WORK/results.txt"
-grep -v -e ' ended 0$' -e ' 0 0 0 [0-9]* [0-9]* *$' "$WORK/results.txt" |
-    sed 's/^/kill_run: fault: /' || true
+# A fault is a kill whose integrity, lost or lock-out count is not 0, or a run that ended on
+# its own with a status other than 0; a finish lost in flight is listed apart.
+awk '$2 == "ended" { if ($3 != 0) print "kill_run: fault: " $0; next }
+     $2 + $3 + $4 > 0 { print "kill_run: fault: " $0; next }
+     $6 > 0 { print "kill_run: in flight: " $0 }' "$WORK/results.txt"
 echo
 # SAVED is what the saves held after the kills: levels finished (play) or cars bought
 # (purchase), summed over the kills, so the kills are seen to land amid the progress.
 awk -v order="${PHASE_LIST[*]}" '
     $2 == "ended" { ended[$1]++; if ($3 != 0) odd[$1 " exit " $3]++; next }
-    { kills[$1]++; integrity[$1] += $2; lost[$1] += $3; lockout[$1] += $4; saved[$1] += $5 }
+    {
+        kills[$1]++; integrity[$1] += $2; lost[$1] += $3; lockout[$1] += $4; saved[$1] += $5
+        inflight[$1] += $6
+    }
     END {
-        f = "%-12s %6s %9s %10s %14s %10s %8s\n"
-        printf f, "phase", "kills", "ran out", "integrity", "lost finishes", "lock-outs", "saved"
-        printf f, "", "", "unkilled", "failures", "", "", ""
+        f = "%-12s %6s %9s %10s %14s %10s %14s %8s\n"
+        printf f, "phase", "kills", "ran out", "integrity", "lost promised", "lock-outs", "lost finishes", "saved"
+        printf f, "", "", "unkilled", "failures", "finishes", "", "in flight", ""
         n = split(order, phases, " ")
         for (i = 1; i <= n; i++) {
             p = phases[i]
-            printf f, p, kills[p] + 0, ended[p] + 0, integrity[p] + 0, lost[p] + 0, lockout[p] + 0, saved[p] + 0
+            printf f, p, kills[p] + 0, ended[p] + 0, integrity[p] + 0, lost[p] + 0, lockout[p] + 0, inflight[p] + 0, saved[p] + 0
             tk += kills[p]; te += ended[p]; ti += integrity[p]; tl += lost[p]; to += lockout[p]
+            tf += inflight[p]
         }
-        printf f, "total", tk + 0, te + 0, ti + 0, tl + 0, to + 0, ""
+        printf f, "total", tk + 0, te + 0, ti + 0, tl + 0, to + 0, tf + 0, ""
         for (o in odd) { printf "runs that ended on their own with a fault: %s: %d\n", o, odd[o]; bad++ }
         exit (ti + tl + to + bad > 0)
     }' "$WORK/results.txt"

@@ -38,6 +38,14 @@ int run_headless(Engine& engine, const Options& options, ScriptRunner* script) {
     long frame = 0;
     while (!engine.quit_requested()) {
         if (script != nullptr) {
+            // Headless frames run far faster than the clock, so a change on its way to the
+            // disk would span many more frames than in play: a script's run lets it land
+            // first, as a disk that keeps up does between two frames of a window, so that
+            // what the script sees after a finish (the completion panel waits for its save)
+            // does not hang on how busy the machine's disk is.
+            if (!script->finished() && !script->failed() && engine.has_store()) {
+                engine.store().settle(engine.store().busy_timeout_ms());
+            }
             script->before_frame();
             if (script->finished() || script->failed()) {
                 break;

@@ -91,7 +91,14 @@ void GameManager::record_finish(const ParkResult& result, int stars, float par_s
     finish_par_ = par_s;
 }
 
-void GameManager::LevelCompleted() {
+void GameManager::update() {
+    while (panels_owed_ > 0 && finish_ready()) {
+        --panels_owed_;
+        open_complete_panel();
+    }
+}
+
+void GameManager::pay_finish() {
     // The reward, the best stars and the best time go to the store in one write: all of them
     // or, when the store refuses, none.
     // An own layout earns no reward and keeps its best under keys of its own id.
@@ -129,10 +136,55 @@ void GameManager::LevelCompleted() {
     if (reward) {
         totaltext = reward->shown;
     }
+    saved_level_ = level;
+    saved_best_stars_ = best_stars;
+    saved_best_ms_ = best_ms;
+    finish_write_ = store.write_count();
+    finish_saved_ = true;
+    waiting_ = false;
     log_info(own.empty() ? "Level " + std::to_string(level) + " finished"
                          : "Own layout " + own + " finished");
     // A finish ends a run of failures.
     run_fields::failedRuns = 0;
+}
+
+bool GameManager::finish_ready() {
+    if (!finish_saved_) {
+        return true;
+    }
+    Store& store = engine().store();
+    if (store.committed(finish_write_) || store.has_pending()) {
+        return true;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!waiting_) {
+        waiting_ = true;
+        wait_start_ = now;
+    }
+    if (now - wait_start_ < std::chrono::milliseconds(store.busy_timeout_ms())) {
+        return false;
+    }
+    store.report_overdue(finish_write_);
+    return true;
+}
+
+void GameManager::LevelCompleted() {
+    pay_finish();
+    // The reward is shown only once its write is on disk, so that a kill cannot take back
+    // what the player has seen.
+    if (panels_owed_ == 0 && finish_ready()) {
+        open_complete_panel();
+    } else {
+        ++panels_owed_;
+    }
+}
+
+void GameManager::open_complete_panel() {
+    // The first moment the player sees the reward and the stars: the save is on disk by now
+    // (or the save notice says why not).
+    const std::string own = run_fields::OwnLevel;
+    log_info(own.empty() ? "Level " + std::to_string(saved_level_) + " reward shown"
+                         : "Own layout " + own + " reward shown");
     const InstantReplay* replay = engine().find_first<InstantReplay>();
     set_active(replayButton, replay != nullptr && replay->can_play());
     set_active(CompletePanel, true);
@@ -145,7 +197,7 @@ void GameManager::LevelCompleted() {
     if (totalscoretext) {
         totalscoretext->set_text(std::to_string(engine().store().read("cash")));
     }
-    show_finish(best_stars, best_ms);
+    show_finish(saved_best_stars_, saved_best_ms_);
 }
 
 void GameManager::show_finish(int best_stars, int best_ms) {

@@ -2,6 +2,8 @@
 // The level manager of the gameplay scene: sets up the chosen level and vehicle, pays the
 // reward when the finish is reached, opens the failure panel after a crash, and runs the
 // pause, result and rate-us panels' buttons.
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,12 +58,21 @@ class GameManager : public Component {
 
     void awake() override;
     void start() override;
+    void update() override;
 
     // The finish bay hands over how the car was parked just before it calls LevelCompleted,
     // which then keeps the level's best stars and time with the reward.
     void record_finish(const ParkResult& result, int stars, float par_s);
     int finish_stars() const { return finish_stars_; }
+    // True once the last finish's save is on disk, or refused (the save notice tells the
+    // player), or has been waited for as long as the store waits for a busy file (it then
+    // counts as refused and the notice shows): the completion panel may show the reward.
+    // Never waits; the time waited is counted from the first call that returns false.
+    bool finish_ready();
 
+    // Pays the finish (the reward, the best stars and the best time in one write) and opens
+    // the completion panel: at once when that write is already on disk, else in the first
+    // frame after finish_ready() turns true (frames keep running meanwhile).
     void LevelCompleted();
     void LevelFailed();
     void AdsCheck();
@@ -85,11 +96,25 @@ class GameManager : public Component {
   private:
     void play_click();
     void show_finish(int best_stars, int best_ms);
+    void pay_finish();
+    void open_complete_panel();
 
     ParkResult finish_;
     int finish_stars_ = 0;
     float finish_par_ = 0.0f;
     bool failure_counted_ = false;
+    // The last paid finish: the level, its best stars and time, and the store's number of
+    // its write, which the completion panel waits for.
+    int saved_level_ = 0;
+    int saved_best_stars_ = 0;
+    int saved_best_ms_ = 0;
+    std::uint64_t finish_write_ = 0;
+    bool finish_saved_ = false;
+    // Completion panels owed to LevelCompleted calls whose save is still on its way, and
+    // since when (real time: the disk's pace, not the game's) the wait has run.
+    int panels_owed_ = 0;
+    bool waiting_ = false;
+    std::chrono::steady_clock::time_point wait_start_{};
     void open_page(const std::string& url);
 };
 

@@ -62,17 +62,35 @@ void LevelComplete::fixed_update() {
     invoke("complete", 4.0f);
 }
 
+void LevelComplete::update() {
+    if (holding_) {
+        release_when_shown();
+    }
+}
+
 int LevelComplete::stars() const {
     return park_stars(result_, par_s);
 }
 
 void LevelComplete::complete() {
-    freeze_vehicle(controler, false);
     // The autopilot's demonstration pays nothing and keeps no stars.
     if (gameController && !run_fields::demo) {
         gameController->record_finish(result_, stars(), par_s);
         gameController->LevelCompleted();
     }
+    holding_ = true;
+    release_when_shown();
+}
+
+void LevelComplete::release_when_shown() {
+    // While the finish's save is still on its way to a slow disk the completion panel waits
+    // for it, and the car stays held under the finish camera (frames keep running), so that
+    // the player cannot drive on in the meantime.
+    if (gameController && !gameController->finish_ready()) {
+        return;
+    }
+    holding_ = false;
+    freeze_vehicle(controler, false);
     if (endCam) {
         endCam->set_active(false);
     }

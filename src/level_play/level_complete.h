@@ -1,8 +1,9 @@
 #pragma once
 // The finish bay of a level layout: it watches the car found at start, and once the car has
 // stood parked inside the bay's lines for a moment it holds the car still, shows the finish
-// camera and, 4 s later, completes the level. The component's object stands at the bay's
-// centre, turned with it; its +z is the bay's length.
+// camera and, 4 s later, completes the level; the car is released once the completion panel
+// may open (the finish's save on disk). The component's object stands at the bay's centre,
+// turned with it; its +z is the bay's length.
 #include "engine/core/component.h"
 #include "engine/core/math_types.h"
 #include "engine/core/ref.h"
@@ -33,6 +34,10 @@ class LevelComplete : public Component {
 
     void start() override;
     void fixed_update() override;
+    void update() override;
+    // Has the level manager pay the finish and open the completion panel, then releases the
+    // car and puts the finish camera away once the panel may open (the finish's save on
+    // disk; else it tries again each frame).
     void complete();
 
     // What the bay's looks show: the car wholly inside, and how much of the hold is done.
@@ -47,6 +52,9 @@ class LevelComplete : public Component {
     ParkJudge judge_;
     ParkResult result_;
     double started_ = 0.0;
+    bool holding_ = false;  // the level is completed and its save is still on its way
+
+    void release_when_shown();
 };
 
 }  // namespace kb

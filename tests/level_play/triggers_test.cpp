@@ -2,6 +2,11 @@
 // world: a car on flat ground, a bay ahead closed by a wall and a barrier behind.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <thread>
+
 #include "advertising/ads_pelmar_quorin.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -16,6 +21,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/services.h"
 #include "engine/store/store.h"
+#include "engine/ui/text.h"
 #include "front_end/main_menu.h"
 #include "level_play/check_barrier.h"
 #include "level_play/check_last.h"
@@ -27,6 +33,7 @@
 #include "level_play/player_pref1.h"
 #include "level_play/pose_recorder.h"
 #include "level_play/replay_camera.h"
+#include "store/failing_vfs.h"
 
 namespace kb {
 namespace {
@@ -127,6 +134,7 @@ TEST_F(TriggerFixture, ACarParkedInTheBayIsHeldFourSecondsThenPaysOnce) {
     engine.run_frames(238);
     EXPECT_FALSE(active("CompletePanel"));
     EXPECT_EQ(car.root->transform().position(), held) << "a frozen car stays exactly where it is";
+    EXPECT_EQ(engine.store().read("cash"), 0) << "paid before the level is completed";
     engine.run_frames(4);
     EXPECT_TRUE(active("CompletePanel"));
     EXPECT_FALSE(active("FinishCamera"));
@@ -135,6 +143,94 @@ TEST_F(TriggerFixture, ACarParkedInTheBayIsHeldFourSecondsThenPaysOnce) {
     // Still parked after the release: the finish counts once per visit.
     engine.run_frames(300);
     EXPECT_EQ(engine.store().read("cash"), 500);
+}
+
+// On a disk whose syncs are held, nothing is paid while the finish camera runs; when the 4 s
+// are up the level is completed and paid, and the car stays held under the finish camera
+// while the panel waits, frames running, until the save is on disk. A disk slower than the store's
+// busy limit gets the panel with the save notice.
+TEST_F(TriggerFixture, TheCompletionPanelWaitsForTheFinishToBeOnDisk) {
+    test::FailingVfs vfs;
+    std::random_device random;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("kerbside-finish-" + std::to_string(random()) + std::to_string(random()));
+    const auto file = dir / "progress.sqlite";
+    // Even when a check fails: the writer is let go and the store closed before the layer.
+    struct Cleanup {
+        test::FailingVfs& vfs;
+        Engine& engine;
+        std::filesystem::path dir;
+        ~Cleanup() {
+            vfs.hold_syncs(false);
+            engine.set_store(nullptr);
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } cleanup{vfs, engine, dir};
+    {
+        std::shared_ptr<Store> store = Store::open(file, test::FailingVfs::kName);
+        store->set_keep_failed_writes(true);
+        store->start_writer();
+        store->set_commit_wait_ms(Store::kFrameCommitWaitMs);
+        engine.set_store(store);
+    }
+    // Runs frames (each with a moment of real time for the disk) until `done` or `limit`
+    // frames; returns the frames run.
+    const auto run_until = [&](auto done, int limit) {
+        int frames = 0;
+        while (!done() && frames < limit) {
+            engine.step(kFrame);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++frames;
+        }
+        return frames;
+    };
+
+    vfs.hold_syncs(true);
+    park_at(0.0f, 12.0f);
+    run_until([&] { return active("FinishCamera"); }, 120);
+    ASSERT_TRUE(active("FinishCamera"));
+    run_until([] { return false; }, 230);  // most of the finish camera's 4 s, the disk awake
+    EXPECT_EQ(engine.store().read("cash"), 0) << "paid before the level is completed";
+    EXPECT_EQ(vfs.held_syncs(), 0) << "a write went to the disk during the finish camera";
+    engine.run_frames(12);  // the rest of the 4 s: the level is completed and paid
+    EXPECT_EQ(engine.store().read("cash"), 500);
+    const long before = engine.time().frame_count();
+    run_until([&] { return vfs.held_syncs() > 0; }, 100);
+    engine.run_frames(30);
+    ASSERT_GT(vfs.held_syncs(), 0) << "the save never reached the disk's sync";
+    EXPECT_GE(engine.time().frame_count() - before, 30) << "frames run while the save waits";
+    EXPECT_FALSE(active("CompletePanel")) << "the reward is shown before it is on disk";
+    EXPECT_TRUE(active("FinishCamera"));
+    EXPECT_TRUE(body().is_kinematic()) << "the car is held until the panel opens";
+
+    vfs.hold_syncs(false);
+    run_until([&] { return active("CompletePanel"); }, 1000);
+    ASSERT_TRUE(active("CompletePanel"));
+    EXPECT_FALSE(active("FinishCamera"));
+    EXPECT_FALSE(body().is_kinematic());
+    EXPECT_EQ(Store::open(file)->read("cash"), 500) << "the shown reward is on disk";
+    EXPECT_EQ(engine.find_any("SaveNoticeText"), nullptr);
+
+    // A disk that takes longer than the busy limit: the panel comes with the save notice,
+    // which goes once the save lands.
+    engine.store().set_busy_timeout_ms(100);
+    engine.find("CompletePanel")->set_active(false);
+    vfs.hold_syncs(true);
+    manager->LevelCompleted();  // a second finish of the level, called as a script would
+    EXPECT_EQ(engine.store().read("cash"), 1000);
+    EXPECT_FALSE(active("CompletePanel"));
+    run_until([&] { return active("CompletePanel"); }, 3000);
+    ASSERT_TRUE(active("CompletePanel"));
+    ASSERT_NE(engine.find_any("SaveNoticeText"), nullptr);
+    EXPECT_EQ(engine.find_any("SaveNoticeText")->get_component<Text>()->text(),
+              "Progress could not be saved: the disk is too slow. The game keeps trying and "
+              "saves it as soon as it can.");
+    EXPECT_TRUE(engine.store().has_pending());
+    vfs.hold_syncs(false);
+    EXPECT_TRUE(engine.store().flush(10000));
+    EXPECT_FALSE(engine.store().has_pending());
+    EXPECT_EQ(Store::open(file)->read("cash"), 1000);
 }
 
 TEST_F(TriggerFixture, DrivingThroughTheBayAtSpeedNeverFinishes) {

@@ -111,6 +111,67 @@ TEST_F(StoreWriter, ACommitWaitPutsTheChangeOnDiskUnlessTheDiskIsSlow) {
     EXPECT_EQ(Store::open(file_)->read("cash"), 5009);
 }
 
+// Whether a write is on disk, asked without waiting: held syncs keep it off, a refusal keeps
+// it off until the disk takes it, and a save waited for past the busy limit counts as waiting.
+TEST_F(StoreWriter, CommittedSaysWhichWritesAreOnDiskWithoutWaiting) {
+    auto store = open_with_writer();
+    struct Release {
+        test::FailingVfs& vfs;
+        ~Release() { vfs.hold_syncs(false); }
+    } release{vfs_};
+    store->write("cash", 100);
+    const std::uint64_t first = store->write_count();
+    ASSERT_TRUE(store->flush(10000));
+    EXPECT_TRUE(store->committed(first));
+
+    vfs_.hold_syncs(true);
+    store->write_all({{"cash", 600}, {"Stars3", 2}});
+    const std::uint64_t held = store->write_count();
+    EXPECT_EQ(held, first + 1);
+    for (int i = 0; i < 2000 && vfs_.held_syncs() == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GT(vfs_.held_syncs(), 0);
+    EXPECT_FALSE(store->committed(held));
+    EXPECT_TRUE(store->committed(first));
+    EXPECT_FALSE(store->has_pending()) << "a slow save is not yet a refused one";
+    store->report_overdue(first);  // on disk already: nothing to report
+    EXPECT_FALSE(store->has_pending());
+    store->report_overdue(held);
+    EXPECT_TRUE(store->has_pending());
+    EXPECT_EQ(store->problem(), Store::kTooSlow);
+    EXPECT_EQ(store->pending_keys(), (std::vector<std::string>{"cash", "Stars3"}));
+    vfs_.hold_syncs(false);
+    ASSERT_TRUE(store->flush(10000));
+    EXPECT_TRUE(store->committed(held));
+    EXPECT_FALSE(store->has_pending()) << "the overdue save landed";
+    EXPECT_EQ(store->problem(), "");
+
+    vfs_.set_full(true);
+    store->write("cash", 0);
+    const std::uint64_t refused = store->write_count();
+    EXPECT_FALSE(store->flush(200));
+    EXPECT_FALSE(store->committed(refused));
+    vfs_.set_full(false);
+    ASSERT_TRUE(store->flush(10000));
+    EXPECT_TRUE(store->committed(refused));
+
+    // Without the writer, a write is on disk as it returns unless it was refused; the numbers
+    // go on from the writer's.
+    store->stop_writer();
+    EXPECT_TRUE(store->committed(refused));
+    vfs_.set_full(true);
+    store->write("cash", 5);
+    EXPECT_EQ(store->write_count(), refused + 1);
+    EXPECT_FALSE(store->committed(refused + 1));
+    vfs_.set_full(false);
+    store->write("Ads", 1);
+    EXPECT_TRUE(store->committed(refused + 2)) << "a later write saves the waiting one first";
+    store->write("Ads", 2);
+    EXPECT_TRUE(store->committed(refused + 3));
+    EXPECT_EQ(Store::open(file_)->read("cash"), 5);
+}
+
 TEST_F(StoreWriter, ARefusedSaveWaitsInOrderAndIsSavedWhenTheDiskTakesIt) {
     auto store = open_with_writer();
     store->write("cash", 100);

@@ -132,10 +132,13 @@ struct Store::Writer {
     bool busy = false;             // an attempt is under way
     bool stop = false;             // end after the attempt under way
     bool retry_now = false;        // try the waiting changes without waiting for the next retry
-    std::uint64_t generation = 0;  // counts the writes handed over
+    std::uint64_t generation = 0;  // the number (write_count_) of the last write handed over
     std::uint64_t tried = 0;       // the generation the last attempt saw
     std::uint64_t saved = 0;       // every write up to this generation is on disk
     std::uint64_t attempts = 0;
+    // The game waited too long for the writes up to this one: they count as waiting (and
+    // the save notice shows) until they are saved.
+    std::uint64_t overdue = 0;
     std::thread thread;
 };
 
@@ -292,9 +295,42 @@ bool Store::has_pending() const {
     }
     if (writer_) {
         std::lock_guard lock(writer_->mutex);
-        return writer_->failed && !writer_->queued.empty();
+        return (writer_->failed && !writer_->queued.empty()) || writer_->saved < writer_->overdue;
     }
     return !pending_.empty();
+}
+
+bool Store::committed(std::uint64_t write) const {
+    if (writer_) {
+        std::lock_guard lock(writer_->mutex);
+        return writer_->saved >= write;
+    }
+    return committed_up_to_ >= write;
+}
+
+bool Store::settle(int wait_ms) const {
+    if (!writer_) {
+        return true;
+    }
+    Writer& w = *writer_;
+    std::unique_lock lock(w.mutex);
+    return w.done.wait_for(lock, std::chrono::milliseconds(std::max(0, wait_ms)),
+                           [&] { return (w.queued.empty() && !w.busy) || w.failed || w.stop; });
+}
+
+void Store::report_overdue(std::uint64_t write) {
+    if (!writer_) {
+        return;  // written on this thread: on disk, or refused and waiting already
+    }
+    // Under the writer's lock, so that a save landing meanwhile clears what is noted here.
+    std::lock_guard lock(writer_->mutex);
+    if (writer_->saved >= write) {
+        return;
+    }
+    writer_->overdue = std::max(writer_->overdue, write);
+    if (!writer_->failed) {
+        note_problem(kTooSlow);
+    }
 }
 
 std::string Store::problem() const {
@@ -332,6 +368,10 @@ void Store::start_writer() {
     writer_->queued = std::move(pending_);
     pending_.clear();
     writer_->failed = !writer_->queued.empty();
+    // The writer's numbers go on from the writes made so far.
+    writer_->generation = write_count_;
+    writer_->tried = write_count_;
+    writer_->saved = writer_->failed || detached_ ? committed_up_to_ : write_count_;
     writer_->thread = std::thread([this] { writer_loop(); });
 }
 
@@ -388,9 +428,10 @@ void Store::writer_loop() {
                 return std::find(batch.begin(), batch.end(), change) != batch.end();
             });
             w.failed = false;
+            const bool was_overdue = w.saved < w.overdue;
             w.saved = std::max(w.saved, seen);
             clear_problem();
-            if (recovering) {
+            if (recovering || was_overdue) {
                 log_info("Saved " + std::to_string(batch.size()) + " waiting change(s) to " +
                          file_.string());
             }
@@ -456,6 +497,7 @@ void Store::stop_writer() {
     // What is left waits in this thread's list again, tried at the next write or retry.
     std::unique_ptr<Writer> writer = std::move(writer_);
     merge_changes(pending_, writer->queued);
+    committed_up_to_ = writer->saved;
 }
 
 int Store::read(const std::string& key) const {
@@ -545,6 +587,7 @@ bool Store::retry_pending() {
         return false;
     }
     if (pending_.empty()) {
+        committed_up_to_ = write_count_;
         clear_problem();
         return true;
     }
@@ -554,6 +597,7 @@ bool Store::retry_pending() {
     log_info("Saved " + std::to_string(pending_.size()) + " waiting change(s) to " +
              file_.string());
     pending_.clear();
+    committed_up_to_ = write_count_;
     clear_problem();
     return true;
 }
@@ -585,7 +629,7 @@ void Store::write_all(const std::vector<std::pair<std::string, int>>& values) {
         {
             std::lock_guard lock(writer_->mutex);
             merge_changes(writer_->queued, values);
-            generation = ++writer_->generation;
+            generation = writer_->generation = write_count_;
         }
         writer_->wake.notify_all();
         if (commit_wait_ms_ > 0) {
@@ -606,6 +650,7 @@ void Store::write_all(const std::vector<std::pair<std::string, int>>& values) {
         for (const auto& [key, value] : values) {
             values_.insert_or_assign(key, value);
         }
+        committed_up_to_ = write_count_;
         clear_problem();
         return;
     }

@@ -131,8 +131,22 @@ class Store {
     // the last attempt get one more; what is still refused then waits as kept failed writes
     // do, and later writes are saved on the caller's thread again.
     void stop_writer();
-    // The writes (write() and write_all() calls) made since the store opened.
+    // The writes (write() and write_all() calls) made since the store opened: the number of
+    // the write just made, for committed().
     std::uint64_t write_count() const { return write_count_; }
+    // True when write number `write` (write_count() just after it) and every write before it
+    // are on disk; never waits. Without a writer thread a write is committed as it returns,
+    // unless the disk refused it and it waits.
+    bool committed(std::uint64_t write) const;
+    // The game has waited the busy limit for write `write` and it is still not on disk: until
+    // it is, the save counts as waiting (has_pending(), the save notice) with "the disk is too
+    // slow", logged as any refused write is. Nothing happens when it is already on disk.
+    void report_overdue(std::uint64_t write);
+    // Waits at most `wait_ms` until no change handed to the writer thread is still on its way
+    // (all committed, or refused and waiting); true when none is. Without a writer thread it
+    // returns at once.
+    bool settle(int wait_ms) const;
+    static constexpr const char* kTooSlow = "the disk is too slow";
     // What the last attempt at saving before the game closes left unsaved (empty when it
     // saved everything), and the write count it was made at; see save_before_quit.
     struct QuitAttempt {
@@ -154,6 +168,7 @@ class Store {
 
     // How long a write waits for another program holding the file before giving up.
     void set_busy_timeout_ms(int ms);
+    int busy_timeout_ms() const { return busy_timeout_ms_; }
 
     // Called each time changes have reached the file (the browser build copies the file on
     // to the browser's lasting storage from here); on the writer's thread when one runs.
@@ -198,6 +213,8 @@ class Store {
     std::string problem_;
     bool keep_failed_writes_ = false;
     std::uint64_t write_count_ = 0;
+    // Without a writer thread: every write up to this number is on disk.
+    std::uint64_t committed_up_to_ = 0;
     std::optional<QuitAttempt> quit_attempt_;
     int busy_timeout_ms_ = 2000;
     int commit_wait_ms_ = 0;
