@@ -53,6 +53,8 @@ const HELP = `usage: node [--experimental-websocket] tools/web/browser_test.mjs 
                             the page to W x H (landscape when W >= H), as a phone is turned
   --sensor-after-line TEXT@S:X,Y,Z  a new accelerometer reading, S seconds after TEXT
   --offline                 the network is cut before the page opens (the offline copy only)
+  --init-script JS          JS run in the page before its own scripts (e.g. to make the
+                            browser refuse its storage)
   --want-installable        once the game has finished, the browser's installability check
                             must find no fault with the page (its manifest and worker)
   --websocket KIND          how to reach the browser: auto (default: Node's built-in WebSocket,
@@ -178,6 +180,7 @@ function parseArgs(argv) {
         break;
       }
       case '--offline': o.offline = true; break;
+      case '--init-script': (o.initScripts ??= []).push(v()); break;
       case '--want-installable': o.wantInstallable = true; break;
       case '--websocket': {
         o.websocket = v();
@@ -525,6 +528,9 @@ async function drive(o, cdp, server, chrome) {
     say(`download speed limited to ${o.throttle} kbit/s`);
   }
 
+  for (const source of o.initScripts || []) {
+    await cdp.send('Page.addScriptToEvaluateOnNewDocument', { source });
+  }
   if (o.offline) {
     await cdp.send('Network.enable');
     await cdp.send('Network.emulateNetworkConditions', {

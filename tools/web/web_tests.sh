@@ -13,7 +13,8 @@
 #    browser, SDL and the game's own input opens the showroom (a picture of it; one of the
 #    menu itself comes out late, after the click, while SwiftShader builds the menu's shaders);
 #    meanwhile a second tab of the game says it is open in another tab;
-#    a phone held upright: the game's clock waits until the page is turned;
+#    a phone held upright: the game's clock waits until the page is turned (in a browser
+#    that refuses its storage: the strip says why in words, and stays);
 # 3. a hidden tab: the drive pauses, the progress is copied to the browser's storage;
 # 4. a flag the game refuses: it ends before its first frame, with exit code 2 on the page;
 # 5. the download size against its goal.
@@ -103,10 +104,14 @@ run --script tests/scripts/web/menu_tapped.script --timeout 240 \
     --tap-after-line "Scene 'Menu' loaded@5:475,449" \
     --screenshot-after-line "Scene 'Menu' loaded@8:$SHOTS/showroom.png"
 
-echo "-- a phone held upright is asked to turn, and the game waits until it is"
+# In a browser that refuses its storage (IndexedDB's open fails, as in some private windows):
+# the save strip says why in words and stays.
+refuse_storage='IDBFactory.prototype.open = function () { var r = {}; setTimeout(function () { if (r.onerror) r.onerror({ target: r, preventDefault: function () {} }); }, 0); return r; };'
+echo "-- a phone held upright is asked to turn, and the game waits until it is; storage refused"
 run --script tests/scripts/web/upright.script --timeout 240 --size 720x1280 --touch \
+    --init-script "$refuse_storage" --screenshot-after-line "Scene 'Menu' loaded@2:$SHOTS/storage_refused.png" \
     --screenshot-at "5:$SHOTS/portrait.png" \
-    --turn-after-line "The game waits while the phone is held upright@8:1280x720"
+    --turn-after-line "Script says: turn the phone@0.5:1280x720"
 
 echo "-- a hidden tab pauses the drive"
 hide='Object.defineProperty(document, "hidden", {value: true, configurable: true}); document.dispatchEvent(new Event("visibilitychange"))'

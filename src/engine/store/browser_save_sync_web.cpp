@@ -54,8 +54,7 @@ BrowserSaveSync::BrowserSaveSync(Engine& engine, ShowNotice show_notice)
     if (!why.empty()) {
         enabled_ = false;
         const std::string message =
-            "This browser did not give back the saved progress (" + why +
-            "), so progress made now is not kept either, and earlier progress stays as it was";
+            "Progress is not being kept: " + why + ". Earlier progress stays as it was";
         log_error(message);
         if (show_notice_) {
             // Nothing is kept for the whole run: the notice stays up all the while.

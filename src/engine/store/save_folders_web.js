@@ -19,8 +19,8 @@ Module['kerbsideStorageErrorWords'] = function (e) {
   } else if (typeof e === 'string' && e) {
     words = e;
   }
-  return words || 'the browser refused its storage (IndexedDB), as it does in some private ' +
-                  'windows, when the site may not store data, or when the disk is full';
+  return words || 'the browser refused its storage (IndexedDB), as in a private window, ' +
+                  'with site data blocked or on a full disk';
 };
 
 // One tab at a time owns the saves: a second tab of the game would otherwise overwrite the
