@@ -109,7 +109,7 @@ run --script tests/scripts/web/menu_tapped.script --timeout 240 \
 refuse_storage='IDBFactory.prototype.open = function () { var r = {}; setTimeout(function () { if (r.onerror) r.onerror({ target: r, preventDefault: function () {} }); }, 0); return r; };'
 echo "-- a phone held upright is asked to turn, and the game waits until it is; storage refused"
 run --script tests/scripts/web/upright.script --timeout 240 --size 720x1280 --touch \
-    --init-script "$refuse_storage" --screenshot-after-line "Scene 'Menu' loaded@2:$SHOTS/storage_refused.png" \
+    --init-script "$refuse_storage" --screenshot-after-line "Script says: turn the phone@3:$SHOTS/storage_refused.png" \
     --screenshot-at "5:$SHOTS/portrait.png" \
     --turn-after-line "Script says: turn the phone@0.5:1280x720"
 

@@ -38,10 +38,12 @@ self.addEventListener('fetch', (event) => {
   if (request.method !== 'GET') return;
   const url = new URL(request.url);
   if (url.origin !== self.location.origin) return;
-  if (samePageFile(url) || request.mode === 'navigate') {
+  const scopePath = new URL(self.registration.scope).pathname;
+  const isPage = url.pathname === scopePath || url.pathname === scopePath + PAGE;
+  if (samePageFile(url) || (request.mode === 'navigate' && isPage)) {
     // The version's own files: from the cache, the page whatever its query.
     event.respondWith(caches.open(CACHE).then(async (cache) => {
-      const target = samePageFile(url) ? url.pathname : new URL(PAGE, self.registration.scope).pathname;
+      const target = isPage ? scopePath + PAGE : url.pathname;
       const kept = await cache.match(target, { ignoreSearch: true });
       return kept || fetch(request);
     }));
