@@ -52,7 +52,9 @@ const HELP = `usage: node [--experimental-websocket] tools/web/browser_test.mjs 
   --turn-after-line TEXT@S:WxH  S seconds after the first console line containing TEXT, turn
                             the page to W x H (landscape when W >= H), as a phone is turned
   --sensor-after-line TEXT@S:X,Y,Z  a new accelerometer reading, S seconds after TEXT
-  --offline                 the network is cut before the page opens (the offline copy only)
+  --offline                 the network is cut before the page opens (the browser's network
+                            emulation, and the server drops every connection): the offline
+                            copy only
   --init-script JS          JS run in the page before its own scripts (e.g. to make the
                             browser refuse its storage)
   --want-installable        once the game has finished, the browser's installability check
@@ -536,6 +538,9 @@ async function drive(o, cdp, server, chrome) {
     await cdp.send('Network.emulateNetworkConditions', {
       offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1,
     });
+    // The browser's own cut may not reach the service worker's fetches: the server drops
+    // every connection too.
+    server.setCut(true);
     say('the network is cut: the page must start from its offline copy');
   }
 
@@ -602,6 +607,7 @@ async function drive(o, cdp, server, chrome) {
   if (fpsLines.length) say(`frame rate lines: ${fpsLines.join(' | ')}`);
 
   let code = result.code;
+  if (o.offline) say(`${server.cutCount} request(s) reached the cut-off server unanswered`);
   if (o.wantInstallable && result.finished) {
     try {
       const r = await cdp.send('Page.getInstallabilityErrors');
