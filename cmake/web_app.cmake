@@ -25,3 +25,29 @@ set(KERBSIDE_WEB_LINK
 target_link_options(kerbside PRIVATE ${KERBSIDE_WEB_LINK})
 set_property(TARGET kerbside APPEND PROPERTY LINK_DEPENDS
   ${KERBSIDE_WEB_SHELL} ${CMAKE_SOURCE_DIR}/src/engine/store/save_folders_web.js)
+
+# Installable and offline: the game's icon drawn by the same program the desktop package uses
+# (run by Node, as the build's own tool), then the web app manifest, the icons at the sizes
+# phones ask for and the service worker with the version of these files
+# (tools/web/app/make_app_files.mjs).
+add_executable(kerbside_web_icon ${CMAKE_SOURCE_DIR}/packaging/icon/draw_icon.cpp
+  ${CMAKE_SOURCE_DIR}/src/engine/window/game_icon.cpp
+  ${CMAKE_SOURCE_DIR}/tools/web/app/icon_png_writer_web.c)
+target_compile_options(kerbside_web_icon PRIVATE ${KERBSIDE_WARNINGS})
+target_include_directories(kerbside_web_icon PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(kerbside_web_icon PRIVATE ${KERBSIDE_HOST_INCLUDE})
+target_link_libraries(kerbside_web_icon PRIVATE PkgConfig::STB)
+# Compiled as the program starts (the runtime's own loader would fetch the file by URL,
+# which Node refuses for a path).
+target_link_options(kerbside_web_icon PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+  -sWASM_ASYNC_COMPILATION=0)
+find_program(KERBSIDE_NODE node REQUIRED)
+set(KERBSIDE_WEB_ICON_DIR ${CMAKE_BINARY_DIR}/web-icons)
+add_custom_command(TARGET kerbside POST_BUILD
+  COMMAND ${KERBSIDE_NODE} $<TARGET_FILE:kerbside_web_icon> ${KERBSIDE_WEB_ICON_DIR} 180 192 512
+  COMMAND ${KERBSIDE_NODE} ${KERBSIDE_WEB_DIR}/app/make_app_files.mjs ${CMAKE_BINARY_DIR}
+    ${KERBSIDE_WEB_ICON_DIR}
+  COMMENT "The web app manifest, its icons and the offline copy's service worker")
+add_dependencies(kerbside kerbside_web_icon)
+set_property(TARGET kerbside APPEND PROPERTY LINK_DEPENDS
+  ${KERBSIDE_WEB_DIR}/app/service-worker.js ${KERBSIDE_WEB_DIR}/app/make_app_files.mjs)

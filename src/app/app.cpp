@@ -1,5 +1,9 @@
 #include "app/app.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -27,6 +31,17 @@
 #include "engine/ui/save_notice.h"
 #include "scenes/scene_list.h"
 #include "screens/options_screen.h"
+
+#ifdef __EMSCRIPTEN__
+// clang-format off
+// (JavaScript: the formatter would split its operators.)
+// Whether the page's main pointer is a finger (a phone or a tablet), as the page's own
+// layout asks it.
+EM_JS(int, touch_first_browser, (), {
+    return window.matchMedia && window.matchMedia("(pointer: coarse)").matches ? 1 : 0;
+});
+// clang-format on
+#endif
 
 namespace kb {
 
@@ -240,14 +255,23 @@ int run_app(const std::vector<std::string>& args) {
     if (!options.quality_given) {
         options.quality = settings.settings().quality;  // the player's own choice, else "auto"
     }
-    install_services(engine, ServiceOptions{options.headless, options.offline, data_dir});
+    ServiceOptions services{options.headless, options.offline, data_dir};
+#ifdef __EMSCRIPTEN__
+    // A browser whose main pointer is a finger counts as a phone: the showroom's turntable
+    // follows touches there (and the mouse on a desktop browser).
+    services.mobile = touch_first_browser() != 0;
+#endif
+    install_services(engine, services);
     apply_player_settings(engine);  // the mixer, the interface scale and the parking aids
 #ifdef __EMSCRIPTEN__
-    engine.add_system<BrowserSaveSync>(engine, [&engine](const std::string& text, float seconds) {
-        if (SaveNotice* notice = engine.system<SaveNotice>()) {
-            notice->show_message(text, seconds);
-        }
-    });
+    BrowserSaveSync& browser_saves = engine.add_system<BrowserSaveSync>(
+        engine, [&engine](const std::string& text, float seconds) {
+            if (SaveNotice* notice = engine.system<SaveNotice>()) {
+                notice->show_message(text, seconds);
+            }
+        });
+    // A changed setting goes on to the browser's storage at once, not with the next save.
+    settings.set_on_saved([&browser_saves] { browser_saves.request(); });
 #endif
     if (!progress.notice.empty()) {
         engine.system<SaveNotice>()->show_message(progress.notice, 12.0f);

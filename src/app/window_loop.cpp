@@ -34,6 +34,16 @@
 #include "engine/window/event_pump.h"
 #include "engine/window/window.h"
 
+#ifdef __EMSCRIPTEN__
+// clang-format off
+// (JavaScript: the formatter would split its operators.)
+// Whether the page is held upright: the same test as the page's "turn your phone" notice.
+EM_JS(int, page_upright, (), {
+    return window.matchMedia && window.matchMedia("(orientation: portrait)").matches ? 1 : 0;
+});
+// clang-format on
+#endif
+
 namespace kb {
 
 namespace {
@@ -124,6 +134,10 @@ class WindowLoop {
 #ifdef __EMSCRIPTEN__
     // The browser's tab was hidden or shown again.
     void set_hidden(bool hidden);
+    // While the page is taller than it is wide (a phone held upright, where the page asks
+    // to turn it and hides the game), the game's clock stands still: the splash and the
+    // drive wait, with no pause panel of their own.
+    void hold_while_upright();
 #endif
 
   private:
@@ -307,6 +321,9 @@ bool WindowLoop::frame() {
         dt = std::min(std::chrono::duration<float>(now - last_).count(), kLongestFrame);
         last_ = now;
     }
+#ifdef __EMSCRIPTEN__
+    hold_while_upright();
+#endif
     const PixelSize drawable = window_->drawable_size();
     render.set_viewport_size(drawable.width, drawable.height);
     if (hooks_.on_resize) {
@@ -403,6 +420,17 @@ void WindowLoop::save_before_closing() {
 }
 
 #ifdef __EMSCRIPTEN__
+void WindowLoop::hold_while_upright() {
+    const bool upright = page_upright() != 0;
+    GameTime& time = engine_.time();
+    if (upright == time.held()) {
+        return;
+    }
+    time.set_held(upright);
+    log_info(upright ? "The game waits while the phone is held upright"
+                     : "The phone is turned sideways: the game goes on");
+}
+
 void WindowLoop::set_hidden(bool hidden) {
     if (sound_) {
         sound_->set_paused(hidden);

@@ -27,6 +27,31 @@ TEST_F(Timed, FixedStepsFollowScaledTimeAndAreCappedAfterAStall) {
     EXPECT_EQ(engine.time().frame_count(), 181);
 }
 
+TEST_F(Timed, AHeldClockStandsStillAndGivesBackTheGamesOwnScale) {
+    engine.run_frames(30);
+    const double before = engine.time().time();
+    engine.time().set_held(true);
+    engine.run_frames(60);
+    EXPECT_EQ(engine.time().time_scale(), 0.0f);
+    EXPECT_EQ(engine.time().time(), before) << "no game time passes while held";
+    EXPECT_EQ(rec.fixed_updates, 25);
+    // The game pauses while held: letting go keeps the pause, and its resume counts once
+    // the clock is let go.
+    engine.time().set_time_scale(0.0f);
+    engine.time().set_held(false);
+    engine.run_frames(30);
+    EXPECT_EQ(engine.time().time(), before);
+    engine.time().set_held(true);
+    engine.time().set_time_scale(1.0f);
+    engine.run_frames(30);
+    EXPECT_EQ(engine.time().time_scale(), 0.0f) << "the game's resume waits for the let-go";
+    EXPECT_EQ(engine.time().time(), before);
+    engine.time().set_held(false);
+    engine.run_frames(60);
+    EXPECT_EQ(engine.time().time_scale(), 1.0f);
+    EXPECT_EQ(rec.fixed_updates, 75);
+}
+
 TEST_F(Timed, DelayedCallsCountScaledTime) {
     struct Case {
         float scale;

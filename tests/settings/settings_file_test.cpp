@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/settings/game_settings.h"
 #include "engine/settings/settings_file.h"
 #include "input/second_layout.h"
 
@@ -336,6 +337,26 @@ TEST_F(SettingsFile, PipesDevicesAndHugeFilesAreRefusedAndLeftWhereTheyAre) {
     const SettingsLoad loaded = load_settings_file(file);
     EXPECT_EQ(loaded.problem, "");
     EXPECT_EQ(loaded.settings.quality, "low");
+}
+
+// A save that reached the file is passed on (the browser copies it to its lasting storage at
+// once); one the disk refused, or a run that keeps no settings file, passes nothing on.
+TEST_F(SettingsFile, OnlyASaveThatReachedTheFileIsPassedOn) {
+    int passed_on = 0;
+    GameSettings saved(Settings{}, file);
+    saved.set_on_saved([&] { ++passed_on; });
+    EXPECT_EQ(saved.save(), "");
+    EXPECT_EQ(passed_on, 1);
+
+    // A folder that cannot be made (its name is taken by a file).
+    std::ofstream(folder / "plain") << "x";
+    GameSettings refused(Settings{}, folder / "plain" / "settings.json");
+    refused.set_on_saved([&] { ++passed_on; });
+    EXPECT_NE(refused.save(), "");
+    GameSettings for_the_run(Settings{}, {});
+    for_the_run.set_on_saved([&] { ++passed_on; });
+    EXPECT_EQ(for_the_run.save(), "");
+    EXPECT_EQ(passed_on, 1);
 }
 
 }  // namespace

@@ -46,6 +46,19 @@ const HELP = `usage: node [--experimental-websocket] tools/web/browser_test.mjs 
                             TEXT (repeatable)
   --want-page-text TEXT     once the game has finished, the page must show TEXT (repeatable;
                             e.g. "kerbside has closed"), or the run fails
+  --check-after-line TEXT@S:JS  S seconds after the first console line containing TEXT, run JS
+                            in the page (it may return a promise): an answer other than an
+                            empty text fails the run with that answer (repeatable)
+  --turn-after-line TEXT@S:WxH  S seconds after the first console line containing TEXT, turn
+                            the page to W x H (landscape when W >= H), as a phone is turned
+  --sensor-after-line TEXT@S:X,Y,Z  a new accelerometer reading, S seconds after TEXT
+  --offline                 the network is cut before the page opens (the browser's network
+                            emulation, and the server drops every connection): the offline
+                            copy only
+  --init-script JS          JS run in the page before its own scripts (e.g. to make the
+                            browser refuse its storage)
+  --want-installable        once the game has finished, the browser's installability check
+                            must find no fault with the page (its manifest and worker)
   --websocket KIND          how to reach the browser: auto (default: Node's built-in WebSocket,
                             else the ws module), builtin, or ws
   --throttle KBPS           limit download speed (to watch the loading bar)
@@ -138,6 +151,39 @@ function parseArgs(argv) {
         break;
       }
       case '--want-page-text': o.wantPageText.push(v()); break;
+      case '--check-after-line': {
+        const s = v();
+        const m = /^(.+?)@(\d+(?:\.\d+)?):([\s\S]+)$/.exec(s);
+        if (!m) throw new Error(`--check-after-line wants TEXT@SECONDS:JS, got ${s}`);
+        const js = m[3];
+        o.afterLine.push({ text: m[1], seconds: Number(m[2]), what: 'checked the page', check: true,
+                           act: (cdp) => checkInPage(cdp, js) });
+        break;
+      }
+      case '--turn-after-line': {
+        const s = v();
+        const m = /^(.+?)@(\d+(?:\.\d+)?):(\d+)x(\d+)$/.exec(s);
+        if (!m) throw new Error(`--turn-after-line wants TEXT@SECONDS:WxH, got ${s}`);
+        const [w, h] = [Number(m[3]), Number(m[4])];
+        o.afterLine.push({ text: m[1], seconds: Number(m[2]), what: `turned the page to ${w}x${h}`,
+                           act: (cdp) => setViewport(cdp, w, h, o.touch) });
+        break;
+      }
+      case '--sensor-after-line': {
+        const s = v();
+        const m = /^(.+?)@(\d+(?:\.\d+)?):(.+)$/.exec(s);
+        const parts = m ? m[3].split(',').map(Number) : [];
+        if (!m || parts.length !== 3 || parts.some((n) => !Number.isFinite(n))) {
+          throw new Error(`--sensor-after-line wants TEXT@SECONDS:X,Y,Z, got ${s}`);
+        }
+        const reading = { x: parts[0], y: parts[1], z: parts[2] };
+        o.afterLine.push({ text: m[1], seconds: Number(m[2]), what: `accelerometer now ${m[3]}`,
+                           act: (cdp) => overrideSensor(cdp, reading) });
+        break;
+      }
+      case '--offline': o.offline = true; break;
+      case '--init-script': (o.initScripts ??= []).push(v()); break;
+      case '--want-installable': o.wantInstallable = true; break;
       case '--websocket': {
         o.websocket = v();
         if (!['auto', 'builtin', 'ws'].includes(o.websocket)) throw new Error(`--websocket wants auto, builtin or ws, got ${o.websocket}`);
@@ -428,8 +474,17 @@ async function drive(o, cdp, server, chrome) {
         setTimeout(() => {
           if (settled) return;
           pending.push(t.act(cdp).then(
-            () => say(`${t.what} (${t.seconds} s after "${t.text}")`),
-            (err) => say(`${t.what} failed: ${err.message}`)));
+            (answer) => {
+              if (t.check && answer) {
+                end(1, `the check ${t.seconds} s after "${t.text}" failed: ${answer}`);
+              } else {
+                say(`${t.what} (${t.seconds} s after "${t.text}")`);
+              }
+            },
+            (err) => {
+              say(`${t.what} failed: ${err.message}`);
+              if (t.check) end(1, `the check ${t.seconds} s after "${t.text}" could not run: ${err.message}`);
+            }));
         }, t.seconds * 1000);
       }
       const f = FINISHED.exec(line);
@@ -460,11 +515,7 @@ async function drive(o, cdp, server, chrome) {
   await cdp.send('Log.enable');
   await cdp.send('Page.enable');
   await cdp.send('Inspector.enable').catch(() => {});
-  await cdp.send('Emulation.setDeviceMetricsOverride', {
-    width: o.width, height: o.height, deviceScaleFactor: 1, mobile: o.touch,
-    screenOrientation: o.width >= o.height
-      ? { type: 'landscapePrimary', angle: 90 } : { type: 'portraitPrimary', angle: 0 },
-  });
+  await setViewport(cdp, o.width, o.height, o.touch);
   if (o.touch) {
     await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
     await cdp.send('Emulation.setEmitTouchEventsForMouse', { enabled: true, configuration: 'mobile' }).catch(() => {});
@@ -477,6 +528,20 @@ async function drive(o, cdp, server, chrome) {
       offline: false, latency: 20, downloadThroughput: bytesPerSecond, uploadThroughput: bytesPerSecond,
     });
     say(`download speed limited to ${o.throttle} kbit/s`);
+  }
+
+  for (const source of o.initScripts || []) {
+    await cdp.send('Page.addScriptToEvaluateOnNewDocument', { source });
+  }
+  if (o.offline) {
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1,
+    });
+    // The browser's own cut may not reach the service worker's fetches: the server drops
+    // every connection too.
+    server.setCut(true);
+    say('the network is cut: the page must start from its offline copy');
   }
 
   const query = [];
@@ -542,6 +607,23 @@ async function drive(o, cdp, server, chrome) {
   if (fpsLines.length) say(`frame rate lines: ${fpsLines.join(' | ')}`);
 
   let code = result.code;
+  if (o.offline) say(`${server.cutCount} request(s) reached the cut-off server unanswered`);
+  if (o.wantInstallable && result.finished) {
+    try {
+      const r = await cdp.send('Page.getInstallabilityErrors');
+      const errors = (r.installabilityErrors || []).map((e) => e.errorId +
+        ((e.errorArguments || []).length ? ` (${e.errorArguments.map((a) => `${a.name}=${a.value}`).join(', ')})` : ''));
+      if (errors.length) {
+        say(`the browser would not install the page: ${errors.join('; ')}`);
+        if (code === 0) code = 1;
+      } else {
+        say('the browser finds the page installable');
+      }
+    } catch (err) {
+      say(`the installability check could not run: ${err.message}`);
+      if (code === 0) code = 1;
+    }
+  }
   if (o.wantPageText.length && result.finished) {
     const missing = await pageTextMissing(cdp, o.wantPageText, 5000);
     if (missing === null) {
@@ -602,6 +684,27 @@ async function screenshot(cdp, file, when) {
   } catch (err) {
     say(`screenshot ${when} failed: ${err.message}`);
   }
+}
+
+// The page's size and how the screen is turned: landscape (a phone turned anticlockwise,
+// an angle of 90) when it is at least as wide as it is tall, else upright.
+async function setViewport(cdp, width, height, touch) {
+  await cdp.send('Emulation.setDeviceMetricsOverride', {
+    width, height, deviceScaleFactor: 1, mobile: touch,
+    screenOrientation: width >= height
+      ? { type: 'landscapePrimary', angle: 90 } : { type: 'portraitPrimary', angle: 0 },
+  });
+}
+
+// Runs JS in the page and gives back its answer as text ('' when it says nothing is wrong).
+async function checkInPage(cdp, js) {
+  const r = await cdp.send('Runtime.evaluate', { expression: js, awaitPromise: true, returnByValue: true });
+  if (r.exceptionDetails) {
+    const d = r.exceptionDetails;
+    return `it threw ${(d.exception && d.exception.description) || d.text}`;
+  }
+  const v = r.result ? r.result.value : undefined;
+  return v === undefined || v === null ? '' : String(v);
 }
 
 async function overrideSensor(cdp, { x, y, z }) {

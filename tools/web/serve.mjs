@@ -23,6 +23,7 @@ const MIME = {
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
   '.json': 'application/json; charset=utf-8',
+  '.webmanifest': 'application/manifest+json; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.png': 'image/png',
   '.jpg': 'image/jpeg',
@@ -74,10 +75,13 @@ function realInside(file, root) {
   return real === root || real.startsWith(root + path.sep) ? real : null;
 }
 
-// Starts the server. Resolves to { server, port, host, urls, close() }.
-// port 0 means any free port; with tryNext, a busy port moves on to the next one.
+// Starts the server. Resolves to { server, port, host, urls, close(), setCut(bool), cutCount }.
+// port 0 means any free port; with tryNext, a busy port moves on to the next one. While cut
+// (setCut(true)), every request's connection is dropped unanswered, as with no network at all.
 export async function startServer({ dir, host = '127.0.0.1', port = 8080, scriptsDir = null,
                                     tryNext = true, log = null } = {}) {
+  let cut = false;
+  let cutCount = 0;
   const root = fs.realpathSync(path.resolve(dir));
   if (!fs.statSync(root).isDirectory()) throw new Error(`not a folder: ${dir}`);
   const roots = [];
@@ -106,6 +110,11 @@ export async function startServer({ dir, host = '127.0.0.1', port = 8080, script
   }
 
   function handle(req, res) {
+    if (cut) {
+      cutCount += 1;
+      req.socket.destroy();
+      return;
+    }
     if (req.method !== 'GET' && req.method !== 'HEAD') {
       res.setHeader('Allow', 'GET, HEAD');
       return send(res, 405, 'Method not allowed\n');
@@ -190,6 +199,8 @@ export async function startServer({ dir, host = '127.0.0.1', port = 8080, script
     port: actual,
     urls: addressesFor(host, actual),
     close: () => new Promise((resolve) => { server.closeAllConnections?.(); server.close(() => resolve()); }),
+    setCut: (value) => { cut = Boolean(value); },
+    get cutCount() { return cutCount; },
   };
 }
 

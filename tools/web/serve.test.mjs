@@ -32,6 +32,7 @@ function fixture() {
   fs.writeFileSync(path.join(build, 'kerbside.js'), 'console.log(1);\n'.repeat(100));
   fs.writeFileSync(path.join(build, 'kerbside.wasm'), Buffer.concat([Buffer.from([0, 0x61, 0x73, 0x6d]), Buffer.alloc(4000)]));
   fs.writeFileSync(path.join(build, 'kerbside.data'), Buffer.alloc(5000, 7));
+  fs.writeFileSync(path.join(build, 'kerbside.webmanifest'), JSON.stringify({ name: 'kerbside', description: 'park '.repeat(80) }));
   fs.writeFileSync(path.join(top, 'secret.txt'), 'outside the build');
   fs.symlinkSync(path.join(top, 'secret.txt'), path.join(build, 'link-out.txt'));
   fs.writeFileSync(path.join(scripts, 'web_level1.script'), 'drive\n');
@@ -85,6 +86,7 @@ test('types, caching and gzip', async (t) => {
     ['/kerbside.js', /^application\/javascript/],
     ['/kerbside.wasm', /^application\/wasm$/],
     ['/kerbside.data', /^application\/octet-stream$/],
+    ['/kerbside.webmanifest', /^application\/manifest\+json/],
   ];
   for (const [p, type] of cases) {
     const file = fs.readFileSync(path.join(f.build, p.slice(1)));
@@ -120,4 +122,16 @@ test('a busy port moves on to the next one only when asked to', async (t) => {
   assert.notEqual(next.port, first.port);
   await next.close();
   await assert.rejects(startServer({ dir: f.build, port: first.port, tryNext: false }), /EADDRINUSE/);
+});
+
+test('a cut server answers nothing until it is joined up again', async (t) => {
+  const f = fixture();
+  const s = await startServer({ dir: f.build, port: 0 });
+  t.after(async () => { await s.close(); fs.rmSync(f.top, { recursive: true, force: true }); });
+  s.setCut(true);
+  await assert.rejects(get(s.port, '/kerbside.html'));
+  assert.equal(s.cutCount, 1);
+  s.setCut(false);
+  assert.equal((await get(s.port, '/kerbside.html')).status, 200);
+  assert.equal(s.cutCount, 1);
 });

@@ -7,9 +7,14 @@
 #    and the browser killed right after the game has said the progress is kept; the same
 #    browser profile opened again: the reward is still there, and once the game ends the page
 #    says it has closed (one drive serves both, as it is the longest run here);
+#    The second visit has the network cut: it starts from the service worker's offline copy,
+#    passes the browser's installability check, and the real page's motion sensor steers;
 # 2. the menu reached through the boot and the splash, and a real click on Play through the
 #    browser, SDL and the game's own input opens the showroom (a picture of it; one of the
 #    menu itself comes out late, after the click, while SwiftShader builds the menu's shaders);
+#    meanwhile a second tab of the game says it is open in another tab;
+#    a phone held upright: the game's clock waits until the page is turned (in a browser
+#    that refuses its storage: the strip says why in words, and stays);
 # 3. a hidden tab: the drive pauses, the progress is copied to the browser's storage;
 # 4. a flag the game refuses: it ends before its first frame, with exit code 2 on the page;
 # 5. the download size against its goal.
@@ -51,23 +56,62 @@ echo "-- the page and the test driver on a stand-in program"
 echo "-- level 1 by touch, 1280 x 720, and the tab killed right after the finish"
 profile="$(mktemp -d)"
 trap 'rm -rf "$profile"' EXIT
+# The offline copy is made on this first visit; the next visit's script is fetched once while
+# online (the page is then in the worker's hands), as a player has opened that address before.
 run --profile "$profile" --script tests/scripts/web_level1.script --timeout 240 \
+    --check-after-line "Scene 'Gameplay' loaded@4:$(cat <<'JS'
+(async () => {
+  const r = await navigator.serviceWorker.ready;
+  for (let i = 0; i < 100 && !navigator.serviceWorker.controller; i++) await new Promise((k) => setTimeout(k, 100));
+  if (!navigator.serviceWorker.controller) return 'the service worker never took the page (' + (r.active ? r.active.state : 'none active') + ')';
+  const a = await fetch('tests/scripts/web/save_kept.script', { cache: 'no-cache' });
+  return a.ok ? '' : 'the next visit\'s script could not be fetched: ' + a.status;
+})()
+JS
+)" \
     --screenshot-after-line "Scene 'Gameplay' loaded@3:$SHOTS/drive.png" \
     --screenshot-after-line "Scene 'Gameplay' loaded@8:$SHOTS/parked.png" \
     --close-after-line "Level 1 finished" --close-after-line "Progress kept in the browser's storage"
 
-echo "-- the saves survived the kill"
+# With the network cut: the game starts from the offline copy, whatever the page's query; the
+# browser's installability check passes; the motion sensor, tilted through the browser's own
+# override (the picture's right side 0.3 g down, held landscape), steers right.
+echo "-- the saves survived the kill; offline, installable, and tilt steers"
 run --profile "$profile" --script tests/scripts/web/save_kept.script --timeout 240 \
+    --offline --want-installable --touch --sensor 0,2.94,9.32 \
     --want-page-text "kerbside has closed"
 
-echo "-- the menu, and a click on Play"
+# A second tab of the game (a frame of the same page) says the game is open in another tab.
+second_tab=$(cat <<'JS'
+(async () => {
+  const f = document.createElement('iframe');
+  f.style.cssText = 'position:fixed;left:0;top:0;width:2px;height:2px;border:0;opacity:0';
+  f.src = location.href.replace(/\?.*$/, '');
+  document.body.appendChild(f);
+  for (let i = 0; i < 300; i++) {
+    await new Promise((k) => setTimeout(k, 100));
+    const t = f.contentDocument && f.contentDocument.getElementById('error-text');
+    if (t && /already open in another tab/.test(t.textContent)) { f.remove(); return ''; }
+  }
+  const t = f.contentDocument && f.contentDocument.getElementById('error-text');
+  return 'the second tab did not say the game is open in another tab (it says: ' + (t ? t.textContent : '-') + ')';
+})()
+JS
+)
+echo "-- the menu, a click on Play, and a second tab of the game"
 run --script tests/scripts/web/menu_tapped.script --timeout 240 \
+    --check-after-line "Scene 'Menu' loaded@0.5:$second_tab" \
     --tap-after-line "Scene 'Menu' loaded@5:475,449" \
     --screenshot-after-line "Scene 'Menu' loaded@8:$SHOTS/showroom.png"
 
-echo "-- a phone held upright is asked to turn"
-run --script tests/scripts/web_menu.script --timeout 240 --size 720x1280 --touch \
-    --screenshot-at "5:$SHOTS/portrait.png"
+# In a browser that refuses its storage (IndexedDB's open fails, as in some private windows):
+# the save strip says why in words and stays.
+refuse_storage='IDBFactory.prototype.open = function () { var r = {}; setTimeout(function () { if (r.onerror) r.onerror({ target: r, preventDefault: function () {} }); }, 0); return r; };'
+echo "-- a phone held upright is asked to turn, and the game waits until it is; storage refused"
+run --script tests/scripts/web/upright.script --timeout 240 --size 720x1280 --touch \
+    --init-script "$refuse_storage" --screenshot-after-line "Script says: turn the phone@3:$SHOTS/storage_refused.png" \
+    --screenshot-at "5:$SHOTS/portrait.png" \
+    --turn-after-line "Script says: turn the phone@0.5:1280x720"
 
 echo "-- a hidden tab pauses the drive"
 hide='Object.defineProperty(document, "hidden", {value: true, configurable: true}); document.dispatchEvent(new Event("visibilitychange"))'

@@ -12,6 +12,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "engine/store/save_check.h"
 #include "engine/store/store.h"
 #include "engine/ui/button.h"
@@ -246,6 +247,17 @@ void add_expect_commands(ScriptCommandTable& table) {
                    const float scale = r.engine().time().time_scale();
                    if (!compare(scale, "==", *parse_number(a[0]))) {
                        throw ScriptFailure("the time scale is " + format_float(scale));
+                   }
+               }});
+
+    table.add({"expect mobile", 1, 1, "expect mobile true|false",
+               [](const auto& a) { return check_bool(a[0]); },
+               [](ScriptRunner& r, const auto& a) {
+                   const Input* input = r.engine().system<Input>();
+                   const bool mobile = input != nullptr && input->is_mobile();
+                   if (mobile != (a[0] == "true")) {
+                       throw ScriptFailure(mobile ? "the platform counts as mobile"
+                                                  : "the platform does not count as mobile");
                    }
                }});
 

@@ -7,6 +7,7 @@
 #include "app/script/script_runner.h"
 #include "engine/app_services/app_services.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 
 namespace kb {
 
@@ -95,6 +96,9 @@ void add_flow_commands(ScriptCommandTable& table) {
                    });
                }});
 
+    // A line in the log, for whoever watches it (a browser test acts on it).
+    table.add({"say", 1, 1, "say \"TEXT\"", nullptr,
+               [](ScriptRunner&, const auto& a) { log_info("Script says: " + a[0]); }});
     table.add({"quit", 0, 0, "quit", nullptr,
                [](ScriptRunner& r, const auto&) { r.engine().request_quit(); }});
 }

@@ -7,7 +7,7 @@ namespace kb {
 int GameTime::begin_frame(float unscaled_dt) {
     unscaled_dt = std::max(unscaled_dt, 0.0f);
     unscaled_delta_ = unscaled_dt;
-    delta_ = unscaled_dt * time_scale_;
+    delta_ = unscaled_dt * time_scale();
     unscaled_time_ += unscaled_dt;
     time_ += delta_;
     ++frame_count_;

@@ -11,8 +11,16 @@ class GameTime {
     // so a slow machine slows the game down rather than freezing it.
     static constexpr int kMaxStepsPerFrame = 8;
 
-    float time_scale() const { return time_scale_; }
+    // The time scale the game runs at: 0 while the clock is held, else the game's own.
+    float time_scale() const { return held_ ? 0.0f : time_scale_; }
+    // The game's own time scale; while the clock is held it takes effect once it is let go.
     void set_time_scale(float scale) { time_scale_ = scale < 0.0f ? 0.0f : scale; }
+
+    // Holds the game's clock at a time scale of 0 whatever the game sets (a phone held the
+    // wrong way up, where the player cannot see the game); letting go gives back the game's
+    // own time scale, including a change it made meanwhile (a pause stays a pause).
+    void set_held(bool held) { held_ = held; }
+    bool held() const { return held_; }
 
     // Scaled frame time; inside a physics step it is the fixed step instead.
     float delta_time() const { return in_fixed_step_ ? kFixedDelta : delta_; }
@@ -32,6 +40,7 @@ class GameTime {
 
   private:
     float time_scale_ = 1.0f;
+    bool held_ = false;
     float delta_ = 0.0f;
     float unscaled_delta_ = 0.0f;
     double time_ = 0.0;

@@ -13,6 +13,9 @@ std::string GameSettings::save() {
     std::string why = save_settings_file(file_, settings_);
     if (why.empty()) {
         log_info("Saved the settings in " + file_.string());
+        if (on_saved_) {
+            on_saved_();
+        }
     } else {
         log_error("The settings were not saved: " + why);
     }

@@ -2,6 +2,7 @@
 // The run's settings as an engine service: read from the settings file at start, changed by
 // the controls and options screens and saved back.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/core/engine_system.h"
@@ -22,6 +23,9 @@ class GameSettings : public EngineSystem {
     const std::filesystem::path& file() const { return file_; }
     // Writes the settings file; empty on success, else why not (also logged).
     std::string save();
+    // Called after each save that reached the file (the browser copies it on to its lasting
+    // storage at once, so a changed setting survives a tab closed right after).
+    void set_on_saved(std::function<void()> on_saved) { on_saved_ = std::move(on_saved); }
 
     // While the controls or the options screen is open it takes every key: the back action
     // and the pause binding leave the panels beneath it alone.
@@ -38,6 +42,7 @@ class GameSettings : public EngineSystem {
     std::filesystem::path keys_carried_from_;
     std::filesystem::path file_;
     bool bindings_screen_open_ = false;
+    std::function<void()> on_saved_;
 };
 
 // The bindings of the run: the engine's settings, or the defaults where there are none.

@@ -19,6 +19,8 @@ class Engine;
 class BrowserSaveSync : public EngineSystem {
   public:
     static constexpr float kRetrySeconds = 2.0f;
+    // How long a notice stays that holds for the rest of the run (progress never kept).
+    static constexpr float kForever = 1.0e9f;
 
     // Shows a line about the saves to the player for a number of seconds (the save strip).
     using ShowNotice = std::function<void(const std::string& text, float seconds)>;

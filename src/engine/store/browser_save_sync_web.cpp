@@ -30,7 +30,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kerbside_save_copy_done(int ok, const char*
 // Copies the mounted save folders to IndexedDB; reports through kerbside_save_copy_done.
 EM_JS(void, start_save_copy, (), {
     FS.syncfs(false, function(error) {
-        var where = allocateUTF8(error ? String(error.message || error) : "");
+        var where = allocateUTF8(error ? Module["kerbsideStorageErrorWords"](error) : "");
         _kerbside_save_copy_done(error ? 0 : 1, where);
         _free(where);
     });
@@ -54,11 +54,11 @@ BrowserSaveSync::BrowserSaveSync(Engine& engine, ShowNotice show_notice)
     if (!why.empty()) {
         enabled_ = false;
         const std::string message =
-            "This browser did not give back the saved progress (" + why +
-            "), so progress made now is not kept either, and earlier progress stays as it was";
+            "Progress is not being kept: " + why + ". Earlier progress stays as it was";
         log_error(message);
         if (show_notice_) {
-            show_notice_(message, 12.0f);
+            // Nothing is kept for the whole run: the notice stays up all the while.
+            show_notice_(message, kForever);
         }
     }
     if (engine_.has_store()) {

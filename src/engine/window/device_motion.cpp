@@ -10,8 +10,8 @@ constexpr float kStandardGravity = 9.80665f;
 
 }  // namespace
 
-Vec3 DeviceMotion::to_screen(Vec3 reading, int screen_angle, bool gravity_inverted) {
-    const Vec3 g = (gravity_inverted ? -reading : reading) / kStandardGravity;
+Vec3 DeviceMotion::to_screen(Vec3 reading, int screen_angle, bool reports_gravity_down) {
+    const Vec3 g = (reports_gravity_down ? reading : -reading) / kStandardGravity;
     const float a = static_cast<float>(screen_angle) * 3.14159265f / 180.0f;
     const float c = std::round(std::cos(a));
     const float s = std::round(std::sin(a));

@@ -1,9 +1,10 @@
 #pragma once
-// The browser's device motion as the game's accelerometer: readings in units of standard
-// gravity, including gravity, along the screen's own axes as the player holds the phone (x
-// to the right of the picture, y up it, z out of it towards the player), so that tilting a
-// phone held sideways steers as the sensor of a native build does. Browsers report along the
-// phone's upright axes, and some with gravity the other way round; both are undone here.
+// The browser's device motion as the game's accelerometer: gravity's pull in units of standard
+// gravity along the screen's own axes as the player holds the phone (x to the right of the
+// picture, y up it, z out of it towards the player). A phone lying flat reads (0, 0, -1), and
+// one whose picture's right side is lowered reads a positive x, which steers right. Browsers
+// report along the phone's upright axes, most of them the push that holds the phone up
+// (gravity's opposite), some gravity itself; both are undone here.
 #include <optional>
 
 #include "engine/core/math_types.h"
@@ -23,12 +24,13 @@ class DeviceMotion {
     std::optional<Vec3> take();
 
     // A browser's reading (m/s^2 along the upright phone's axes) turned into the game's, for a
-    // screen turned `screen_angle` degrees anticlockwise from upright.
-    static Vec3 to_screen(Vec3 reading, int screen_angle, bool gravity_inverted);
+    // screen turned `screen_angle` degrees anticlockwise from upright; `reports_gravity_down`
+    // for a browser that reports gravity's pull rather than the push that holds the phone up.
+    static Vec3 to_screen(Vec3 reading, int screen_angle, bool reports_gravity_down);
 
   private:
     bool available_ = false;
-    bool gravity_inverted_ = false;
+    bool reports_gravity_down_ = false;
     bool fresh_ = false;
     Vec3 latest_{0.0f};
 

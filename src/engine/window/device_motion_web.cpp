@@ -1,6 +1,8 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cmath>
+
 #include "engine/window/device_motion.h"
 
 namespace kb {
@@ -19,7 +21,7 @@ EM_JS(int, screen_angle, (), {
 });
 
 // Some phones' browsers report gravity pointing down rather than up.
-EM_JS(int, reports_inverted_gravity, (), {
+EM_JS(int, reports_gravity_down, (), {
     var agent = navigator.userAgent;
     var apple = agent.indexOf("iPhone") >= 0 || agent.indexOf("iPad") >= 0 ||
                 (navigator.platform == "MacIntel" && navigator.maxTouchPoints > 1);
@@ -39,25 +41,25 @@ EM_JS(int, has_device_motion, (), {
 struct DeviceMotionCallback {
     static EM_BOOL on_motion(int, const EmscriptenDeviceMotionEvent* e, void* data) {
         auto* motion = static_cast<DeviceMotion*>(data);
-        if ((e->supportedFields &
-             EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY) == 0) {
-            return EM_FALSE;
-        }
+        // The event's "supported fields" are not looked at: some runtimes work them out
+        // without storing them, so they read 0 on every event. A reading with no gravity
+        // in it comes as zeros (or not-a-number), which is what is checked instead.
         const Vec3 reading(static_cast<float>(e->accelerationIncludingGravityX),
                            static_cast<float>(e->accelerationIncludingGravityY),
                            static_cast<float>(e->accelerationIncludingGravityZ));
-        if (reading == Vec3(0.0f)) {
+        if (!std::isfinite(reading.x) || !std::isfinite(reading.y) || !std::isfinite(reading.z) ||
+            reading == Vec3(0.0f)) {
             return EM_FALSE;  // no sensor at all (a desktop browser sends zeros)
         }
         motion->latest_ =
-            DeviceMotion::to_screen(reading, screen_angle(), motion->gravity_inverted_);
+            DeviceMotion::to_screen(reading, screen_angle(), motion->reports_gravity_down_);
         motion->fresh_ = true;
         return EM_FALSE;
     }
 };
 
 DeviceMotion::DeviceMotion()
-    : available_(has_device_motion() != 0), gravity_inverted_(reports_inverted_gravity() != 0) {
+    : available_(has_device_motion() != 0), reports_gravity_down_(reports_gravity_down() != 0) {
     emscripten_set_devicemotion_callback(this, EM_FALSE, &DeviceMotionCallback::on_motion);
 }
 

@@ -187,8 +187,10 @@ void EventPump::Impl::handle(const SDL_Event& e, FrameEvents& out) {
         case SDL_SENSORUPDATE: {
             SDL_Sensor* s = SDL_SensorFromInstanceID(e.sensor.which);
             if (s != nullptr && SDL_SensorGetType(s) == SDL_SENSOR_ACCEL) {
+                // SDL reports the push that holds the device up (+y when upright); the game
+                // reads gravity's pull, so that lowering the right side reads a positive x.
                 out.input.emplace_back(
-                    AccelerometerEvent{Vec3(e.sensor.data[0], e.sensor.data[1], e.sensor.data[2]) /
+                    AccelerometerEvent{-Vec3(e.sensor.data[0], e.sensor.data[1], e.sensor.data[2]) /
                                        SDL_STANDARD_GRAVITY});
             }
             break;
