@@ -3,16 +3,22 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace kb::test {
 
 namespace {
 
-// llvmpipe draws the same pixels on every run; the tolerance allows for small changes in
-// rasterisation between driver versions, not for a different picture.
+// llvmpipe draws the same pixels on every run, with any number of threads. The tolerance
+// allows for an edge pixel or two rounding the other way, not for a different picture: a
+// pixel counts as off when a channel moves by more than kChannelThreshold, and the frame
+// fails when more than kMaxDiffering of its pixels are off, or when more than
+// kMaxTileDiffering of them fall in one tile (a cone about 12 pixels tall that is missing
+// or has moved 30 cm turns 20 or more pixels of one or two tiles).
 constexpr int kChannelThreshold = 24;
-constexpr double kMaxDiffering = 0.004;
-constexpr double kMaxMean = 1.5;
+constexpr double kMaxDiffering = 0.001;
+constexpr int kMaxTileDiffering = 6;
+constexpr double kMaxMean = 1.0;
 
 std::filesystem::path reference_dir() {
     return std::filesystem::path(KERBSIDE_TEST_DIR) / "reference";
@@ -32,6 +38,10 @@ ImageDifference compare_images(const PixelImage& actual, const PixelImage& expec
         return d;
     }
     d.picture = PixelImage(actual.width(), actual.height());
+    const int tiles_x = (actual.width() + kCompareTile - 1) / kCompareTile;
+    const int tiles_y = (actual.height() + kCompareTile - 1) / kCompareTile;
+    std::vector<int> tiles(static_cast<std::size_t>(tiles_x) * static_cast<std::size_t>(tiles_y),
+                           0);
     double sum = 0.0;
     long off = 0;
     for (int y = 0; y < actual.height(); ++y) {
@@ -45,6 +55,9 @@ ImageDifference compare_images(const PixelImage& actual, const PixelImage& expec
             const int worst = std::max({dr, dg, db});
             if (worst > threshold) {
                 ++off;
+                ++tiles[static_cast<std::size_t>(y / kCompareTile) *
+                            static_cast<std::size_t>(tiles_x) +
+                        static_cast<std::size_t>(x / kCompareTile)];
                 d.picture.at(x, y) = {255, static_cast<std::uint8_t>(255 - std::min(worst, 255)), 0,
                                       255};
             } else {
@@ -56,7 +69,28 @@ ImageDifference compare_images(const PixelImage& actual, const PixelImage& expec
     const double pixels = static_cast<double>(actual.width()) * actual.height();
     d.mean = sum / (pixels * 3.0);
     d.differing = static_cast<double>(off) / pixels;
+    for (int ty = 0; ty < tiles_y; ++ty) {
+        for (int tx = 0; tx < tiles_x; ++tx) {
+            const int count =
+                tiles[static_cast<std::size_t>(ty) * static_cast<std::size_t>(tiles_x) +
+                      static_cast<std::size_t>(tx)];
+            if (count > d.worst_tile) {
+                d.worst_tile = count;
+                d.worst_tile_x = tx * kCompareTile;
+                d.worst_tile_y = ty * kCompareTile;
+            }
+        }
+    }
     return d;
+}
+
+ImageDifference compare_with_reference_rule(const PixelImage& actual, const PixelImage& expected) {
+    return compare_images(actual, expected, kChannelThreshold);
+}
+
+bool within_reference_tolerance(const ImageDifference& d) {
+    return d.same_size && d.differing <= kMaxDiffering && d.worst_tile <= kMaxTileDiffering &&
+           d.mean <= kMaxMean;
 }
 
 ::testing::AssertionResult matches_reference(const PixelImage& actual, const std::string& name) {
@@ -86,8 +120,8 @@ ImageDifference compare_images(const PixelImage& actual, const PixelImage& expec
                << error << "; this run drew " << actual_file
                << " (run with KERBSIDE_UPDATE_REFERENCES=1 to make it the reference)";
     }
-    const ImageDifference d = compare_images(actual, *expected, kChannelThreshold);
-    if (d.same_size && d.differing <= kMaxDiffering && d.mean <= kMaxMean) {
+    const ImageDifference d = compare_with_reference_rule(actual, *expected);
+    if (within_reference_tolerance(d)) {
         std::filesystem::remove(actual_file);
         std::filesystem::remove(diff_file);
         return ::testing::AssertionSuccess();
@@ -102,8 +136,9 @@ ImageDifference compare_images(const PixelImage& actual, const PixelImage& expec
     d.picture.write_png(diff_file);
     return ::testing::AssertionFailure()
            << name << " differs from " << reference << ": " << d.differing * 100.0
-           << "% of pixels off, mean difference " << d.mean << "; see " << actual_file << " and "
-           << diff_file;
+           << "% of pixels off, " << d.worst_tile << " of them in the tile at (" << d.worst_tile_x
+           << ", " << d.worst_tile_y << ") from the top left, mean difference " << d.mean
+           << "; see " << actual_file << " and " << diff_file;
 }
 
 }  // namespace kb::test
