@@ -36,11 +36,11 @@ void build_splash_scene(Engine& engine) {
     GameObject& canvas = make_canvas(engine, "Canvas");
     // The title and tagline stand over the sky above the car's roof, on a dark band that
     // keeps white text readable whatever the sky behind it.
-    make_panel(canvas, "TitleBand", at({0.5f, 1.0f}, {0, -112}, {780, 184}), kTitleBand);
+    make_panel(canvas, "TitleBand", at({0.5f, 1.0f}, {0, -20}, {780, 184}), kTitleBand);
     Text& title =
-        make_label(canvas, "Title", at({0.5f, 1.0f}, {0, -82}, {760, 120}), "kerbside", 104);
+        make_label(canvas, "Title", at({0.5f, 1.0f}, {0, -26}, {760, 120}), "kerbside", 104);
     title.bold = true;
-    make_label(canvas, "Tagline", at({0.5f, 1.0f}, {0, -166}, {760, 50}), "Park it. Touch nothing.",
+    make_label(canvas, "Tagline", at({0.5f, 1.0f}, {0, -146}, {760, 50}), "Park it. Touch nothing.",
                38);
     make_label(canvas, "Loading", at({0.5f, 0.0f}, {0, 60}, {600, 50}), "Loading...", 30);
 }
