@@ -405,7 +405,7 @@ class BodyShape {
     // The painted roof over the glasshouse, and the pillars down its corners and sides.
     void roof_and_pillars(Builder& b) const {
         const float front = z(p_.roof_front) + 0.03f;
-        const float back = z(p_.roof_back) - 0.03f;
+        const float back = z(p_.roof_back) + 0.01f;
         const float top = y(p_.roof);
         const float hw = cabin_half_width() * kCabinTaper + 0.015f;
         std::vector<Builder::Station> st;
@@ -417,18 +417,20 @@ class BodyShape {
         // The pillars meet the roof below its rounded edge, so none shows above it.
         const float low = cabin_half_width() + 0.006f;
         const float high = cabin_half_width() * kCabinTaper - 0.02f;
-        const float head = top - 0.065f;
+        const float head = top - 0.085f;
         for (float s : {-1.0f, 1.0f}) {
             const Vec3 out(s, 0.0f, 0.0f);
-            // The windscreen's pillars.
-            b.beam({s * low, belt, z(p_.screen_base) - 0.02f}, {s * high, head, front}, 0.08f,
-                   0.05f, out);
+            // The windscreen's pillars, set back by half their breadth so they lie on the
+            // glass rather than standing out in front of it.
+            b.beam({s * low, belt, z(p_.screen_base) - 0.06f}, {s * high, head, front - 0.05f},
+                   0.08f, 0.05f, out);
             // The rear pillars, broad on a hatch or estate.
-            const float width = p_.tall_tails ? 0.16f : 0.1f;
-            // Both ends clear of the tail by half the pillar's breadth.
+            const float width = p_.tall_tails ? 0.1f : 0.08f;
+            // Set forward onto the glass by half their breadth, and clear of the tail.
             const float clear = -0.5f * l_ + 0.5f * width + 0.01f;
-            b.beam({s * low, belt, std::max(z(p_.rear_base), clear)},
-                   {s * high, head, std::max(back, clear + 0.02f)}, width, 0.05f, out);
+            const float inset = 0.6f * width;
+            b.beam({s * low, belt, std::max(z(p_.rear_base) + inset, clear)},
+                   {s * high, head, std::max(back + inset, clear + 0.02f)}, width, 0.05f, out);
             // The door pillar between the side windows.
             if (!p_.bed) {
                 const float mid =
