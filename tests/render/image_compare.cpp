@@ -9,12 +9,13 @@ namespace kb::test {
 
 namespace {
 
-// llvmpipe draws the same pixels on every run, with any number of threads. The tolerance
-// allows for an edge pixel or two rounding the other way, not for a different picture: a
-// pixel counts as off when a channel moves by more than kChannelThreshold, and the frame
-// fails when more than kMaxDiffering of its pixels are off, or when more than
-// kMaxTileDiffering of them fall in one tile (a cone about 12 pixels tall that is missing
-// or has moved 30 cm turns 20 or more pixels of one or two tiles).
+// llvmpipe draws the same pixels on every run, with any number of threads; builds by
+// different compilers may round a vertex the other way and move an edge by a pixel. The
+// tolerance allows for that, not for a different picture: a pixel counts as off when a
+// channel moves by more than kChannelThreshold and its colour is found nowhere next to the
+// same place in the other picture. The frame fails when more than kMaxDiffering of its
+// pixels are off, or when more than kMaxTileDiffering of them fall in one tile (a cone about
+// 12 pixels tall that is missing or has moved 30 cm turns 20 or more pixels of one tile).
 constexpr int kChannelThreshold = 24;
 constexpr double kMaxDiffering = 0.001;
 constexpr int kMaxTileDiffering = 6;
@@ -26,6 +27,21 @@ std::filesystem::path reference_dir() {
 
 std::filesystem::path output_dir() {
     return std::filesystem::path(KERBSIDE_TEST_OUTPUT_DIR);
+}
+
+// Whether `p` matches, within `threshold` in every channel, a pixel of `image` at (x, y) or
+// next to it.
+bool found_near(const Rgba8& p, const PixelImage& image, int x, int y, int threshold) {
+    for (int ny = std::max(0, y - 1); ny <= std::min(image.height() - 1, y + 1); ++ny) {
+        for (int nx = std::max(0, x - 1); nx <= std::min(image.width() - 1, x + 1); ++nx) {
+            const Rgba8 q = image.at(nx, ny);
+            if (std::abs(p.r - q.r) <= threshold && std::abs(p.g - q.g) <= threshold &&
+                std::abs(p.b - q.b) <= threshold) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -53,7 +69,11 @@ ImageDifference compare_images(const PixelImage& actual, const PixelImage& expec
             const int db = std::abs(a.b - e.b);
             sum += dr + dg + db;
             const int worst = std::max({dr, dg, db});
-            if (worst > threshold) {
+            // An edge that lands one pixel over (another compiler's rounding of a vertex)
+            // is not a change: a pixel counts as off only when its colour is found nowhere
+            // round the same place in the other picture, either way round.
+            if (worst > threshold && (!found_near(a, expected, x, y, threshold) ||
+                                      !found_near(e, actual, x, y, threshold))) {
                 ++off;
                 ++tiles[static_cast<std::size_t>(y / kCompareTile) *
                             static_cast<std::size_t>(tiles_x) +

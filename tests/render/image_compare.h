@@ -11,8 +11,10 @@ namespace kb::test {
 
 struct ImageDifference {
     bool same_size = false;
-    double mean = 0.0;       // mean absolute channel difference, 0..255
-    double differing = 0.0;  // fraction of pixels with a channel off by more than the threshold
+    double mean = 0.0;  // mean absolute channel difference, 0..255
+    // Fraction of pixels with a channel off by more than the threshold whose colour is not
+    // found next to the same place in the other picture.
+    double differing = 0.0;
     // The most such pixels in any one tile of kCompareTile x kCompareTile pixels, and where
     // that tile's corner is: a small object missing or moved shows up here long before it
     // is a noticeable fraction of the frame.
