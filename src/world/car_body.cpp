@@ -19,7 +19,7 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 // Points round each cross-section of a lofted part.
-constexpr int kSection = 16;
+constexpr int kSection = 12;
 
 // The side profile and plan of a body style, as fractions of the body box: heights of the
 // box's height above its underside, places along it of its length from the middle (+ toward
@@ -371,12 +371,12 @@ class BodyShape {
                                     hl - 0.03f,  z(p_.screen_base), z(p_.rear_base)};
         const float arch = frame_.wheel_radius + 0.06f;
         for (float axle : {-0.5f * frame_.wheelbase, 0.5f * frame_.wheelbase}) {
-            for (int k = 0; k <= 6; ++k) {
-                extra.push_back(axle + arch * std::cos(kPi * static_cast<float>(k) / 6.0f));
+            for (int k = 0; k <= 4; ++k) {
+                extra.push_back(axle + arch * std::cos(kPi * static_cast<float>(k) / 4.0f));
             }
         }
         std::vector<Builder::Station> st;
-        for (float zz : stations(-hl, hl, 0.45f, {})) {
+        for (float zz : stations(-hl, hl, 0.7f, {})) {
             extra.push_back(zz);
         }
         std::sort(extra.begin(), extra.end());
@@ -483,7 +483,10 @@ class BodyShape {
         for (float s : {-1.0f, 1.0f}) {
             for (int i = 0; i < 6; ++i) {
                 const float x = -0.19f + 0.076f * static_cast<float>(i);
-                b.box({x, f_ + 0.11f, s * (hl - 0.0075f)}, {0.045f, 0.07f, 0.003f});
+                const Vec3 at(x, f_ + 0.11f, s * (hl - 0.006f));
+                const Vec3 u(0.0f, 0.035f, 0.0f);
+                const Vec3 r(0.0225f, 0.0f, 0.0f);
+                b.quad(at - r - u, at + r - u, at + r + u, at - r + u, Vec3(0.0f, 0.0f, s));
             }
         }
         if (p_.spoiler) {
@@ -608,11 +611,11 @@ const WheelMeshes& wheel_meshes(float radius, float width) {
         return found->second;
     }
     Builder tyre;
-    tyre.drum(Vec3(0.0f), radius, width, 16, true);
+    tyre.drum(Vec3(0.0f), radius, width, 12, true);
     Builder rim;
     const float rim_radius = 0.62f * radius;
-    rim.drum(Vec3(0.0f), rim_radius, width + 0.01f, 12, false);
-    rim.drum(Vec3(0.0f), 0.18f * radius, width + 0.04f, 8, false);
+    rim.drum(Vec3(0.0f), rim_radius, width + 0.01f, 10, false);
+    rim.drum(Vec3(0.0f), 0.18f * radius, width + 0.04f, 6, false);
     // Five openings between the spokes, on both faces.
     for (float s : {-1.0f, 1.0f}) {
         for (int i = 0; i < 5; ++i) {
@@ -621,8 +624,9 @@ const WheelMeshes& wheel_meshes(float radius, float width) {
                           0.6f * rim_radius * std::cos(a));
             const Vec3 radial(0.0f, std::sin(a), std::cos(a));
             const Vec3 across(0.0f, std::cos(a), -std::sin(a));
-            tyre.oriented_box(at, 0.55f * rim_radius * radial, 0.32f * rim_radius * across,
-                              Vec3(0.004f, 0, 0));
+            const Vec3 r = 0.275f * rim_radius * radial;
+            const Vec3 c = 0.16f * rim_radius * across;
+            tyre.quad(at - r - c, at + r - c, at + r + c, at - r + c, Vec3(s, 0.0f, 0.0f));
         }
     }
     WheelMeshes w{tyre.done(), rim.done()};
@@ -672,6 +676,11 @@ void add_car_body(GameObject& parent, BodyStyle style, const BodyFrame& frame, c
     add_part(engine, parent, "TailLights", m.tails, glowing(0xb3201c, {0.12f, 0.0f, 0.0f}), at,
              one);
     add_part(engine, parent, "Plates", m.plates, plate, at, one);
+    // The body and its roof throw the car's shadow; the glass under the roof and the small
+    // parts would only add triangles to the shadow pass.
+    for (const char* name : {"Glass", "Trim", "Headlights", "TailLights", "Plates"}) {
+        parent.find_child(name)->get_component<MeshRenderer>()->cast_shadows = false;
+    }
 }
 
 void add_wheel_look(GameObject& wheel, float radius, float width) {
@@ -680,7 +689,9 @@ void add_wheel_look(GameObject& wheel, float radius, float width) {
     rim.specular = 0.6f;
     add_part(wheel.engine(), wheel, "Tyre", m.tyre, matte_material(palette::kTyre), Vec3(0.0f),
              Vec3(1.0f));
-    add_part(wheel.engine(), wheel, "Rim", m.rim, rim, Vec3(0.0f), Vec3(1.0f));
+    add_part(wheel.engine(), wheel, "Rim", m.rim, rim, Vec3(0.0f), Vec3(1.0f))
+        .get_component<MeshRenderer>()
+        ->cast_shadows = false;
 }
 
 BodyFrame standing_frame(BodyStyle style, const Vec3& size) {
@@ -758,7 +769,9 @@ GameObject& make_standing_car(Engine& engine, const std::string& name, const Vec
         set = {tyres.done(), rims.done()};
     }
     add_part(engine, car, "Tyres", set.first, tyre, Vec3(0.0f), Vec3(1.0f));
-    add_part(engine, car, "Rims", set.second, rim, Vec3(0.0f), Vec3(1.0f));
+    add_part(engine, car, "Rims", set.second, rim, Vec3(0.0f), Vec3(1.0f))
+        .get_component<MeshRenderer>()
+        ->cast_shadows = false;
     const float back = -0.5f * frame.body.z - 0.4f;
     const float lamp = frame.floor + 0.5f * frame.body.y;
     GameObject& brake = engine.create_object("BrakeLight", &car);
