@@ -86,7 +86,7 @@ TEST_P(PlayerCars, DrawnBodyFitsTheColliderWithinAFewCentimetres) {
     EXPECT_LE(b.hi.y, hi.y + kOut) << model.title;
     EXPECT_GE(b.hi.y, hi.y - kShort) << model.title;
     EXPECT_GE(b.lo.y, lo.y - kOut) << model.title;
-    EXPECT_LE(b.triangles, 4000) << model.title;
+    EXPECT_LE(b.triangles, 2500) << model.title;
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, PlayerCars, ::testing::Range(0, kCarModelCount),
@@ -145,7 +145,7 @@ TEST(ParkedCars, EveryStyleStandsInsideItsPieceAndFillsItsFootprint) {
         EXPECT_LE(std::max(-b.lo.z, b.hi.z), 0.5f * size.z + 0.01f) << s;
         EXPECT_GE(b.hi.x - b.lo.x, 0.95f * size.x) << s;
         EXPECT_GE(b.hi.z - b.lo.z, 0.85f * size.z) << s;
-        EXPECT_LE(b.triangles, 4000) << s;
+        EXPECT_LE(b.triangles, 3000) << s;
         heights.push_back(b.hi.y);
     }
     // Low coupés and tall vans: the styles stand at different heights.
