@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/sun_light.h"
+#include "world/car_body.h"
 #include "world/props.h"
 
 namespace kb {
@@ -19,8 +20,10 @@ void build_render_test_scene(Engine& engine) {
         make_parking_bay(engine, "Bay" + std::to_string(i), {bays[i], 0.0f, 12.0f}, 0.0f,
                          {2.8f, 5.4f}, false);
     }
-    make_box_car(engine, "ParkedCar0", {-3.0f, 0.0f, 12.0f}, 0.0f, palette::kParkedCar);
-    make_box_car(engine, "ParkedCar1", {3.0f, 0.0f, 12.2f}, 180.0f, 0x5a7d9a);
+    make_standing_car(engine, "ParkedCar0", {-3.0f, 0.0f, 12.0f}, 0.0f, BodyStyle::Saloon,
+                      palette::kParkedCar);
+    make_standing_car(engine, "ParkedCar1", {3.0f, 0.0f, 12.2f}, 180.0f, BodyStyle::Estate,
+                      0x5a7d9a);
     const Vec3 cones[] = {{-1.8f, 0, 6.0f}, {1.8f, 0, 6.0f}, {-1.8f, 0, 8.0f}, {1.8f, 0, 8.0f}};
     int n = 0;
     for (const Vec3& p : cones) {
@@ -28,8 +31,8 @@ void build_render_test_scene(Engine& engine) {
     }
     make_wall(engine, "WallBack", {0.0f, 0.0f, 16.5f}, 0.0f, 16.0f);
 
-    GameObject& player =
-        make_box_car(engine, "Player", {0.0f, 0.0f, 0.0f}, 0.0f, palette::kPlayerCar);
+    GameObject& player = make_standing_car(engine, "Player", {0.0f, 0.0f, 0.0f}, 0.0f,
+                                           BodyStyle::Hatchback, palette::kPlayerCar);
     player.set_tag("Player");
     if (GameObject* brake = player.find_child("BrakeLight")) {
         brake->set_active(true);

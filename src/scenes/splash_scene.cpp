@@ -14,6 +14,8 @@ namespace kb {
 
 namespace {
 constexpr float kMusicSeconds = 16.0f;
+// Dark and mostly opaque: white over it keeps better than 4.5:1 contrast over any sky.
+constexpr Vec4 kTitleBand{0.07f, 0.09f, 0.13f, 0.74f};
 }  // namespace
 
 void build_splash_scene(Engine& engine) {
@@ -32,11 +34,14 @@ void build_splash_scene(Engine& engine) {
     build_display_car(engine, kCarModels[1], *stage.turntable);
 
     GameObject& canvas = make_canvas(engine, "Canvas");
+    // The title and tagline stand over the sky above the car's roof, on a dark band that
+    // keeps white text readable whatever the sky behind it.
+    make_panel(canvas, "TitleBand", at({0.5f, 1.0f}, {0, -20}, {780, 184}), kTitleBand);
     Text& title =
-        make_label(canvas, "Title", at({0.5f, 0.8f}, {0, 0}, {1000, 140}), "kerbside", 120);
+        make_label(canvas, "Title", at({0.5f, 1.0f}, {0, -26}, {760, 120}), "kerbside", 104);
     title.bold = true;
-    make_label(canvas, "Tagline", at({0.5f, 0.8f}, {0, -100}, {1000, 60}),
-               "Park it. Touch nothing.", 40);
+    make_label(canvas, "Tagline", at({0.5f, 1.0f}, {0, -146}, {760, 50}), "Park it. Touch nothing.",
+               38);
     make_label(canvas, "Loading", at({0.5f, 0.0f}, {0, 60}, {600, 50}), "Loading...", 30);
 }
 

@@ -7,7 +7,6 @@
 #include "engine/core/engine.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/point_light.h"
 
 namespace kb {
 
@@ -182,63 +181,6 @@ GameObject& make_wall(Engine& engine, const std::string& name, const Vec3& posit
                  matte_material(palette::kWallStripe), {x, 0.75f, 0}, {step, 0.3f, 0.37f});
     }
     return wall;
-}
-
-GameObject& make_box_car(Engine& engine, const std::string& name, const Vec3& position, float yaw,
-                         unsigned body_color) {
-    GameObject& car = root(engine, name, position, yaw);
-    Material body = Material::colored(rgb_hex(body_color));
-    body.specular = 0.35f;
-    Material glass = Material::colored(rgb_hex(palette::kGlass));
-    glass.specular = 0.6f;
-    const Material tyre = matte_material(palette::kTyre);
-    const Material hub = matte_material(0xb9bec4);
-    add_part(engine, car, "Body", Mesh::box(), body, {0, 0.62f, 0}, {1.8f, 0.6f, 4.2f});
-    add_part(engine, car, "Cabin", Mesh::box(), body, {0, 1.17f, -0.25f}, {1.6f, 0.5f, 2.2f});
-    add_part(engine, car, "Windscreen", Mesh::box(), glass, {0, 1.19f, 0.87f},
-             {1.4f, 0.36f, 0.04f});
-    add_part(engine, car, "RearWindow", Mesh::box(), glass, {0, 1.19f, -1.37f},
-             {1.4f, 0.34f, 0.04f});
-    add_part(engine, car, "SideWindowLeft", Mesh::box(), glass, {-0.81f, 1.17f, -0.25f},
-             {0.04f, 0.4f, 2.0f});
-    add_part(engine, car, "SideWindowRight", Mesh::box(), glass, {0.81f, 1.17f, -0.25f},
-             {0.04f, 0.4f, 2.0f});
-    const Vec3 wheels[4] = {{-0.82f, 0.34f, 1.35f},
-                            {0.82f, 0.34f, 1.35f},
-                            {-0.82f, 0.34f, -1.35f},
-                            {0.82f, 0.34f, -1.35f}};
-    const char* wheel_names[4] = {"WheelFrontLeft", "WheelFrontRight", "WheelRearLeft",
-                                  "WheelRearRight"};
-    for (int i = 0; i < 4; ++i) {
-        GameObject& w = add_part(engine, car, wheel_names[i], Mesh::cylinder(), tyre, wheels[i],
-                                 {0.68f, 0.26f, 0.68f}, {0, 0, 90});
-        add_part(engine, w, "Hub", Mesh::cylinder(), hub, {0, wheels[i].x < 0 ? -0.52f : 0.52f, 0},
-                 {0.55f, 0.05f, 0.55f});
-    }
-    Material head = Material::colored(rgb_hex(0xfff6d8));
-    head.emission = Vec3(0.35f, 0.33f, 0.25f);
-    add_part(engine, car, "HeadlightLeft", Mesh::box(), head, {-0.62f, 0.72f, 2.1f},
-             {0.34f, 0.14f, 0.04f});
-    add_part(engine, car, "HeadlightRight", Mesh::box(), head, {0.62f, 0.72f, 2.1f},
-             {0.34f, 0.14f, 0.04f});
-    Material tail = Material::colored(rgb_hex(0xb3201c));
-    tail.emission = Vec3(0.12f, 0.0f, 0.0f);
-    add_part(engine, car, "TailLightLeft", Mesh::box(), tail, {-0.62f, 0.74f, -2.1f},
-             {0.36f, 0.14f, 0.04f});
-    add_part(engine, car, "TailLightRight", Mesh::box(), tail, {0.62f, 0.74f, -2.1f},
-             {0.36f, 0.14f, 0.04f});
-    Material reverse_lens = Material::colored(rgb_hex(0xe8e8e8));
-    add_part(engine, car, "ReverseLens", Mesh::box(), reverse_lens, {0, 0.74f, -2.1f},
-             {0.3f, 0.1f, 0.04f});
-    GameObject& brake = engine.create_object("BrakeLight", &car);
-    brake.transform().set_local_position({0, 0.74f, -2.5f});
-    brake.add_component<PointLight>(Vec3(1.0f, 0.12f, 0.08f), 0.9f, 3.0f);
-    brake.set_active(false);
-    GameObject& reverse = engine.create_object("ReverseLight", &car);
-    reverse.transform().set_local_position({0, 0.74f, -2.5f});
-    reverse.add_component<PointLight>(Vec3(1.0f, 0.97f, 0.9f), 0.9f, 4.0f);
-    reverse.set_active(false);
-    return car;
 }
 
 }  // namespace kb

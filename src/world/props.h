@@ -1,6 +1,6 @@
 #pragma once
 // Scenery the levels are built from, low-poly and in the game's palette: ground, painted
-// bays, cones, walls, box cars. Each prop is a root object with child objects for its parts.
+// bays, cones, walls. Each prop is a root object with child objects for its parts.
 #include <memory>
 #include <string>
 
@@ -28,8 +28,9 @@ constexpr unsigned kWallStripe = 0xd8342c;
 constexpr unsigned kPlayerCar = 0x2f7fe0;
 constexpr unsigned kParkedCar = 0x8b95a1;
 // Parked cars come in these colours, none of them the player's blue.
-constexpr unsigned kParkedCars[] = {0xc8372d, 0xe8e4da, 0x2d2f33, 0x3d7a4a,
-                                    0xd9a326, 0x8b95a1, 0x6b3f7a, 0x9c5a2e};
+constexpr unsigned kParkedCars[] = {0xc8372d, 0xe8e4da, 0x2d2f33, 0x3d7a4a, 0xd9a326, 0x8b95a1,
+                                    0x6b3f7a, 0x9c5a2e, 0x1f3f66, 0xb8bcc2, 0x7a1f2b, 0x5e7f8c,
+                                    0xe07b39, 0x4a4f2e, 0xf3f1ec, 0x99a35a};
 constexpr unsigned kGlass = 0x26313d;
 constexpr unsigned kTyre = 0x22252a;
 }  // namespace palette
@@ -52,9 +53,4 @@ GameObject& make_cone(Engine& engine, const std::string& name, const Vec3& posit
 // A low concrete wall with warning stripes, `length` metres long along its local x.
 GameObject& make_wall(Engine& engine, const std::string& name, const Vec3& position, float yaw,
                       float length);
-// A car of boxes and cylinders, facing +z, about 4.2 x 1.8 m. Its rear lamps carry point
-// lights named "BrakeLight" and "ReverseLight", off until switched on.
-GameObject& make_box_car(Engine& engine, const std::string& name, const Vec3& position, float yaw,
-                         unsigned body_color);
-
 }  // namespace kb

@@ -6,10 +6,12 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/physics/wheel_settings.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/point_light.h"
 #include "level_play/level_complete.h"
 #include "level_play/parked_banner.h"
+#include "world/car_body.h"
 #include "world/props.h"
 
 namespace kb {
@@ -17,6 +19,10 @@ namespace kb {
 bool BayOutlineAid::enabled = true;
 
 namespace {
+
+// The drawn tyres' width: inside the narrowest car's body box with the wheels where they
+// stand.
+constexpr float kTyreWidth = 0.2f;
 
 // A child that scales everything drawn under it, so props of a standard size fit a piece.
 GameObject& look_root(GameObject& parent, const Vec3& scale = Vec3(1.0f)) {
@@ -47,13 +53,20 @@ void adopt(GameObject& prop, GameObject& parent, const Vec3& size, const Vec3& m
     prop.transform().set_local_rotation(Quat(1, 0, 0, 0));
 }
 
-// A parked car's colour, picked from its place so a row of cars is mixed but the same
-// level always looks the same.
-unsigned parked_car_colour(const Vec3& position) {
+// A hash of a parked car's place, so a row of cars is mixed but the same level always looks
+// the same.
+unsigned place_hash(const Vec3& position) {
     const auto cell = [](float v) { return static_cast<unsigned>(std::lround(v * 4.0f) + 100000); };
-    const unsigned h = (cell(position.x) * 2654435761u) ^ (cell(position.z) * 40503u);
+    return (cell(position.x) * 2654435761u) ^ (cell(position.z) * 40503u);
+}
+
+unsigned parked_car_colour(const Vec3& position) {
     constexpr std::size_t kCount = std::size(palette::kParkedCars);
-    return palette::kParkedCars[(h >> 4) % kCount];
+    return palette::kParkedCars[(place_hash(position) >> 4) % kCount];
+}
+
+BodyStyle parked_car_style(const Vec3& position) {
+    return static_cast<BodyStyle>((place_hash(position) >> 9) % kBodyStyleCount);
 }
 
 }  // namespace
@@ -86,11 +99,15 @@ void add_piece_look(GameObject& piece, const LevelPiece& layout_piece) {
             part(look, "Stone", Mesh::box(), matte_material(0xd8d3c8), {0, 0.5f * s.y, 0}, s);
             break;
         }
-        case PieceKind::ParkedCar:
-            adopt(make_box_car(engine, "ParkedCar", Vec3(0.0f), 0.0f,
-                               parked_car_colour(layout_piece.position)),
-                  piece, s, {1.8f, 1.45f, 4.2f});
-            break;
+        case PieceKind::ParkedCar: {
+            // Drawn to fill its collider: every style stands in the piece's own box.
+            GameObject& car = make_standing_car(engine, "ParkedCar", Vec3(0.0f), 0.0f,
+                                                parked_car_style(layout_piece.position),
+                                                parked_car_colour(layout_piece.position), s);
+            car.set_parent(&look_root(piece), false);
+            car.transform().set_local_position(Vec3(0.0f));
+            car.transform().set_local_rotation(Quat(1, 0, 0, 0));
+        } break;
         case PieceKind::Block: {
             GameObject& look = look_root(piece);
             part(look, "Block", Mesh::box(), matte_material(palette::kWall), {0, 0.5f * s.y, 0}, s);
@@ -227,17 +244,12 @@ void add_parked_banner(GameObject& finish_camera) {
 }
 
 void add_car_fittings_look(GameObject& car) {
-    const Material tyre = matte_material(palette::kTyre);
-    const Material hub = matte_material(0xb9bec4);
+    const WheelSettings wheel_settings;
     for (const char* name : {"WheelMeshFL", "WheelMeshFR", "WheelMeshRL", "WheelMeshRR"}) {
-        GameObject* wheel = car.find_descendant(name);
-        if (wheel == nullptr) {
-            continue;
+        if (GameObject* wheel = car.find_descendant(name)) {
+            // The wheel object turns about its x axis, the tyre's axle.
+            add_wheel_look(*wheel, wheel_settings.radius, kTyreWidth);
         }
-        // The wheel object turns about its x axis; the cylinder's own axis is y.
-        GameObject& t = part(*wheel, "Tyre", Mesh::cylinder(), tyre, Vec3(0.0f),
-                             {0.68f, 0.26f, 0.68f}, {0, 0, 90});
-        part(t, "Hub", Mesh::cylinder(), hub, Vec3(0.0f), {0.6f, 1.05f, 0.6f});
     }
     struct Lamp {
         const char* name;

@@ -17,6 +17,7 @@ namespace {
 
 constexpr float kTurntableHeight = 0.16f;
 constexpr float kTurntableDiameter = 6.4f;
+constexpr float kFocusHeight = 0.55f;
 
 }  // namespace
 
@@ -43,10 +44,11 @@ ShowroomStage build_showroom_stage(Engine& engine, float turn_speed) {
     deck.transform().set_local_position({0, kTurntableHeight + 0.01f, 0});
     stage.turntable = &deck;
 
-    // The camera looks at a point under the deck, so the car stands in the upper half of the
-    // screen, clear of the menu's buttons.
+    // The camera looks at a point a little above the deck: the car stands in the middle of
+    // the screen, its roof clear of the titles over it and its wheels above the menu's
+    // buttons.
     GameObject& focus = engine.create_object("ShowroomTarget");
-    focus.transform().set_position({0.0f, 0.0f, 0.0f});
+    focus.transform().set_position({0.0f, kFocusHeight, 0.0f});
 
     GameObject& camera = engine.create_object("MainCamera");
     camera.add_component<Camera>().field_of_view = 45.0f;

@@ -11,6 +11,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/canvas_2d.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/render_quality.h"
 #include "engine/render/sun_light.h"
 #include "engine/render/ui_drawer.h"
@@ -205,6 +206,50 @@ TEST_P(ReferenceImagesOnGles, MatchTheReference) {
 INSTANTIATE_TEST_SUITE_P(ScenesOnGles, ReferenceImagesOnGles, ::testing::ValuesIn(kReferenceCases),
                          case_name);
 
+// Small changes to the behind view's scene, each of which a player would see and the
+// comparison must not let through.
+struct Mutation {
+    const char* name;
+    std::function<void(Engine&)> apply;
+};
+
+void PrintTo(const Mutation& m, std::ostream* out) {
+    *out << m.name;
+}
+
+class ReferenceMutations : public ::testing::TestWithParam<Mutation> {};
+
+TEST_P(ReferenceMutations, FailTheComparison) {
+    const auto reference = PixelImage::load_png(std::filesystem::path(KERBSIDE_TEST_DIR) /
+                                                "reference" / "behind_view.png");
+    ASSERT_TRUE(reference);
+    ReferenceCase changed{"behind_view", 480, 270,
+                          [&](Engine& engine, RenderSystem&) { GetParam().apply(engine); }};
+    const test::ImageDifference d =
+        test::compare_with_reference_rule(draw_case(changed, GlFlavour::Default), *reference);
+    EXPECT_FALSE(test::within_reference_tolerance(d))
+        << GetParam().name << ": " << d.differing * 100.0 << "% off, " << d.worst_tile
+        << " in the worst tile, mean " << d.mean;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BehindView, ReferenceMutations,
+    ::testing::Values(Mutation{"cone_removed",
+                               [](Engine& e) { e.find("Cone0")->set_active(false); }},
+                      Mutation{"cone_moved_30cm",
+                               [](Engine& e) {
+                                   Transform& cone = e.find("Cone0")->transform();
+                                   cone.set_position(cone.position() + Vec3(0.3f, 0.0f, 0.0f));
+                               }},
+                      Mutation{"parked_car_recoloured",
+                               [](Engine& e) {
+                                   GameObject* paint =
+                                       e.find("ParkedCar0")->find_descendant("Paint");
+                                   paint->get_component<MeshRenderer>()->material.color =
+                                       rgb_hex(palette::kParkedCars[0]);
+                               }}),
+    [](const ::testing::TestParamInfo<Mutation>& p) { return std::string(p.param.name); });
+
 TEST(ReferenceCompare, ToleratesNoiseButNotAChangeAndShowsWhereItDiffers) {
     const auto dir = std::filesystem::temp_directory_path() / "kerbside-reference-test";
     std::filesystem::remove_all(dir);
@@ -234,8 +279,30 @@ TEST(ReferenceCompare, ToleratesNoiseButNotAChangeAndShowsWhereItDiffers) {
 
     EXPECT_FALSE(
         test::matches_reference(PixelImage(32, 32), "scene", dir / "reference", dir / "out"));
+
     EXPECT_FALSE(test::matches_reference(reference, "absent", dir / "reference", dir / "out"));
     EXPECT_TRUE(std::filesystem::exists(dir / "out" / "absent.actual.png"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ReferenceCompare, PassesStrayPixelsButNotAClumpOfThem) {
+    const auto dir = std::filesystem::temp_directory_path() / "kerbside-reference-clump";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "reference");
+    PixelImage reference(256, 128, {90, 120, 160, 255});
+    ASSERT_TRUE(reference.write_png(dir / "reference" / "lot.png"));
+    // Twenty stray pixels, each in a tile of its own, pass; eight in one small clump (a far
+    // cone's worth) fail, though they are fewer and as small a part of the frame.
+    PixelImage scattered = reference;
+    for (int i = 0; i < 20; ++i) {
+        scattered.at(5 + 16 * (i % 10), 3 + 40 * (i / 10)) = {250, 250, 250, 255};
+    }
+    PixelImage clumped = reference;
+    for (int k = 0; k < 8; ++k) {
+        clumped.at(100 + k % 2, 60 + k / 2) = {250, 250, 250, 255};
+    }
+    EXPECT_TRUE(test::matches_reference(scattered, "lot", dir / "reference", dir / "out"));
+    EXPECT_FALSE(test::matches_reference(clumped, "lot", dir / "reference", dir / "out"));
     std::filesystem::remove_all(dir);
 }
 
