@@ -246,6 +246,32 @@ LevelPiece read_piece(const Reader& r) {
 
 }  // namespace
 
+namespace {
+constexpr const char* kPlaceNames[kPlaceCount] = {"car_park", "city_street", "garage", "harbour",
+                                                  "city_night"};
+}  // namespace
+
+const char* place_name(Place place) {
+    const int i = static_cast<int>(place);
+    return i >= 0 && i < kPlaceCount ? kPlaceNames[i] : kPlaceNames[0];
+}
+
+std::optional<Place> parse_place(const std::string& name) {
+    for (int i = 0; i < kPlaceCount; ++i) {
+        if (name == kPlaceNames[i]) {
+            return static_cast<Place>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+Place default_place(int level) {
+    if (level < 1 || level > 50) {
+        return Place::CarPark;
+    }
+    return static_cast<Place>((level - 1) / 10);
+}
+
 const char* piece_kind_name(PieceKind kind) {
     for (const KindInfo& k : kKinds) {
         if (k.kind == kind) {
@@ -288,7 +314,7 @@ LevelLayout parse_level_text(const std::string& text, const std::string& source_
     }
     Reader root(source_name, doc, "");
     root.expect_object({"level", "id", "title", "start", "lot", "finish", "finish_camera", "par_s",
-                        "pieces", "pref_zones", "check_last", "route"});
+                        "place", "pieces", "pref_zones", "check_last", "route"});
     LevelLayout layout;
     // A shipped level names its number; a player's own layout names its id instead.
     if (root.has("level") == root.has("id")) {
@@ -319,6 +345,19 @@ LevelLayout parse_level_text(const std::string& text, const std::string& source_
     }
     if (root.has("title")) {
         layout.title = root.field("title").text();
+    }
+    layout.place = default_place(layout.level);
+    if (root.has("place")) {
+        const std::string name = root.field("place").text();
+        if (const std::optional<Place> place = parse_place(name)) {
+            layout.place = *place;
+        } else {
+            std::string names;
+            for (const char* n : kPlaceNames) {
+                names += std::string(names.empty() ? "" : ", ") + n;
+            }
+            root.field("place").fail("unknown place \"" + name + "\" (one of " + names + ")");
+        }
     }
     Reader start = root.field("start");
     start.expect_object({"position", "rotation"});

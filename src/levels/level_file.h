@@ -4,6 +4,7 @@
 // layout is caught with the file and field named instead of building a wrong level.
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +15,11 @@ namespace kb {
 
 // What a layout's pieces are made of. Barriers fail the level when touched; scenery does not.
 enum class PieceKind { Cone, Wall, Kerb, ParkedCar, Block, Barrel, Tree, Lamp, Ramp };
+
+// The place a level is set in: the scenery drawn round its lot and the light it is played in.
+// Only looks: a place adds nothing the car can touch.
+enum class Place { CarPark, CityStreet, Garage, Harbour, CityNight };
+inline constexpr int kPlaceCount = 5;
 
 struct LevelPiece {
     PieceKind kind = PieceKind::Block;
@@ -62,6 +68,8 @@ struct LevelLayout {
     int level = 0;   // a shipped level's number, 1 to 50; 0 for a player's own layout
     std::string id;  // a player's own layout's id (is_layout_id); empty for a shipped level
     std::string title;
+    // Where the level is set; a file without the field gets its block's place.
+    Place place = Place::CarPark;
     Vec3 start_position{0.0f};
     Vec3 start_rotation{0.0f};  // Euler degrees (pitch, yaw, roll)
     // The lot's asphalt; a low wall round its edge keeps the car on it.
@@ -114,6 +122,13 @@ inline constexpr std::size_t kMaxLayoutIdLength = 40;
 bool is_layout_id(const std::string& id);
 
 const char* piece_kind_name(PieceKind kind);
+// A place's name in level files ("car_park", "city_street", "garage", "harbour",
+// "city_night"), and back; nullopt for a name that is none of them.
+const char* place_name(Place place);
+std::optional<Place> parse_place(const std::string& name);
+// The place of a level's block of ten: 1-10 the car park, 11-20 the city street, 21-30 the
+// garage, 31-40 the harbour, 41-50 the city at night; a player's own layout (0) the car park.
+Place default_place(int level);
 bool piece_kind_is_barrier(PieceKind kind);
 
 }  // namespace kb

@@ -30,6 +30,7 @@
 #include "screens/options_screen.h"
 #include "screens/panel_cards.h"
 #include "world/layout_builder.h"
+#include "world/places/place_scenery.h"
 #include "world/scene_looks.h"
 
 namespace kb {
@@ -63,25 +64,12 @@ void build_ground(Engine& engine) {
     floor.set_size({400.0f, 1.0f, 400.0f});
     floor.set_center({0.0f, -0.5f, 0.0f});
     add_ground_look(ground, {80.0f, 90.0f});
-    // Trees and lamps on the grass round the yard, out of any level's way, so the yard looks
-    // like a place before a level is picked.
-    int index = 0;
-    for (float z = -40.0f; z <= 40.0f; z += 16.0f) {
-        for (float side : {-1.0f, 1.0f}) {
-            LevelPiece tree;
-            tree.kind = PieceKind::Tree;
-            tree.size = {2.4f, 5.0f, 2.4f};
-            GameObject& t = engine.create_object("YardTree" + std::to_string(++index));
-            t.transform().set_position({side * (45.0f + 2.0f * std::fabs(z) / 40.0f), 0.0f, z});
-            add_piece_look(t, tree);
-            LevelPiece lamp;
-            lamp.kind = PieceKind::Lamp;
-            lamp.size = {0.3f, 4.5f, 0.3f};
-            GameObject& l = engine.create_object("YardLamp" + std::to_string(index));
-            l.transform().set_position({side * 41.0f, 0.0f, z + 8.0f});
-            add_piece_look(l, lamp);
-        }
-    }
+    // The yard is a harbour's: containers, the quay and its cranes round the asphalt, out
+    // of any level's way, so the yard looks like a place before a level is picked. Its levels
+    // bring no place of their own.
+    LevelZone yard;
+    yard.size = {80.0f, 1.0f, 90.0f};
+    build_place_scenery(engine, ground, Place::Harbour, yard, nullptr, {});
 }
 
 // The view of the yard before a level is picked: high over one corner, orbiting the middle.
@@ -227,7 +215,7 @@ void build_practice_yard(Engine& engine, const YardLayouts& layouts) {
     none.set_active(false);
     restorer.Levels.push_back(none.ref());
     for (int level = 1; level <= kYardLevels; ++level) {
-        restorer.Levels.push_back(build_layout(engine, level, layouts[level - 1], cars).ref());
+        restorer.Levels.push_back(build_layout(engine, level, layouts[level - 1], cars, false).ref());
     }
     build_chooser(engine, *car, main_camera, restorer);
 }

@@ -11,6 +11,7 @@
 #include "level_play/player_position.h"
 #include "level_play/player_pref1.h"
 #include "world/level_content.h"
+#include "world/places/place_scenery.h"
 #include "world/props.h"
 #include "world/scene_looks.h"
 
@@ -96,7 +97,7 @@ void build_lot_boundary(Engine& engine, GameObject& root, const LevelZone& lot) 
 }
 
 void build_layout_content(Engine& engine, GameObject& root, const LevelLayout& level_layout,
-                          const std::vector<Ref<GameObject>>& cars) {
+                          const std::vector<Ref<GameObject>>& cars, bool with_place) {
     const LevelLayout* layout = &level_layout;
     // The start: one placement per car, so whichever car the player chose is put there.
     for (std::size_t i = 0; i < cars.size(); ++i) {
@@ -176,11 +177,15 @@ void build_layout_content(Engine& engine, GameObject& root, const LevelLayout& l
         check.N1 = find_named(pair.hide);
         check.N15 = find_named(pair.show);
     }
+
+    if (with_place) {
+        build_place_scenery(engine, root, layout->place, layout->lot, layout, cars);
+    }
 }
 }  // namespace
 
 GameObject& build_layout(Engine& engine, int level, const std::optional<LevelLayout>& layout,
-                         const std::vector<GameObject*>& cars) {
+                         const std::vector<GameObject*>& cars, bool with_place) {
     GameObject& root = engine.create_object("Level" + std::to_string(level));
     root.set_active(false);
     if (!layout) {
@@ -191,8 +196,8 @@ GameObject& build_layout(Engine& engine, int level, const std::optional<LevelLay
         car_refs.push_back(car->ref());
     }
     auto& content = root.add_component<LevelContent>();
-    content.build = [layout = *layout, car_refs](GameObject& into) {
-        build_layout_content(into.engine(), into, layout, car_refs);
+    content.build = [layout = *layout, car_refs, with_place](GameObject& into) {
+        build_layout_content(into.engine(), into, layout, car_refs, with_place);
     };
     return root;
 }

@@ -8,6 +8,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/sun_light.h"
 #include "world/car_models.h"
+#include "world/places/place_scenery.h"
 #include "world/props.h"
 #include "world/scene_looks.h"
 
@@ -23,10 +24,14 @@ constexpr float kFocusHeight = 0.55f;
 
 ShowroomStage build_showroom_stage(Engine& engine, float turn_speed) {
     ShowroomStage stage;
-    make_ground(engine, {36.0f, 36.0f});
+    GameObject& ground = make_ground(engine, {36.0f, 36.0f});
     GameObject& sun = engine.create_object("Sun");
     sun.transform().set_euler_angles({50.0f, 200.0f, 0.0f});
     sun.add_component<SunLight>();
+    // The showroom stands on a city street: pavements, shop fronts and lamps round its lot.
+    LevelZone lot;
+    lot.size = {36.0f, 1.0f, 36.0f};
+    build_place_scenery(engine, ground, Place::CityStreet, lot, nullptr, {});
 
     GameObject& table = engine.create_object("Turntable");
     add_part(engine, table, "Plinth", Mesh::cylinder(), matte_material(0x3a3f46),

@@ -33,6 +33,32 @@ TEST(LevelFile, TheShippedLevelsLoad) {
     }
 }
 
+TEST(LevelFile, EachBlockOfTenLevelsIsSetInItsOwnPlace) {
+    // The shipped files name their place, the same as their block's default.
+    const Place blocks[] = {Place::CarPark, Place::CityStreet, Place::Garage, Place::Harbour,
+                            Place::CityNight};
+    for (int level = 1; level <= 50; level += 1) {
+        EXPECT_EQ(load_level_file(level_file_path(level), level).place, blocks[(level - 1) / 10])
+            << "level " << level;
+        EXPECT_EQ(default_place(level), blocks[(level - 1) / 10]) << "level " << level;
+    }
+    EXPECT_EQ(default_place(0), Place::CarPark) << "a player's own layout";
+    // A file without the field gets its block's place; one with it, the place it names.
+    const std::string good = kGood;
+    EXPECT_EQ(parse_level_text(good, "level03.json", 3).place, Place::CarPark);
+    std::string later = good;
+    later.replace(later.find(R"("level": 3)"), 10, R"("level": 44)");
+    EXPECT_EQ(parse_level_text(later, "level44.json", 44).place, Place::CityNight);
+    std::string named = good;
+    named.replace(named.find(R"("level": 3)"), 10, R"("level": 3, "place": "harbour")");
+    EXPECT_EQ(parse_level_text(named, "level03.json", 3).place, Place::Harbour);
+    for (int i = 0; i < kPlaceCount; ++i) {
+        const Place place = static_cast<Place>(i);
+        EXPECT_EQ(parse_place(place_name(place)), place);
+    }
+    EXPECT_FALSE(parse_place("Garage").has_value()) << "names are exact";
+}
+
 TEST(LevelFile, ReadsEveryPartOfALayout) {
     LevelLayout l = parse_level_text(kGood, "level03.json", 3);
     EXPECT_EQ(l.start_position, Vec3(0, 0, -20));
@@ -72,6 +98,10 @@ TEST(LevelFile, BrokenFilesAreRefusedNamingTheFileAndTheField) {
         {R"("yaw": 30)", R"("yaw": 1e999)", "not valid JSON: number overflow"},
         {R"("yaw": 30)", R"("yaw": 1e9)", "pieces[1].yaw: must be a finite number no larger"},
         {R"("kind": "cone")", R"("kind": "cow")", "pieces[0].kind: unknown kind \"cow\""},
+        {R"("level": 3)", R"("level": 3, "place": "moon")",
+         "place: unknown place \"moon\" (one of car_park, city_street, garage, harbour, "
+         "city_night)"},
+        {R"("level": 3)", R"("level": 3, "place": 2)", "place: must be a text"},
         {R"("position": [1, 0, 2])", R"("position": [1, 0])",
          "pieces[0].position: must be a list of three"},
         {R"("name": "B")", R"("name": "A")", "pieces[1].name: \"A\" is used by another piece"},
