@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench_table.h"
+#include "place_level.h"
 #include "scaled_level.h"
 
 namespace {
@@ -330,6 +331,9 @@ int main() {
     }
     std::printf("window runs: screenshots and logs in %s\n", g_folder.c_str());
     std::fflush(stdout);
+    // KERBSIDE_BENCH_WINDOW_ONLY=places runs only the places against the bare lot.
+    const char* only = std::getenv("KERBSIDE_BENCH_WINDOW_ONLY");
+    const bool places_only = only != nullptr && std::string(only) == "places";
     std::vector<WindowRun> runs;
     auto run = [&](const std::string& name, Play play, double s, const char* quality, int cores,
                    const std::string& assets = {}) {
@@ -337,6 +341,45 @@ int main() {
         print(runs.back());
         return runs.back();
     };
+    // Each place round level 1's lot against the lot alone, on two cores at a fixed quality.
+    struct PlaceRun {
+        std::string place;
+        const char* quality;
+        WindowRun run;
+    };
+    std::vector<PlaceRun> placed;
+    for (const char* quality : {"low", "high"}) {
+        for (const char* place :
+             {"none", "car_park", "city_street", "garage", "harbour", "city_night"}) {
+            const auto assets = kb::bench::placed_assets(place);
+            const std::string name =
+                std::string("level 1's lot as ") + place + " driving, quality " + quality;
+            placed.push_back(
+                {place, quality, run(name, Play::Driving, shorter, quality, 2, assets.string())});
+        }
+    }
+    const auto place_rows = [&] {
+        for (const PlaceRun& p : placed) {
+            const PlaceRun& bare = placed[p.quality == std::string("low") ? 0 : 6];
+            if (p.place != "none" && p.run.ok && bare.run.ok) {
+                kb::bench::table_row("window CPU per frame, level 1's lot as " + p.place +
+                                         ", quality " + p.quality + ", 2 cores",
+                                     p.run.cpu_ms_per_frame(), "ms",
+                                     "the bare lot (place none) in the same way",
+                                     bare.run.cpu_ms_per_frame(),
+                                     p.quality == std::string("low") ? "<= 1.3x" : "(figure)");
+            }
+        }
+    };
+    if (places_only) {
+        bool ok = true;
+        for (const WindowRun& r : runs) {
+            ok = ok && r.ok;
+            rows(r);
+        }
+        place_rows();
+        return ok ? 0 : 1;
+    }
     run("level 1 driving, quality auto", Play::Driving, seconds, "auto", 0);
     run("level 1 driving, quality auto", Play::Driving, shorter, "auto", 2);
     run("level 1 driving, quality low (no governor)", Play::Driving, shorter, "low", 2);
@@ -361,6 +404,7 @@ int main() {
     for (const WindowRun& r : runs) {
         rows(r);
     }
+    place_rows();
     for (const auto& [factor, r] : scaled) {
         if (plain.ok && r.ok) {
             kb::bench::table_row("window CPU per frame, level 1 with " + std::to_string(factor) +

@@ -247,8 +247,8 @@ LevelPiece read_piece(const Reader& r) {
 }  // namespace
 
 namespace {
-constexpr const char* kPlaceNames[kPlaceCount] = {"car_park", "city_street", "garage", "harbour",
-                                                  "city_night"};
+constexpr const char* kPlaceNames[kPlaceCount] = {"car_park", "city_street", "garage",
+                                                  "harbour",  "city_night",  "none"};
 }  // namespace
 
 const char* place_name(Place place) {

@@ -17,9 +17,10 @@ namespace kb {
 enum class PieceKind { Cone, Wall, Kerb, ParkedCar, Block, Barrel, Tree, Lamp, Ramp };
 
 // The place a level is set in: the scenery drawn round its lot and the light it is played in.
-// Only looks: a place adds nothing the car can touch.
-enum class Place { CarPark, CityStreet, Garage, Harbour, CityNight };
-inline constexpr int kPlaceCount = 5;
+// Only looks: a place adds nothing the car can touch. `None` is the lot alone in daylight, with
+// no scenery round it (what the benchmarks set a place against).
+enum class Place { CarPark, CityStreet, Garage, Harbour, CityNight, None };
+inline constexpr int kPlaceCount = 6;
 
 struct LevelPiece {
     PieceKind kind = PieceKind::Block;
@@ -123,7 +124,7 @@ bool is_layout_id(const std::string& id);
 
 const char* piece_kind_name(PieceKind kind);
 // A place's name in level files ("car_park", "city_street", "garage", "harbour",
-// "city_night"), and back; nullopt for a name that is none of them.
+// "city_night", "none"), and back; nullopt for a name that is none of them.
 const char* place_name(Place place);
 std::optional<Place> parse_place(const std::string& name);
 // The place of a level's block of ten: 1-10 the car park, 11-20 the city street, 21-30 the

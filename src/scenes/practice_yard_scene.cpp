@@ -215,7 +215,8 @@ void build_practice_yard(Engine& engine, const YardLayouts& layouts) {
     none.set_active(false);
     restorer.Levels.push_back(none.ref());
     for (int level = 1; level <= kYardLevels; ++level) {
-        restorer.Levels.push_back(build_layout(engine, level, layouts[level - 1], cars, false).ref());
+        restorer.Levels.push_back(
+            build_layout(engine, level, layouts[level - 1], cars, false).ref());
     }
     build_chooser(engine, *car, main_camera, restorer);
 }

@@ -100,7 +100,7 @@ TEST(LevelFile, BrokenFilesAreRefusedNamingTheFileAndTheField) {
         {R"("kind": "cone")", R"("kind": "cow")", "pieces[0].kind: unknown kind \"cow\""},
         {R"("level": 3)", R"("level": 3, "place": "moon")",
          "place: unknown place \"moon\" (one of car_park, city_street, garage, harbour, "
-         "city_night)"},
+         "city_night, none)"},
         {R"("level": 3)", R"("level": 3, "place": 2)", "place: must be a text"},
         {R"("position": [1, 0, 2])", R"("position": [1, 0])",
          "pieces[0].position: must be a list of three"},

@@ -60,15 +60,12 @@ TEST_P(PlaceReference, MatchesTheReference) {
     EXPECT_TRUE(test::matches_reference(draw_level(engine, view, pc.level, false), pc.name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, PlaceReference,
-                         ::testing::Values(PlaceCase{"place_car_park", 1},
-                                           PlaceCase{"place_city_street", 11},
-                                           PlaceCase{"place_garage", 21},
-                                           PlaceCase{"place_harbour", 31},
-                                           PlaceCase{"place_city_night", 41}),
-                         [](const ::testing::TestParamInfo<PlaceCase>& p) {
-                             return std::string(p.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Places, PlaceReference,
+    ::testing::Values(PlaceCase{"place_car_park", 1}, PlaceCase{"place_city_street", 11},
+                      PlaceCase{"place_garage", 21}, PlaceCase{"place_harbour", 31},
+                      PlaceCase{"place_city_night", 41}),
+    [](const ::testing::TestParamInfo<PlaceCase>& p) { return std::string(p.param.name); });
 
 // Pictures for a person: KERBSIDE_PLACE_SHOTS=DIR names the folder.
 TEST(PlaceViews, DISABLED_Shots) {
@@ -78,10 +75,10 @@ TEST(PlaceViews, DISABLED_Shots) {
     const auto save = [&](const PixelImage& image, const std::string& name) {
         EXPECT_TRUE(image.write_png(std::filesystem::path(dir) / (name + ".png")));
     };
-    for (const PlaceCase& pc : {PlaceCase{"car_park", 1}, PlaceCase{"city_street", 11},
-                                PlaceCase{"garage", 21}, PlaceCase{"harbour", 31},
-                                PlaceCase{"city_night", 41}, PlaceCase{"city_night_50", 50},
-                                PlaceCase{"garage_30", 30}}) {
+    for (const PlaceCase& pc :
+         {PlaceCase{"car_park", 1}, PlaceCase{"city_street", 11}, PlaceCase{"garage", 21},
+          PlaceCase{"harbour", 31}, PlaceCase{"city_night", 41}, PlaceCase{"city_night_50", 50},
+          PlaceCase{"garage_30", 30}}) {
         for (bool high : {false, true}) {
             Engine engine;
             engine.set_store(Store::open_in_memory());

@@ -96,8 +96,8 @@ class Scenery {
     // A box standing on the ground (its position is its bottom's middle) on a side.
     GameObject& block(const Side& s, float along, float out, float up, const Vec3& size,
                       const Material& material, bool shadows = true) {
-        return part(Mesh::box(), material, at(s, along, out, up + 0.5f * size.y), size, s.yaw,
-                    0.0f, shadows);
+        return part(Mesh::box(), material, at(s, along, out, up + 0.5f * size.y), size, s.yaw, 0.0f,
+                    shadows);
     }
 
     // Paint on the ground: a flat plane a hair above the lot.
@@ -280,12 +280,10 @@ void build_car_park(Scenery& s) {
     s.block(far, 0.0f, 15.95f, 0.2f, {0.8f * width, 3.0f, 0.1f}, shiny_material(0x2c3e50, 0.6f),
             false);
     s.block(far, 0.0f, 15.2f, 3.4f, {0.84f * width, 0.25f, 2.0f}, matte_material(0xf2f0ea));
-    s.block(far, 0.0f, 15.96f, 4.6f, {0.5f * width, 1.6f, 0.12f}, matte_material(0xd23a2a),
-            false);
+    s.block(far, 0.0f, 15.96f, 4.6f, {0.5f * width, 1.6f, 0.12f}, matte_material(0xd23a2a), false);
     for (int i = 0; i < 7; ++i) {
         const float x = -0.18f * width + 0.06f * width * static_cast<float>(i);
-        s.block(far, x, 15.9f, 4.9f, {0.035f * width, 1.0f, 0.1f}, matte_material(0xfdfbf5),
-                false);
+        s.block(far, x, 15.9f, 4.9f, {0.035f * width, 1.0f, 0.1f}, matte_material(0xfdfbf5), false);
     }
     // Bays painted outside the walls, to the sides of the shop.
     for (const Side& side : s.sides()) {
@@ -305,8 +303,8 @@ void build_city_street(Scenery& s) {
     ring_floor(s, 0.25f, 0.45f, 0.16f, kerb);
     ring_floor(s, 13.0f, 16.0f, 0.14f, pavement);
     const Material white = matte_material(palette::kPaint);
-    const unsigned fronts[] = {0xa4553e, 0xd8cdb8, 0x8c9298, 0x6f7f8f, 0xc9a77c, 0xb4694d,
-                               0xe1d9c6, 0x7d6a5a};
+    const unsigned fronts[] = {0xa4553e, 0xd8cdb8, 0x8c9298, 0x6f7f8f,
+                               0xc9a77c, 0xb4694d, 0xe1d9c6, 0x7d6a5a};
     for (const Side& side : s.sides()) {
         // The road's centre line, in dashes.
         for (float a = -side.half - 6.0f; a <= side.half + 6.0f; a += 6.0f) {
@@ -377,8 +375,9 @@ void build_garage(Scenery& s) {
     const float rise = 2.0f;
     const float pitch = -glm::degrees(std::atan2(rise, run));
     const float length = std::sqrt(run * run + rise * rise);
-    s.part(Mesh::box(), matte_material(0x7d8084), Scenery::at(far, x, 3.5f + 0.5f * run, 0.5f * rise),
-           {5.0f, 0.2f, length}, far.yaw, pitch);
+    s.part(Mesh::box(), matte_material(0x7d8084),
+           Scenery::at(far, x, 3.5f + 0.5f * run, 0.5f * rise), {5.0f, 0.2f, length}, far.yaw,
+           pitch);
     for (float dx : {-2.6f, 2.6f}) {
         s.part(Mesh::box(), yellow, Scenery::at(far, x + dx, 3.5f + 0.5f * run, 0.5f * rise + 0.2f),
                {0.2f, 0.5f, length}, far.yaw, pitch);
@@ -398,8 +397,9 @@ void build_garage(Scenery& s) {
     // camera above them sees through them to the car.
     const float wide = 2.0f * (s.hx() + kDeck);
     const float deep = 2.0f * (s.hz() + kDeck);
-    GameObject& ceiling = s.part(Mesh::plane(), matte_material(0x9fa1a3), {0, kGarageCeilingHeight, 0},
-                                 {wide, 1.0f, deep}, 0.0f, 180.0f, false);
+    GameObject& ceiling =
+        s.part(Mesh::plane(), matte_material(0x9fa1a3), {0, kGarageCeilingHeight, 0},
+               {wide, 1.0f, deep}, 0.0f, 180.0f, false);
     ceiling.set_name("Ceiling");
     const Material strip = glow_material(0xf4f8ff, {0.9f, 0.95f, 1.0f});
     for (float z = -0.5f * deep + 3.0f; z < 0.5f * deep; z += 7.0f) {
@@ -413,8 +413,8 @@ void build_garage(Scenery& s) {
 
 void build_harbour(Scenery& s) {
     ring_floor(s, 0.0f, 15.0f, 0.0f, matte_material(0xa39f95));
-    const unsigned boxes[] = {0xb8322a, 0x2a5f9e, 0x2f7d4f, 0xd9822b, 0x8a8f94, 0x6b3a2a,
-                              0xc9b037, 0x1f4a5a};
+    const unsigned boxes[] = {0xb8322a, 0x2a5f9e, 0x2f7d4f, 0xd9822b,
+                              0x8a8f94, 0x6b3a2a, 0xc9b037, 0x1f4a5a};
     for (const Side& side : s.sides()) {
         if (side.outward.z != 0.0f) {
             continue;
@@ -512,9 +512,9 @@ std::vector<Ref<GameObject>> add_headlights(Engine& engine,
         wash.lit = false;
         wash.specular = 0.0f;
         for (float w : {3.4f, 2.0f}) {
-            GameObject& o = add_part(engine, beams, "HeadlightWash", Mesh::cylinder(), wash,
-                                     {0.0f, 0.03f, 2.0f + 0.5f * (w + 4.0f)},
-                                     {w, 0.004f, w + 4.0f});
+            GameObject& o =
+                add_part(engine, beams, "HeadlightWash", Mesh::cylinder(), wash,
+                         {0.0f, 0.03f, 2.0f + 0.5f * (w + 4.0f)}, {w, 0.004f, w + 4.0f});
             o.get_component<MeshRenderer>()->cast_shadows = false;
         }
         beams.set_active(false);
@@ -529,6 +529,7 @@ SunSettings place_sun(Place place) {
     SunSettings sun;
     switch (place) {
         case Place::CarPark:
+        case Place::None:
             break;
         case Place::CityStreet:
             sun.intensity = 0.8f;
@@ -594,6 +595,8 @@ GameObject& build_place_scenery(Engine& engine, GameObject& parent, Place place,
             break;
         case Place::Harbour:
             build_harbour(s);
+            break;
+        case Place::None:
             break;
     }
     auto& light = root.add_component<PlaceLight>();
