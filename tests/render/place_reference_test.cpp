@@ -4,17 +4,20 @@
 // yard and the menu as full-size pictures for a person to look at.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "cameras/camera_control.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/render_quality.h"
 #include "engine/render/ui_drawer.h"
 #include "engine/services.h"
 #include "engine/store/store.h"
 #include "engine/ui/ui_system.h"
 #include "front_end/main_menu.h"
+#include "levels/level_library.h"
 #include "render/image_compare.h"
 #include "render/offscreen_view.h"
 #include "scenes/gameplay_scene.h"
@@ -103,6 +106,39 @@ TEST(PlaceViews, DISABLED_Shots) {
         view.render().set_quality(quality_settings(QualityLevel::Low));
         ASSERT_TRUE(engine.scenes().load_now(scene)) << engine.scenes().last_error();
         save(view.draw(60), name);
+    }
+}
+
+// The cost of each place for docs/opengl.md: the behind view's draw calls and vertices at
+// quality low on level 1's lot set in each place, and the scenery's own triangles.
+TEST(PlaceViews, DISABLED_Counts) {
+    for (int p = 0; p < kPlaceCount; ++p) {
+        const Place place = static_cast<Place>(p);
+        Engine engine;
+        engine.set_store(Store::open_in_memory());
+        install_services(engine, ServiceOptions{true, true, {}, false});
+        LevelSet levels = load_levels(1);
+        levels.layouts[0]->place = place;
+        engine.scenes().register_scene(2, "Gameplay",
+                                       [&](Engine& e) { build_gameplay_scene(e, levels); });
+        test::OffscreenView view(engine, 1280, 720);
+        ASSERT_TRUE(view.ok()) << view.error();
+        view.render().set_quality(quality_settings(QualityLevel::Low));
+        draw_level(engine, view, 1, false);
+        const RenderStats stats = view.render().stats();
+        long triangles = 0;
+        int parts = 0;
+        for (const MeshRenderer* r : engine.find_all<MeshRenderer>()) {
+            for (const GameObject* o = &r->game_object(); o != nullptr; o = o->parent()) {
+                if (o->name() == "Scenery") {
+                    triangles += static_cast<long>(r->mesh->indices.size() / 3);
+                    ++parts;
+                    break;
+                }
+            }
+        }
+        std::printf("%-12s draw calls %3d, vertices drawn %7d, scenery parts %4d, triangles %6ld\n",
+                    place_name(place), stats.draw_calls, stats.vertices, parts, triangles);
     }
 }
 

@@ -98,11 +98,19 @@ TEST(PlaceScenery, TheNightLightsAndTheCarsHeadlightsComeAndGoWithTheLevel) {
     EXPECT_TRUE(beams->active_in_hierarchy());
     EXPECT_LT(light.intensity, 0.5f * day) << "night";
     EXPECT_FALSE(light.shadows);
-    int lamps = 0;
-    for (const PointLight* l : engine.find_all<PointLight>()) {
-        lamps += in_scenery(l->game_object()) ? 1 : 0;
+    int pools = 0;
+    for (const MeshRenderer* r : engine.find_all<MeshRenderer>()) {
+        pools += in_scenery(r->game_object()) && r->game_object().name() == "LightPool" ? 1 : 0;
     }
-    EXPECT_GT(lamps, 4) << "street lamps light the night";
+    EXPECT_GT(pools, 8) << "street lamps light the ground";
+    // The headlights' light is one of the few the renderer takes, and the only one the night
+    // adds while the car stands: the lamps are drawn pools, not lights.
+    int lights = 0;
+    for (const PointLight* l : engine.find_all<PointLight>()) {
+        ++lights;
+        EXPECT_EQ(l->game_object().name(), "HeadlightLight");
+    }
+    EXPECT_EQ(lights, 1);
     level.set_active(false);
     EXPECT_FALSE(beams->active_in_hierarchy());
     EXPECT_FLOAT_EQ(light.intensity, day) << "the day is back for the next level";

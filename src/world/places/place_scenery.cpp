@@ -126,17 +126,18 @@ class Scenery {
         }
     }
 
-    // At night: a warm light under a lamp, and its pool on the ground (drawn, so that lamps
-    // beyond the nearest few lights still show where they shine).
+    // At night: the pool of a lamp's light on the ground, drawn rather than lit. A night has
+    // dozens of lamps; as lights they would fill every light the renderer takes (and cost
+    // each pixel all of them), so the lights are kept for the cars' headlights and lamps.
     void light_pool(const Vec3& lens, float height) {
-        GameObject& light = engine_.create_object("LampLight" + std::to_string(++count_), &root_);
-        light.transform().set_local_position(lens - Vec3(0.0f, 0.3f, 0.0f));
-        light.add_component<PointLight>(Vec3(1.0f, 0.82f, 0.55f), 1.6f, height * 3.2f);
         Material pool = Material::colored(rgb_hex(0xffd58a, 0.2f));
         pool.lit = false;
         pool.specular = 0.0f;
-        const float d = height * 1.9f;
-        part(Mesh::cylinder(), pool, {lens.x, 0.02f, lens.z}, {d, 0.004f, d}, 0.0f, 0.0f, false);
+        for (const float d : {height * 2.2f, height * 1.2f}) {
+            GameObject& o = part(Mesh::cylinder(), pool, {lens.x, 0.02f, lens.z}, {d, 0.004f, d},
+                                 0.0f, 0.0f, false);
+            o.set_name("LightPool");
+        }
     }
 
     // A building on a side, its front facing the lot `out` beyond the edge: windows in rows
@@ -506,15 +507,15 @@ std::vector<Ref<GameObject>> add_headlights(Engine& engine,
         }
         GameObject& beams = engine.create_object("Headlights", car);
         GameObject& light = engine.create_object("HeadlightLight", &beams);
-        light.transform().set_local_position({0.0f, 0.7f, 5.0f});
-        light.add_component<PointLight>(Vec3(1.0f, 0.95f, 0.85f), 1.8f, 10.0f);
+        light.transform().set_local_position({0.0f, 0.7f, 6.0f});
+        light.add_component<PointLight>(Vec3(1.0f, 0.95f, 0.85f), 1.8f, 12.0f);
         Material wash = Material::colored(rgb_hex(0xfff3d6, 0.12f));
         wash.lit = false;
         wash.specular = 0.0f;
         for (float w : {3.4f, 2.0f}) {
             GameObject& o =
                 add_part(engine, beams, "HeadlightWash", Mesh::cylinder(), wash,
-                         {0.0f, 0.03f, 2.0f + 0.5f * (w + 4.0f)}, {w, 0.004f, w + 4.0f});
+                         {0.0f, 0.03f, 2.2f + 0.5f * (w + 7.0f)}, {w, 0.004f, w + 7.0f});
             o.get_component<MeshRenderer>()->cast_shadows = false;
         }
         beams.set_active(false);
