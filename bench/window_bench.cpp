@@ -348,9 +348,11 @@ int main() {
         WindowRun run;
     };
     std::vector<PlaceRun> placed;
+    // The bare lot runs first and last, and each place is set against the mean of the two:
+    // a machine whose load drifts during the runs bends both alike.
     for (const char* quality : {"low", "high"}) {
         for (const char* place :
-             {"none", "car_park", "city_street", "garage", "harbour", "city_night"}) {
+             {"none", "car_park", "city_street", "garage", "harbour", "city_night", "none"}) {
             const auto assets = kb::bench::placed_assets(place);
             const std::string name =
                 std::string("level 1's lot as ") + place + " driving, quality " + quality;
@@ -359,14 +361,18 @@ int main() {
         }
     }
     const auto place_rows = [&] {
-        for (const PlaceRun& p : placed) {
-            const PlaceRun& bare = placed[p.quality == std::string("low") ? 0 : 6];
-            if (p.place != "none" && p.run.ok && bare.run.ok) {
+        constexpr std::size_t kPerQuality = 7;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            const PlaceRun& p = placed[i];
+            const std::size_t first = i - i % kPerQuality;
+            const WindowRun& before = placed[first].run;
+            const WindowRun& after = placed[first + kPerQuality - 1].run;
+            if (p.place != "none" && p.run.ok && before.ok && after.ok) {
+                const double bare = 0.5 * (before.cpu_ms_per_frame() + after.cpu_ms_per_frame());
                 kb::bench::table_row("window CPU per frame, level 1's lot as " + p.place +
                                          ", quality " + p.quality + ", 2 cores",
                                      p.run.cpu_ms_per_frame(), "ms",
-                                     "the bare lot (place none) in the same way",
-                                     bare.run.cpu_ms_per_frame(),
+                                     "the bare lot (place none) before and after, mean", bare,
                                      p.quality == std::string("low") ? "<= 1.3x" : "(figure)");
             }
         }

@@ -130,12 +130,16 @@ class Scenery {
     // dozens of lamps; as lights they would fill every light the renderer takes (and cost
     // each pixel all of them), so the lights are kept for the cars' headlights and lamps.
     void light_pool(const Vec3& lens, float height) {
-        Material pool = Material::colored(rgb_hex(0xffd58a, 0.2f));
+        // A round disc, fine enough that its edge does not show corners.
+        static const auto disc =
+            std::make_shared<const Mesh>(Mesh::make_frustum(0.5f, 0.5f, 28, true));
+        Material pool = Material::colored(rgb_hex(0xffe0a0, 0.13f));
         pool.lit = false;
         pool.specular = 0.0f;
-        for (const float d : {height * 2.2f, height * 1.2f}) {
-            GameObject& o = part(Mesh::cylinder(), pool, {lens.x, 0.02f, lens.z}, {d, 0.004f, d},
-                                 0.0f, 0.0f, false);
+        // Two discs over each other: brighter under the lamp, fading outward.
+        for (const float d : {height * 2.2f, height * 1.3f}) {
+            GameObject& o =
+                part(disc, pool, {lens.x, 0.02f, lens.z}, {d, 0.004f, d}, 0.0f, 0.0f, false);
             o.set_name("LightPool");
         }
     }
@@ -294,6 +298,7 @@ void build_car_park(Scenery& s) {
         for (float a = -side.half; a <= side.half; a += 2.7f) {
             s.paint(side, a, 8.0f, {0.12f, 5.0f}, white);
         }
+        s.paint(side, 0.0f, 10.5f, {2.0f * side.half, 0.12f}, white);
     }
 }
 
@@ -507,8 +512,8 @@ std::vector<Ref<GameObject>> add_headlights(Engine& engine,
         }
         GameObject& beams = engine.create_object("Headlights", car);
         GameObject& light = engine.create_object("HeadlightLight", &beams);
-        light.transform().set_local_position({0.0f, 0.7f, 6.0f});
-        light.add_component<PointLight>(Vec3(1.0f, 0.95f, 0.85f), 1.8f, 12.0f);
+        light.transform().set_local_position({0.0f, 1.2f, 8.0f});
+        light.add_component<PointLight>(Vec3(1.0f, 0.95f, 0.85f), 1.5f, 10.0f);
         Material wash = Material::colored(rgb_hex(0xfff3d6, 0.12f));
         wash.lit = false;
         wash.specular = 0.0f;
