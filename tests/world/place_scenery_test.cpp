@@ -8,15 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "cameras/high_view_fit.h"
 #include "engine/core/engine.h"
+#include "engine/core/math.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/point_light.h"
 #include "engine/render/sun_light.h"
 #include "levels/level_file.h"
 #include "world/layout_builder.h"
 #include "world/places/place_scenery.h"
+#include "world/places/scenery_cutaway.h"
 
 namespace kb {
 namespace {
@@ -197,6 +201,105 @@ TEST(PlaceScenery, TheGarageCeilingNeverHidesTheCarOrTheBay) {
                 }
             }
         }
+    }
+}
+
+TEST(PlaceScenery, TallSceneryGivesWayToTheViewOfTheCarAndTheBay) {
+    // The first level of each place, the car at points of its route, the camera high behind
+    // it and low in front (as the chase views stand), and the finish camera.
+    int hidden_anywhere = 0;
+    for (const int level : {1, 11, 21, 31, 41}) {
+        const LevelLayout layout = load_level_file(level_file_path(level), level);
+        Engine engine;
+        engine.add_system<PhysicsWorld>(engine);
+        GameObject& car = engine.create_object("Car");
+        car.set_tag("Player");
+        GameObject& eye = engine.create_object("Eye");
+        eye.add_component<Camera>();
+        built_layout(engine, level, layout, {&car}, true);
+        const auto* cutaway = engine.find_all<SceneryCutaway>().at(0);
+        ASSERT_GT(cutaway->pieces.size(), 5u) << "level " << level;
+        std::vector<std::pair<Vec3, Vec3>> views;  // camera, car
+        Vec3 last = layout.start_position;
+        for (const RoutePoint& point : layout.route) {
+            const Vec3 along = point.position - last;
+            if (glm::length(along) > 0.5f) {
+                const Vec3 back = glm::normalize(Vec3(along.x, 0, along.z));
+                for (const Vec2& view : {Vec2(10, 5), Vec2(14, 9), Vec2(20, 25), Vec2(30, 40)}) {
+                    views.emplace_back(point.position - back * view.x + Vec3(0, view.y, 0),
+                                       point.position);
+                }
+            }
+            last = point.position;
+        }
+        views.emplace_back(layout.finish_camera, layout.start_position);
+        // The high view the driving screen fits to the level at the start: far enough back
+        // to show the bay, which can put it over the scenery behind the lot.
+        std::vector<Vec3> corners;
+        const Quat bay_turn = quat_from_euler({0.0f, layout.finish.zone.yaw, 0.0f});
+        for (float x : {-0.5f, 0.5f}) {
+            for (float z : {-0.5f, 0.5f}) {
+                corners.push_back(layout.finish.zone.position +
+                                  bay_turn * Vec3(x * layout.finish.zone.size.x, 0.0f,
+                                                  z * layout.finish.zone.size.z));
+            }
+        }
+        const float heading = layout.start_rotation.y;
+        const HighView high =
+            fit_high_view(layout.start_position, heading, corners, 60.0f, 16.0f / 9.0f, {12, 14});
+        const Vec3 forward = quat_from_euler({0.0f, heading, 0.0f}) * Vec3(0, 0, 1);
+        views.emplace_back(layout.start_position - forward * static_cast<float>(high.distance) +
+                               Vec3(0, static_cast<float>(high.height), 0),
+                           layout.start_position);
+        // And farther and higher views from behind the start, over the scenery there.
+        for (const float back : {20.0f, 30.0f, 40.0f, 50.0f}) {
+            for (const float up : {15.0f, 25.0f, 35.0f}) {
+                views.emplace_back(layout.start_position - forward * back + Vec3(0, up, 0),
+                                   layout.start_position);
+            }
+        }
+        int shown = 0;
+        int ever_hidden = 0;
+        for (const auto& [camera, at] : views) {
+            eye.transform().set_position(camera);
+            car.transform().set_position(at);
+            engine.step(1.0f / 60.0f);
+            shown = 0;
+            for (const SceneryCutaway::Piece& piece : cutaway->pieces) {
+                if (!piece.object->active_self()) {
+                    continue;
+                }
+                ++shown;
+                for (const Vec3& target : {at + Vec3(0, 0.3f, 0), at + Vec3(0, 1.5f, 0),
+                                           layout.finish.zone.position + Vec3(0, 0.3f, 0)}) {
+                    EXPECT_FALSE(SceneryCutaway::crosses(camera, target, piece.lo, piece.hi))
+                        << "level " << level << ": " << piece.object->name() << " hides "
+                        << target.x << ", " << target.z << " from " << camera.x << ", " << camera.y
+                        << ", " << camera.z;
+                }
+            }
+            // Only what is in the way goes: most of the place stays.
+            EXPECT_GT(shown, static_cast<int>(cutaway->pieces.size()) / 2) << "level " << level;
+            ever_hidden += static_cast<int>(cutaway->pieces.size()) - shown;
+        }
+        hidden_anywhere += ever_hidden;
+    }
+    EXPECT_GT(hidden_anywhere, 0) << "some view had scenery in its way, and it gave way";
+}
+
+TEST(PlaceScenery, ASegmentCrossesABoxOnlyWhereItPassesThroughIt) {
+    const Vec3 lo{0, 0, 0};
+    const Vec3 hi{2, 3, 2};
+    struct Case {
+        Vec3 a, b;
+        bool crosses;
+    };
+    for (const Case& c : {Case{{-1, 1, 1}, {3, 1, 1}, true}, Case{{-1, 4, 1}, {3, 4, 1}, false},
+                          Case{{-5, 1, 1}, {-1, 1, 1}, false}, Case{{1, 10, 1}, {1, 2, 1}, true},
+                          Case{{-1, 5, -1}, {3, 5, 3}, false}, Case{{1, 1, 1}, {1, 1, 1}, true},
+                          Case{{-3, 6, 1}, {3, 0.5f, 1}, true}}) {
+        EXPECT_EQ(SceneryCutaway::crosses(c.a, c.b, lo, hi), c.crosses)
+            << c.a.x << "," << c.a.y << " to " << c.b.x << "," << c.b.y;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/point_light.h"
 #include "world/places/place_light.h"
+#include "world/places/scenery_cutaway.h"
 #include "world/props.h"
 
 namespace kb {
@@ -85,13 +86,20 @@ class Scenery {
     GameObject& part(const std::shared_ptr<const Mesh>& mesh, const Material& material,
                      const Vec3& position, const Vec3& size, float yaw = 0.0f, float pitch = 0.0f,
                      bool shadows = true) {
-        GameObject& o = add_part(engine_, root_, "Part" + std::to_string(++count_), mesh, material,
-                                 position, size);
+        GameObject& o = add_part(engine_, group_ != nullptr ? *group_ : root_,
+                                 "Part" + std::to_string(++count_), mesh, material, position, size);
         o.transform().set_local_rotation(quat_from_euler({0.0f, yaw, 0.0f}) *
                                          quat_from_euler({pitch, 0.0f, 0.0f}));
         o.get_component<MeshRenderer>()->cast_shadows = shadows;
         return o;
     }
+
+    // The parts made between these two go under one object, which the view's cutaway hides
+    // whole: a building with its windows, a stack of containers, a lamp post.
+    void open_group(const char* name) {
+        group_ = &engine_.create_object(name + std::to_string(++count_), &root_);
+    }
+    void close_group() { group_ = nullptr; }
 
     // A box standing on the ground (its position is its bottom's middle) on a side.
     GameObject& block(const Side& s, float along, float out, float up, const Vec3& size,
@@ -111,6 +119,7 @@ class Scenery {
     // night its light and a pool of it on the ground.
     void lamp(const Side& s, float along, float out, float height) {
         const Material metal = matte_material(0x4f555c);
+        open_group("Lamp");
         part(Mesh::cylinder(), metal, at(s, along, out, 0.3f), {0.34f, 0.6f, 0.34f}, s.yaw);
         part(Mesh::cylinder(), metal, at(s, along, out, 0.5f * height), {0.16f, height, 0.16f},
              s.yaw);
@@ -121,6 +130,7 @@ class Scenery {
         const Vec3 lens = at(s, along, out - 1.15f, height - 0.12f);
         part(Mesh::box(), glow_material(0xfff2c4, {0.95f, 0.85f, 0.55f}), lens,
              {0.36f, 0.05f, 0.5f}, s.yaw, 0.0f, false);
+        close_group();
         if (night_) {
             light_pool(lens, height);
         }
@@ -149,6 +159,7 @@ class Scenery {
     // parapet.
     void building(const Side& s, float along, float out, const Vec3& size, unsigned colour,
                   bool shop) {
+        open_group("Building");
         block(s, along, out + 0.5f * size.z, 0.0f, size, matte_material(colour));
         block(s, along, out + 0.5f * size.z, size.y, {size.x + 0.3f, 0.45f, size.z + 0.3f},
               matte_material(0x6d6a66));
@@ -173,6 +184,7 @@ class Scenery {
         } else {
             block(s, along, front, 0.0f, {1.1f, 2.2f, 0.1f}, matte_material(0x5a3b28), false);
         }
+        close_group();
     }
 
     // A number painted on the ground, in bars, read from the lot: `along` and `out` its
@@ -217,6 +229,7 @@ class Scenery {
     bool night_;
     Dice dice_;
     int count_ = 0;
+    GameObject* group_ = nullptr;
 };
 
 // Four flat pieces of ground round the lot, from `inner` to `outer` beyond its edges, that do
@@ -245,6 +258,7 @@ void build_car_park(Scenery& s) {
                 s.lamp(side, a, 2.2f, 6.0f);
                 const float t = a + 7.0f;
                 if (t < side.half - 1.0f) {
+                    s.open_group("Tree");
                     s.block(side, t, 4.2f, 0.0f, {1.8f, 0.55f, 1.8f}, matte_material(0xa0563d));
                     s.block(side, t, 4.2f, 0.55f, {1.5f, 0.05f, 1.5f}, matte_material(0x4a3524),
                             false);
@@ -256,11 +270,13 @@ void build_car_park(Scenery& s) {
                            {2.6f, 2.6f, 2.6f});
                     s.part(Mesh::cone(), leaves, Scenery::at(side, t, 4.2f, 4.2f),
                            {1.9f, 2.0f, 1.9f});
+                    s.close_group();
                 }
             }
             // A trolley shelter with a row of trolleys, part-way along.
             const float at = side.outward.x > 0.0f ? -0.3f * side.half : 0.3f * side.half;
             const Material frame = matte_material(0x2f6f4f);
+            s.open_group("Shelter");
             for (float dx : {-2.4f, 2.4f}) {
                 for (float dz : {7.0f, 9.0f}) {
                     s.block(side, at + dx, dz, 0.0f, {0.1f, 2.3f, 0.1f}, frame);
@@ -274,6 +290,7 @@ void build_car_park(Scenery& s) {
                 s.block(side, x, 8.0f, 0.15f, {0.55f, 0.75f, 1.0f}, shiny_material(0xb9bec4, 0.6f));
                 s.block(side, x, 7.45f, 0.9f, {0.6f, 0.06f, 0.06f}, matte_material(0xd23a2a));
             }
+            s.close_group();
         }
     }
     // The shop across the far end: a long, low building with a glass front, a canopy over
@@ -281,6 +298,7 @@ void build_car_park(Scenery& s) {
     const Side far = s.sides()[0];
     const float width = 2.0f * far.half + 16.0f;
     s.block(far, 0.0f, 14.0f, 0.0f, {width, 0.15f, 4.0f}, matte_material(0xc4c0b7), false);
+    s.open_group("Shop");
     s.block(far, 0.0f, 21.0f, 0.0f, {width, 7.0f, 10.0f}, matte_material(0xe6dccb));
     s.block(far, 0.0f, 15.95f, 0.2f, {0.8f * width, 3.0f, 0.1f}, shiny_material(0x2c3e50, 0.6f),
             false);
@@ -290,6 +308,7 @@ void build_car_park(Scenery& s) {
         const float x = -0.18f * width + 0.06f * width * static_cast<float>(i);
         s.block(far, x, 15.9f, 4.9f, {0.035f * width, 1.0f, 0.1f}, matte_material(0xfdfbf5), false);
     }
+    s.close_group();
     // Bays painted outside the walls, to the sides of the shop.
     for (const Side& side : s.sides()) {
         if (side.outward.z == 0.0f) {
@@ -353,9 +372,11 @@ void build_garage(Scenery& s) {
     for (const Side& side : s.sides()) {
         // Pillars outside the lot's walls, banded yellow and black at their feet.
         for (float a = -side.half; a <= side.half + 0.1f; a += 8.0f) {
+            s.open_group("Pillar");
             s.block(side, a, 2.6f, 0.0f, {0.7f, kGarageCeilingHeight, 0.7f}, concrete);
             s.block(side, a, 2.6f, 0.0f, {0.74f, 0.5f, 0.74f}, yellow, false);
             s.block(side, a, 2.6f, 0.5f, {0.74f, 0.25f, 0.74f}, black, false);
+            s.close_group();
         }
         // The outer wall with its openings, and the edge of the deck above.
         for (float a = -side.half - kDeck + 3.0f; a <= side.half + kDeck; a += 6.0f) {
@@ -429,6 +450,7 @@ void build_harbour(Scenery& s) {
         for (float row : {6.0f, 8.6f}) {
             for (float a = -side.half - 4.0f; a + 6.1f <= side.half + 10.0f; a += 6.4f) {
                 const int stack = 1 + s.dice().pick(3);
+                s.open_group("Stack");
                 for (int level = 0; level < stack; ++level) {
                     const unsigned colour = boxes[s.dice().pick(8)];
                     const float up = 2.6f * static_cast<float>(level);
@@ -440,6 +462,7 @@ void build_harbour(Scenery& s) {
                     s.block(side, a + 3.05f, row - 0.01f, up + 0.15f, {5.6f, 2.28f, 0.05f}, rib,
                             false);
                 }
+                s.close_group();
             }
         }
     }
@@ -455,15 +478,18 @@ void build_harbour(Scenery& s) {
     }
     Material water = shiny_material(0x2f5e73, 0.8f);
     s.paint(far, 0.0f, 15.6f + 150.0f, {800.0f, 300.0f}, water, 0.015f);
+    s.open_group("Ship");
     s.block(far, 10.0f, 46.0f, -2.0f, {120.0f, 9.0f, 20.0f}, matte_material(0x2d3440));
     s.block(far, 10.0f, 46.0f, 6.9f, {121.0f, 0.3f, 20.5f}, matte_material(0xb23a2e));
     s.block(far, 50.0f, 46.0f, 7.0f, {18.0f, 10.0f, 16.0f}, matte_material(0xeeeae0));
+    s.close_group();
     // Cranes on the skyline along the quay: four legs, a beam across them and a boom reaching
     // out over the water.
     const unsigned cranes[] = {0xc8372d, 0x2f6fb0, 0xd9a326};
     for (int i = 0; i < 3; ++i) {
         const float a = -far.half + 10.0f + static_cast<float>(i) * (far.half - 5.0f);
         const Material paint = matte_material(cranes[i]);
+        s.open_group("Crane");
         for (float dx : {-6.0f, 6.0f}) {
             for (float dz : {18.0f, 28.0f}) {
                 s.block(far, a + dx, dz, 0.0f, {0.9f, 26.0f, 0.9f}, paint);
@@ -473,9 +499,11 @@ void build_harbour(Scenery& s) {
         s.block(far, a, 23.0f, 26.0f, {13.0f, 1.4f, 1.4f}, paint);
         s.block(far, a, 45.0f, 27.0f, {2.0f, 1.4f, 62.0f}, paint);
         s.block(far, a, 21.0f, 27.4f, {4.0f, 3.0f, 5.0f}, matte_material(0xe9e6de));
+        s.close_group();
     }
     // A shed behind the start, and floodlights on tall masts at its corners.
     const Side near = s.sides()[1];
+    s.open_group("Shed");
     s.block(near, 0.0f, 24.0f, 0.0f, {2.0f * near.half + 10.0f, 9.0f, 18.0f},
             matte_material(0x7f8b91));
     s.block(near, 0.0f, 24.0f, 9.0f, {2.0f * near.half + 11.0f, 0.6f, 18.5f},
@@ -483,6 +511,7 @@ void build_harbour(Scenery& s) {
     for (float a = -near.half; a <= near.half; a += 12.0f) {
         s.block(near, a, 14.96f, 0.0f, {4.0f, 4.5f, 0.1f}, matte_material(0x4a5459), false);
     }
+    s.close_group();
 }
 
 // Light pools under the layout's own lamp posts, at night: their lenses are where the lamp's
@@ -612,6 +641,13 @@ GameObject& build_place_scenery(Engine& engine, GameObject& parent, Place place,
             light_layout_lamps(s, lot, *layout);
         }
         light.switched = add_headlights(engine, cars);
+    }
+    // Tall scenery gives way to the view of the car and the bay.
+    auto& cutaway = root.add_component<SceneryCutaway>();
+    cutaway.pieces = SceneryCutaway::tall_pieces(root, 1.6f);
+    if (layout != nullptr) {
+        cutaway.has_bay = true;
+        cutaway.bay = layout->finish.zone.position + Vec3(0.0f, 0.3f, 0.0f);
     }
     root.set_active(true);
     return root;
