@@ -3,7 +3,8 @@
 // its shop, a city street, a covered garage, a harbour yard and the city at night. Scenery is
 // only drawn: it has no colliders, so nothing in it can touch the car, and it stands outside
 // the lot's walls (the garage's ceiling and its strip lights over the lot face down only, so
-// a camera above them never sees them).
+// a camera above them never sees them). Tall pieces give way to the view of the car and the
+// bay (SceneryCutaway).
 #include <vector>
 
 #include "engine/core/ref.h"
