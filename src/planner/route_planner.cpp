@@ -548,6 +548,9 @@ void PlanJob::State::next_attempt() {
     steps = 0;
     ++attempt;
     phase = Phase::AttemptSetup;
+    if (attempt >= settings.attempts.size()) {
+        give_up();  // in the same piece of work, so a job in progress is always on a try
+    }
 }
 
 void PlanJob::State::expand() {
