@@ -25,6 +25,14 @@ constexpr double kHeuristicWeight = 1.4;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr float kStopShort = 0.25f;  // m: the autopilot halts about this far before a stop
 constexpr double kSteers[] = {-1.0, -0.5, 0.0, 0.5, 1.0};
+// How much of a node's joins to the bay one piece of work takes: the curve paths to this many
+// ways in, or the checks of this many of them along the ground.
+constexpr int kJoinTargetsAPiece = 4;
+constexpr int kJoinChecksAPiece = 4;
+// Cells of the search grid filled a piece of work (1 MB).
+constexpr std::size_t kClearAPiece = std::size_t{1} << 18;
+// Points of a found path measured against every obstacle a piece of work.
+constexpr int kGapPointsAPiece = 40;
 
 // A move of the search: `distance` metres (negative in reverse) with the wheel at `steer`
 // (-1 full one way, 1 full the other, 0 straight).
@@ -153,8 +161,20 @@ class Search {
           bay_(bay_center) {
         columns_ = static_cast<int>(std::ceil(map.columns() * map.cell() / kSearchCell)) + 1;
         rows_ = static_cast<int>(std::ceil(map.rows() * map.cell() / kSearchCell)) + 1;
-        best_.assign(static_cast<std::size_t>(columns_) * rows_ * kHeadings,
-                     std::numeric_limits<float>::infinity());
+        cells_ = static_cast<std::size_t>(columns_) * rows_ * kHeadings;
+        // Left unfilled here: a lot of the largest size has megabytes of cells, and they are
+        // filled a piece at a time by clear_some() before the search reads any.
+        best_.reset(new float[cells_]);
+    }
+
+    // Fills the next piece of the grid of least costs with "none found yet"; true once the
+    // whole grid is.
+    bool clear_some() {
+        const std::size_t end = std::min(cells_, cleared_ + kClearAPiece);
+        std::fill(best_.get() + cleared_, best_.get() + end,
+                  std::numeric_limits<float>::infinity());
+        cleared_ = end;
+        return cleared_ == cells_;
     }
 
     // How costly it is to drive a stretch near obstacles, per metre: nothing with room to
@@ -248,7 +268,9 @@ class Search {
     Pose bay_;
     int columns_ = 0;
     int rows_ = 0;
-    std::vector<float> best_;  // the least cost found to each cell of the search
+    std::size_t cells_ = 0;
+    std::size_t cleared_ = 0;
+    std::unique_ptr<float[]> best_;  // the least cost found to each cell of the search
 };
 
 // The cost of joining the bay by a curve path, after `last` (the move before it).
@@ -362,6 +384,7 @@ struct PlanJob::State {
         AttemptSetup,  // the next try's search grid and ways into the bay
         Distances,     // the try's distances to the bay round the obstacles
         Search,        // the try's search, one node at a time
+        Result,        // the way found, made into a path and a route
         Done,
     };
 
@@ -374,6 +397,7 @@ struct PlanJob::State {
     void expand();
     void next_attempt();
     void assemble(int found_node, const CurvePath& tail);
+    void measure_gaps();
     void give_up();
     void finish();
     double to_bay(const Pose& p) const {
@@ -403,6 +427,25 @@ struct PlanJob::State {
     using Item = std::pair<double, int>;
     std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
     int steps = 0;
+
+    // The node being expanded, over as many pieces of work as its joins to the bay take: the
+    // curve paths to each way into the bay, a few ways a piece, then their checks along the
+    // ground, a few a piece, cheapest first, then the moves on from it.
+    enum class Expansion { Pick, Joins, Checks, Moves };
+    struct Tail {
+        double cost;
+        CurvePath path;
+        const Target* target;
+    };
+    void pick();
+    void find_joins();
+    void check_joins();
+    void grow();
+    Expansion sub = Expansion::Pick;
+    int node_at = -1;
+    Node node;
+    std::vector<Tail> tails;
+    std::size_t next = 0;
 };
 
 void PlanJob::State::unit() {
@@ -414,12 +457,16 @@ void PlanJob::State::unit() {
             set_up_attempt();
             return;
         case Phase::Distances:
-            if (ground->advance()) {
+            // The search grid is filled first, then the distances worked out, a piece a time.
+            if (search->clear_some() && ground->advance()) {
                 start_search();
             }
             return;
         case Phase::Search:
             expand();
+            return;
+        case Phase::Result:
+            measure_gaps();
             return;
         case Phase::Done:
             return;
@@ -528,8 +575,14 @@ void PlanJob::State::start_search() {
         return;
     }
     reachable_somewhere = true;
+    // Room for every node the search can make (up to ten from each it expands), set aside
+    // now so that no piece of work copies them all to grow; pages are only taken as used.
+    const std::size_t most = 1 + 10 * static_cast<std::size_t>(std::max(0, settings.max_steps));
     nodes.clear();
-    open = {};
+    nodes.reserve(most);
+    std::vector<Item> room;
+    room.reserve(most);
+    open = decltype(open)(std::greater<>{}, std::move(room));
     nodes.push_back({start, 0.0, -1, Move{}});
     open.push({kHeuristicWeight * to_bay(start), 0});
     if (const int k = search->key(start); k >= 0) {
@@ -545,6 +598,8 @@ void PlanJob::State::next_attempt() {
     nodes = {};
     open = {};
     open_targets.clear();
+    tails.clear();
+    sub = Expansion::Pick;
     steps = 0;
     ++attempt;
     phase = Phase::AttemptSetup;
@@ -554,6 +609,23 @@ void PlanJob::State::next_attempt() {
 }
 
 void PlanJob::State::expand() {
+    switch (sub) {
+        case Expansion::Pick:
+            pick();
+            return;
+        case Expansion::Joins:
+            find_joins();
+            return;
+        case Expansion::Checks:
+            check_joins();
+            return;
+        case Expansion::Moves:
+            grow();
+            return;
+    }
+}
+
+void PlanJob::State::pick() {
     // Entries that a cheaper way to the same cell has overtaken are passed over: they are no
     // node of the search.
     while (!open.empty()) {
@@ -570,47 +642,65 @@ void PlanJob::State::expand() {
         next_attempt();
         return;
     }
-    const double radius = settings.attempts[attempt].turn_radius;
-    const int at = open.top().second;
+    node_at = open.top().second;
     open.pop();
-    const Node node = nodes[at];
+    node = nodes[node_at];
     ++steps;
     const double to_go = to_bay(node.pose);
     // Near the bay, try to join it with a curve path.
     if (to_go < 8.0 || (to_go < 20.0 && steps % 4 == 0)) {
-        struct Tail {
-            double cost;
-            CurvePath path;
-            const Target* target;
-        };
-        std::vector<Tail> tails;
-        for (const Target& t : open_targets) {
-            std::vector<CurvePath> paths = curve_paths(node.pose, t.before, radius);
-            for (std::size_t p = 0; p < paths.size() && p < 4; ++p) {
-                double cost = tail_cost(paths[p], node.move) + t.extra +
-                              std::fabs(t.straight) * (t.straight < 0.0 ? kReverseFactor : 1.0);
-                const double last = paths[p].segments.empty() ? node.move.distance
-                                                              : paths[p].segments.back().length;
-                if (t.straight != 0.0 && last != 0.0 && (last < 0.0) != (t.straight < 0.0)) {
-                    cost += kGearChangeCost;
-                }
-                tails.push_back({cost, std::move(paths[p]), &t});
+        tails.clear();
+        next = 0;
+        sub = Expansion::Joins;
+        return;
+    }
+    grow();  // a node with no joins to try is one piece of work
+}
+
+void PlanJob::State::find_joins() {
+    const double radius = settings.attempts[attempt].turn_radius;
+    for (int n = 0; n < kJoinTargetsAPiece && next < open_targets.size(); ++n, ++next) {
+        const Target& t = open_targets[next];
+        std::vector<CurvePath> paths = curve_paths(node.pose, t.before, radius);
+        for (std::size_t p = 0; p < paths.size() && p < 4; ++p) {
+            double cost = tail_cost(paths[p], node.move) + t.extra +
+                          std::fabs(t.straight) * (t.straight < 0.0 ? kReverseFactor : 1.0);
+            const double last =
+                paths[p].segments.empty() ? node.move.distance : paths[p].segments.back().length;
+            if (t.straight != 0.0 && last != 0.0 && (last < 0.0) != (t.straight < 0.0)) {
+                cost += kGearChangeCost;
             }
-        }
-        std::stable_sort(tails.begin(), tails.end(),
-                         [](const Tail& a, const Tail& b) { return a.cost < b.cost; });
-        for (Tail& t : tails) {
-            if (search->path_free(node.pose, t.path)) {
-                CurvePath tail = std::move(t.path);
-                if (t.target->straight != 0.0) {
-                    tail.segments.push_back({Turn::Straight, t.target->straight});
-                }
-                result.steps += steps;
-                assemble(at, tail);
-                return;
-            }
+            tails.push_back({cost, std::move(paths[p]), &t});
         }
     }
+    if (next == open_targets.size()) {
+        std::stable_sort(tails.begin(), tails.end(),
+                         [](const Tail& a, const Tail& b) { return a.cost < b.cost; });
+        next = 0;
+        sub = Expansion::Checks;
+    }
+}
+
+void PlanJob::State::check_joins() {
+    for (int n = 0; n < kJoinChecksAPiece && next < tails.size(); ++n, ++next) {
+        Tail& t = tails[next];
+        if (search->path_free(node.pose, t.path)) {
+            CurvePath tail = std::move(t.path);
+            if (t.target->straight != 0.0) {
+                tail.segments.push_back({Turn::Straight, t.target->straight});
+            }
+            result.steps += steps;
+            assemble(node_at, tail);
+            return;
+        }
+    }
+    if (next == tails.size()) {
+        tails.clear();
+        sub = Expansion::Moves;
+    }
+}
+
+void PlanJob::State::grow() {
     for (const double direction : {1.0, -1.0}) {
         for (const double steer : kSteers) {
             const Move move{steer, direction * settings.step};
@@ -638,10 +728,11 @@ void PlanJob::State::expand() {
                 continue;
             }
             search->best_[k] = static_cast<float>(g);
-            nodes.push_back({to, g, at, move});
+            nodes.push_back({to, g, node_at, move});
             open.push({g + kHeuristicWeight * h, static_cast<int>(nodes.size()) - 1});
         }
     }
+    sub = Expansion::Pick;
 }
 
 void PlanJob::State::assemble(int found_node, const CurvePath& tail) {
@@ -675,22 +766,37 @@ void PlanJob::State::assemble(int found_node, const CurvePath& tail) {
     result.turn_radius = radius;
     result.margin = settings.attempts[attempt].margin;
     result.closest = kInfinity;
-    for (std::size_t i = 0; i < result.path.size(); ++i) {
+    for (std::size_t i = 1; i < result.path.size(); ++i) {
         const PathPoint& p = result.path[i];
-        result.closest = std::min(result.closest, map->gap(p.pose));
-        if (i > 0) {
-            result.length +=
-                glm::length(center_of(car, p.pose) - center_of(car, result.path[i - 1].pose));
-            if (p.reverse != result.path[i - 1].reverse) {
-                ++result.gear_changes;
-            }
+        result.length +=
+            glm::length(center_of(car, p.pose) - center_of(car, result.path[i - 1].pose));
+        if (p.reverse != result.path[i - 1].reverse) {
+            ++result.gear_changes;
         }
     }
     if (result.path.front().reverse) {
         ++result.gear_changes;  // the car starts in forward gear
     }
-    result.route = route_of(result.path, *map, settings);
-    finish();
+    // The search's grids are done with; the gaps along the path are measured next.
+    search.reset();
+    ground.reset();
+    nodes = {};
+    open = {};
+    tails = {};
+    next = 0;
+    phase = Phase::Result;
+}
+
+// The least gap along the path, a stretch of it a piece of work (each point is measured to
+// every obstacle), then the route the autopilot follows.
+void PlanJob::State::measure_gaps() {
+    for (int n = 0; n < kGapPointsAPiece && next < result.path.size(); ++n, ++next) {
+        result.closest = std::min(result.closest, map->gap(result.path[next].pose));
+    }
+    if (next == result.path.size()) {
+        result.route = route_of(result.path, *map, settings);
+        finish();
+    }
 }
 
 void PlanJob::State::give_up() {
@@ -712,6 +818,7 @@ void PlanJob::State::finish() {
     nodes = {};
     open = {};
     open_targets = {};
+    tails = {};
     targets = {};
     goals = {};
     map.reset();

@@ -68,6 +68,10 @@ struct PlanResult {
     int steps = 0;             // nodes expanded, over every margin tried
 };
 
+// The time a frame gives a plan being made. A slice stops at the first piece of work that ends
+// past it, and no piece takes more than a millisecond or two, so a slice keeps within 8 ms.
+inline constexpr std::chrono::microseconds kFramePlanBudget{6000};
+
 // A plan being made: started with a layout, worked on by step() or work_for() until done(),
 // then its result() read. Every call does a bounded piece of work: a few rows of a grid or one
 // node of the search each count as one unit of it, none more than a few milliseconds.
