@@ -113,7 +113,7 @@ kb::LevelLayout large_lot_no_way() {
     l.pieces.push_back(piece(PieceKind::Wall, {17.6f, 0, 32.55f}, {15.8f, 1, 0.3f}));
     l.pieces.push_back(piece(PieceKind::Wall, {16.4f, 0, 29.85f}, {12.8f, 1, 0.3f}));
     l.pieces.push_back(piece(PieceKind::Wall, {9.85f, 0, 31.2f}, {0.3f, 1, 3.0f}));
-    l.finish.zone = {{13, 0, 31.2f}, {2.2f, 2, 5.6f}, 90};
+    l.finish.zone = {{13, 0, 31.2f}, {2.2f, 2, 5.6f}, -90};
     return l;
 }
 
