@@ -592,10 +592,16 @@ void EditorScreen::start_planning(std::size_t first_attempt) {
 
 std::string EditorScreen::progress_line() const {
     char line[128];
-    std::snprintf(line, sizeof line,
-                  "Planning\u2026 try %zu of %zu, %d steps searched. Back stops it.",
-                  std::min(planning_->attempt(), planning_->attempts() - 1) + 1,
-                  planning_->attempts(), planning_->attempt_steps());
+    const std::size_t tries = planning_->attempts();
+    const std::size_t on = std::min(planning_->attempt() + 1, tries);
+    if (planning_->attempt_steps() > 0) {
+        std::snprintf(line, sizeof line,
+                      "Planning\u2026 try %zu of %zu, %d steps searched. Back stops it.", on, tries,
+                      planning_->attempt_steps());
+    } else {
+        std::snprintf(line, sizeof line, "Planning\u2026 try %zu of %zu. Back stops it.", on,
+                      tries);
+    }
     return planning_why_.empty() ? std::string(line) : planning_why_ + " " + line;
 }
 

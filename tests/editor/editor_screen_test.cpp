@@ -89,7 +89,7 @@ TEST_F(ProveInSlices, PlanningShowsItsTryBlocksEditingAndBackStopsIt) {
     }
     ASSERT_TRUE(screen.planning()) << status();
     EXPECT_EQ(status().rfind("Planning\u2026 try ", 0), 0u) << status();
-    EXPECT_NE(status().find(" of 8, "), std::string::npos) << status();
+    EXPECT_NE(status().find(" of 8"), std::string::npos) << status();
 
     // Nothing changes the layout while it is planned.
     screen.Pick(0);
