@@ -90,6 +90,11 @@ EditorScreen::Prover& EditorScreen::prover() {
     return p;
 }
 
+LevelFileWriter& EditorScreen::level_writer() {
+    static LevelFileWriter write = write_level_file_bytes;
+    return write;
+}
+
 std::optional<std::size_t>& EditorScreen::plan_again_from() {
     static std::optional<std::size_t> attempt;
     return attempt;
@@ -300,6 +305,7 @@ void EditorScreen::update() {
             twisting_ = false;
         }
     }
+    save_again_when_due();
     if (selected_ && *selected_ >= editor_->layout().pieces.size()) {
         selected_.reset();
     }
@@ -670,13 +676,34 @@ void EditorScreen::Save() {
     if (busy()) {
         return;
     }
+    resave_revision_.reset();
     if (!engine().has_store() || engine().store().file().empty()) {
         say("Not saved: this run keeps no saved progress.");
         return;
     }
-    const OwnLevelSave saved =
-        save_own_level(own_levels_dir(engine().store().file().parent_path()), editor_->layout());
+    const OwnLevelSave saved = save_own_level(own_levels_dir(engine().store().file().parent_path()),
+                                              editor_->layout(), level_writer());
+    if (saved.disk_refused) {
+        resave_revision_ = editor_->revision();
+        resave_in_ = kResaveSeconds;
+        say(saved.message + " Saving again every 2 s.");
+        return;
+    }
     say(saved.message);
+}
+
+void EditorScreen::save_again_when_due() {
+    if (!resave_revision_) {
+        return;
+    }
+    if (*resave_revision_ != editor_->revision()) {
+        resave_revision_.reset();  // a changed layout is saved when the player asks again
+        return;
+    }
+    resave_in_ -= engine().time().unscaled_delta_time();
+    if (resave_in_ <= 0.0f) {
+        Save();
+    }
 }
 
 void EditorScreen::Back() {

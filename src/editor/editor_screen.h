@@ -10,12 +10,15 @@
 // "Prove" plans a route a few milliseconds a frame, the screen saying which try it is on;
 // while it plans the layout cannot be changed, and Back or Escape stops it. A route found is
 // then driven by the autopilot in the gameplay scene, and the editor opens again after.
+// A save a full or read-only disk refuses is tried again every couple of seconds until it
+// goes through or the layout is changed.
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "editor/level_editor.h"
+#include "editor/own_levels.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 #include "engine/ui/pointer_handler.h"
@@ -57,6 +60,10 @@ class EditorScreen : public Component, public PointerHandler {
     // The planner's try to plan the working layout from when the editor opens next: set when
     // a proving drive did not park, so planning goes on with more careful settings.
     static std::optional<std::size_t>& plan_again_from();
+    // What writes the layout's file on "Save" (tests hand in one that fails as a full disk).
+    static LevelFileWriter& level_writer();
+    // A save the disk refused is tried again this often while the layout stays as it was.
+    static constexpr float kResaveSeconds = 2.0f;
 
     Ref<GameObject> board;  // the element the plan is drawn in
     Ref<Text> status;
@@ -128,7 +135,11 @@ class EditorScreen : public Component, public PointerHandler {
     bool proving_ = false;  // a found route is being driven
     std::unique_ptr<plan::PlanJob> planning_;
     std::string planning_why_;  // why it plans (again), shown before its progress
-    float scale_ = 1.0f;        // reference units a metre
+    // A save the disk refused, waiting to be tried again: the revision it was of.
+    std::optional<unsigned> resave_revision_;
+    float resave_in_ = 0.0f;
+    void save_again_when_due();
+    float scale_ = 1.0f;  // reference units a metre
 };
 
 }  // namespace kb

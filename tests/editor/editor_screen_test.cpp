@@ -1,8 +1,12 @@
 // The editor's "Prove": the route is planned a slice a frame on the game thread, the screen
 // says which try it is on, the layout cannot be changed meanwhile, Back stops it and leaves
 // the layout as it was; a found route goes to the proving drive exactly as the planner made
-// it in one go, and a drive that fails has the editor plan again with the next try.
+// it in one go, and a drive that fails has the editor plan again with the next try. A save
+// the disk refuses is tried again every couple of seconds while the layout stays the same.
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
 
 #include "editor/editor_screen.h"
 #include "engine/core/engine.h"
@@ -56,6 +60,7 @@ struct ProveInSlices : ::testing::Test {
         EditorScreen::working_layout().reset();
         EditorScreen::notice().clear();
         EditorScreen::plan_again_from().reset();
+        EditorScreen::level_writer() = write_level_file_bytes;
     }
     // The editor opened on `layout`, before its first frame.
     EditorScreen& open_editor(const LevelLayout& layout) {
@@ -188,6 +193,77 @@ TEST_F(ProveInSlices, TheRouteDrivenIsThePlannersOwnAndAFailedDriveTriesTheNextS
     EXPECT_EQ(EditorScreen::working_layout()->route.size(), parked.route.size());
     EXPECT_GT(EditorScreen::working_layout()->par_s, 20.0f);
     EXPECT_EQ(EditorScreen::notice().rfind("Proven: par ", 0), 0u) << EditorScreen::notice();
+}
+
+}  // namespace
+}  // namespace kb
+
+namespace kb {
+namespace {
+
+struct SaveAgain : ::testing::Test {
+    void SetUp() override {
+        dir = std::filesystem::path(KERBSIDE_TEST_OUTPUT_DIR) / "editor-save-again";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        engine.set_store(Store::open(dir / "progress.json"));
+        install_services(engine, ServiceOptions{true, true, {}, false});
+        register_scenes(engine);
+        EditorScreen::level_writer() = [this](const std::filesystem::path& f,
+                                              const std::string& bytes) {
+            ++writes;
+            return disk_full ? ENOSPC : write_level_file_bytes(f, bytes);
+        };
+    }
+    void TearDown() override {
+        EditorScreen::level_writer() = write_level_file_bytes;
+        EditorScreen::working_layout().reset();
+    }
+    void run_for(float seconds) {
+        for (float t = 0.0f; t < seconds; t += 1.0f / 60.0f) {
+            engine.step(1.0f / 60.0f);
+        }
+    }
+    std::string status() { return engine.find("Status")->get_component<Text>()->text(); }
+
+    std::filesystem::path dir;
+    Engine engine;
+    int writes = 0;
+    bool disk_full = true;
+};
+
+TEST_F(SaveAgain, ARefusedSaveIsTriedAgainUntilTheDiskTakesItOrTheLayoutChanges) {
+    EditorScreen::working_layout() = LevelEditor("lot-4").layout();
+    ASSERT_TRUE(engine.scenes().load_now(kEditorSceneIndex)) << engine.scenes().last_error();
+    engine.step(1.0f / 60.0f);
+    EditorScreen& screen = *engine.find("Board")->get_component<EditorScreen>();
+    const std::filesystem::path file = dir / "levels" / "lot-4.json";
+
+    screen.Save();
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(status(),
+              "Not saved: the disk is full. The layout stays open. Saving again every 2 s.");
+    run_for(1.0f);
+    EXPECT_EQ(writes, 1) << "not before its time";
+    run_for(1.2f);
+    EXPECT_EQ(writes, 2);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    // The disk has room again: the next try saves it, and then no more are made.
+    disk_full = false;
+    run_for(2.2f);
+    EXPECT_EQ(writes, 3);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(status(), "Saved as a draft: prove it to play it.");
+    run_for(4.5f);
+    EXPECT_EQ(writes, 3);
+
+    // A layout changed after a refused save waits for the player to save it again.
+    disk_full = true;
+    screen.Save();
+    EXPECT_EQ(writes, 4);
+    screen.Narrower();
+    run_for(4.5f);
+    EXPECT_EQ(writes, 4);
 }
 
 }  // namespace
