@@ -136,8 +136,9 @@ std::vector<SlicedCase> sliced_cases() {
 void BM_PlanInSlices(benchmark::State& state) {
     const SlicedCase c = sliced_cases()[static_cast<std::size_t>(state.range(0))];
     using Clock = std::chrono::steady_clock;
-    double worst_slice = 0.0;
-    double largest_piece = 0.0;
+    double worst_slice = 0.0;      // ms on the clock
+    double worst_slice_cpu = 0.0;  // ms of this thread's CPU: what a busy machine adds is not in it
+    double largest_piece = 0.0;    // ms of CPU
     double sliced_cpu = 0.0;
     double whole_cpu = 0.0;
     int slices = 0;
@@ -148,7 +149,9 @@ void BM_PlanInSlices(benchmark::State& state) {
         slices = 0;
         while (!job.done()) {
             const Clock::time_point t0 = Clock::now();
+            const double cpu0 = thread_cpu_seconds();
             job.work_for(kb::plan::kFramePlanBudget);
+            worst_slice_cpu = std::max(worst_slice_cpu, 1e3 * (thread_cpu_seconds() - cpu0));
             worst_slice = std::max(
                 worst_slice, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
             ++slices;
@@ -172,6 +175,7 @@ void BM_PlanInSlices(benchmark::State& state) {
     const double runs = static_cast<double>(state.iterations());
     state.SetLabel(c.name);
     state.counters["worst_slice_ms"] = worst_slice;
+    state.counters["worst_slice_cpu_ms"] = worst_slice_cpu;
     state.counters["largest_piece_ms"] = largest_piece;
     state.counters["sliced_cpu_s"] = sliced_cpu / runs;
     state.counters["whole_cpu_s"] = whole_cpu / runs;
@@ -203,6 +207,13 @@ int main(int argc, char** argv) {
         const std::string name = cases[i].name + (c.at("found") > 0.0 ? "" : " (no route)");
         kb::bench::table_row("plan in slices, longest slice, " + name, c.at("worst_slice_ms"), "ms",
                              "goal", 8.0, "at most 8 ms a frame");
+        kb::bench::table_row("plan in slices, longest slice in CPU, " + name,
+                             c.at("worst_slice_cpu_ms"), "ms", "goal", 8.0,
+                             "at most 8 ms a frame (a busy machine's waits left out)");
+        kb::bench::table_row("plan in slices, largest piece of work in CPU, " + name,
+                             c.at("largest_piece_ms"), "ms", "budget",
+                             static_cast<double>(kb::plan::kFramePlanBudget.count()) / 1000.0,
+                             "what a slice may run past its budget by");
         kb::bench::table_row("plan in slices, CPU, " + name, c.at("sliced_cpu_s"), "s", "one go",
                              c.at("whole_cpu_s"), "the same plan made in one call");
     }
