@@ -156,7 +156,7 @@ TEST_F(ProveInSlices, TheRouteDrivenIsThePlannersOwnAndAFailedDriveTriesTheNextS
     ASSERT_EQ(driven_plans.size(), 1u) << status();
     const plan::PlanResult whole = plan::plan_route(layout, plan::PlanSettings{});
     ASSERT_TRUE(whole.found);
-    const plan::PlanResult& sliced = driven_plans.front();
+    const plan::PlanResult sliced = driven_plans.front();
     EXPECT_EQ(sliced.steps, whole.steps);
     EXPECT_EQ(sliced.attempt, whole.attempt);
     ASSERT_EQ(sliced.route.size(), whole.route.size());
