@@ -77,7 +77,7 @@ inline constexpr std::chrono::microseconds kFramePlanBudget{6000};
 // node of the search each count as one unit of it, none more than a few milliseconds.
 class PlanJob {
   public:
-    PlanJob(const LevelLayout& layout, const PlanSettings& settings = {});
+    explicit PlanJob(const LevelLayout& layout, const PlanSettings& settings = {});
     ~PlanJob();
     PlanJob(const PlanJob&) = delete;
     PlanJob& operator=(const PlanJob&) = delete;
