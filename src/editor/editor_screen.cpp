@@ -315,7 +315,7 @@ void EditorScreen::update() {
 }
 
 void EditorScreen::on_pointer_down(const PointerEvent& event) {
-    if (busy()) {
+    if (planning()) {
         drag_ = Drag::None;
         return;
     }
@@ -383,7 +383,7 @@ void EditorScreen::on_pointer_down(const PointerEvent& event) {
 }
 
 void EditorScreen::on_drag(const PointerEvent& event) {
-    if (busy() || event.pointer_id != drag_pointer_) {
+    if (planning() || event.pointer_id != drag_pointer_) {
         return;
     }
     const Vec2 p = to_lot(event.position) + grab_offset_;
@@ -419,7 +419,7 @@ void EditorScreen::on_pointer_up(const PointerEvent& event) {
 }
 
 void EditorScreen::turn_selected(float degrees) {
-    if (busy()) {
+    if (planning()) {
         return;
     }
     bool ok = true;
@@ -446,7 +446,7 @@ void EditorScreen::turn_selected(float degrees) {
 }
 
 void EditorScreen::Pick(int stock) {
-    if (busy()) {
+    if (planning()) {
         return;
     }
     if (stock < 0 || static_cast<std::size_t>(stock) >= piece_stock().size()) {
@@ -459,7 +459,7 @@ void EditorScreen::Pick(int stock) {
 }
 
 void EditorScreen::PickStart() {
-    if (busy()) {
+    if (planning()) {
         return;
     }
     tool_ = Tool::Start;
@@ -468,7 +468,7 @@ void EditorScreen::PickStart() {
 }
 
 void EditorScreen::PickBay() {
-    if (busy()) {
+    if (planning()) {
         return;
     }
     tool_ = Tool::Bay;
@@ -485,7 +485,7 @@ void EditorScreen::TurnRight() {
 }
 
 void EditorScreen::Delete() {
-    if (busy()) {
+    if (planning()) {
         return;
     }
     if (selected_ && editor_->remove(*selected_)) {
@@ -495,21 +495,21 @@ void EditorScreen::Delete() {
 }
 
 void EditorScreen::Undo() {
-    if (busy()) {
+    if (planning()) {
         return;
     }
     say(editor_->undo() ? "Undone." : "Nothing to undo.");
 }
 
 void EditorScreen::Redo() {
-    if (busy()) {
+    if (planning()) {
         return;
     }
     say(editor_->redo() ? "Redone." : "Nothing to redo.");
 }
 
 void EditorScreen::Entry() {
-    if (busy()) {
+    if (planning()) {
         return;
     }
     const FinishBay& bay = editor_->layout().finish;
@@ -524,7 +524,7 @@ void EditorScreen::Entry() {
 }
 
 void EditorScreen::resize_lot(float dx, float dz) {
-    if (busy()) {
+    if (planning()) {
         return;
     }
     const Vec3& size = editor_->layout().lot.size;
@@ -552,7 +552,7 @@ void EditorScreen::Shorter() {
 }
 
 void EditorScreen::TestDrive() {
-    if (busy()) {
+    if (planning()) {
         return;
     }
     const std::vector<std::string> faults = own_level_faults(editor_->layout(), false);
@@ -575,10 +575,6 @@ void EditorScreen::Prove() {
     }
     planning_why_.clear();
     start_planning(0);
-}
-
-bool EditorScreen::busy() {
-    return planning_ != nullptr;
 }
 
 void EditorScreen::start_planning(std::size_t first_attempt) {
@@ -673,7 +669,7 @@ void EditorScreen::planned() {
 }
 
 void EditorScreen::Save() {
-    if (busy()) {
+    if (planning()) {
         return;
     }
     resave_revision_.reset();

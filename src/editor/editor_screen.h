@@ -98,7 +98,7 @@ class EditorScreen : public Component, public PointerHandler {
     std::optional<std::size_t> selected() const { return selected_; }
     // True while a piece is chosen: the arrow keys move it instead of the buttons' focus.
     bool holds_keys() const;
-    // True while a route is being planned.
+    // True while a route is being planned: nothing changes the layout meanwhile.
     bool planning() const { return planning_ != nullptr; }
 
   private:
@@ -115,8 +115,6 @@ class EditorScreen : public Component, public PointerHandler {
     void plan_a_slice();
     void planned();
     void stop_planning();
-    // True (and says so) while planning, when the layout may not be changed.
-    bool busy();
     std::string progress_line() const;
 
     std::optional<LevelEditor> editor_;
