@@ -90,6 +90,16 @@ EditorScreen::Prover& EditorScreen::prover() {
     return p;
 }
 
+LevelFileWriter& EditorScreen::level_writer() {
+    static LevelFileWriter write = write_level_file_bytes;
+    return write;
+}
+
+std::optional<std::size_t>& EditorScreen::plan_again_from() {
+    static std::optional<std::size_t> attempt;
+    return attempt;
+}
+
 void EditorScreen::awake() {
     if (working_layout()) {
         editor_.emplace(*working_layout());
@@ -103,6 +113,11 @@ void EditorScreen::awake() {
     }
     say(notice().empty() ? "Pick a piece, then press the lot to place it. Drag a piece to move it."
                          : notice());
+    if (const std::optional<std::size_t> again = plan_again_from()) {
+        plan_again_from().reset();
+        planning_why_ = notice();
+        start_planning(*again);
+    }
     notice().clear();
 }
 
@@ -209,6 +224,13 @@ void EditorScreen::update() {
     if (!editor_) {
         return;
     }
+    if (planning_) {
+        if (drawn_revision_ != editor_->revision() || drawn_selected_ != selected_) {
+            redraw();
+        }
+        plan_a_slice();
+        return;
+    }
     const Input* input = engine().system<Input>();
     if (input != nullptr) {
         const bool ctrl = input->key("left ctrl") || input->key("right ctrl");
@@ -283,6 +305,7 @@ void EditorScreen::update() {
             twisting_ = false;
         }
     }
+    save_again_when_due();
     if (selected_ && *selected_ >= editor_->layout().pieces.size()) {
         selected_.reset();
     }
@@ -292,6 +315,10 @@ void EditorScreen::update() {
 }
 
 void EditorScreen::on_pointer_down(const PointerEvent& event) {
+    if (planning()) {
+        drag_ = Drag::None;
+        return;
+    }
     // A second finger while something is held turns it (in update); it picks nothing.
     if (drag_ != Drag::None && event.pointer_id != drag_pointer_) {
         return;
@@ -356,7 +383,7 @@ void EditorScreen::on_pointer_down(const PointerEvent& event) {
 }
 
 void EditorScreen::on_drag(const PointerEvent& event) {
-    if (event.pointer_id != drag_pointer_) {
+    if (planning() || event.pointer_id != drag_pointer_) {
         return;
     }
     const Vec2 p = to_lot(event.position) + grab_offset_;
@@ -392,6 +419,9 @@ void EditorScreen::on_pointer_up(const PointerEvent& event) {
 }
 
 void EditorScreen::turn_selected(float degrees) {
+    if (planning()) {
+        return;
+    }
     bool ok = true;
     const LevelLayout& l = editor_->layout();
     if (selected_) {
@@ -416,6 +446,9 @@ void EditorScreen::turn_selected(float degrees) {
 }
 
 void EditorScreen::Pick(int stock) {
+    if (planning()) {
+        return;
+    }
     if (stock < 0 || static_cast<std::size_t>(stock) >= piece_stock().size()) {
         return;
     }
@@ -426,12 +459,18 @@ void EditorScreen::Pick(int stock) {
 }
 
 void EditorScreen::PickStart() {
+    if (planning()) {
+        return;
+    }
     tool_ = Tool::Start;
     selected_.reset();
     say("Press the lot where the car starts; the turn buttons turn it.");
 }
 
 void EditorScreen::PickBay() {
+    if (planning()) {
+        return;
+    }
     tool_ = Tool::Bay;
     selected_.reset();
     say("Press the lot where the finish bay goes.");
@@ -446,6 +485,9 @@ void EditorScreen::TurnRight() {
 }
 
 void EditorScreen::Delete() {
+    if (planning()) {
+        return;
+    }
     if (selected_ && editor_->remove(*selected_)) {
         selected_.reset();
         say("Piece removed.");
@@ -453,14 +495,23 @@ void EditorScreen::Delete() {
 }
 
 void EditorScreen::Undo() {
+    if (planning()) {
+        return;
+    }
     say(editor_->undo() ? "Undone." : "Nothing to undo.");
 }
 
 void EditorScreen::Redo() {
+    if (planning()) {
+        return;
+    }
     say(editor_->redo() ? "Redone." : "Nothing to redo.");
 }
 
 void EditorScreen::Entry() {
+    if (planning()) {
+        return;
+    }
     const FinishBay& bay = editor_->layout().finish;
     const BayEntry next = bay.entry == BayEntry::End    ? BayEntry::Left
                           : bay.entry == BayEntry::Left ? BayEntry::Right
@@ -473,6 +524,9 @@ void EditorScreen::Entry() {
 }
 
 void EditorScreen::resize_lot(float dx, float dz) {
+    if (planning()) {
+        return;
+    }
     const Vec3& size = editor_->layout().lot.size;
     if (editor_->set_lot_size(size.x + dx, size.z + dz)) {
         char line[80];
@@ -498,6 +552,9 @@ void EditorScreen::Shorter() {
 }
 
 void EditorScreen::TestDrive() {
+    if (planning()) {
+        return;
+    }
     const std::vector<std::string> faults = own_level_faults(editor_->layout(), false);
     if (!faults.empty()) {
         say("Not yet: " + faults.front());
@@ -508,7 +565,7 @@ void EditorScreen::TestDrive() {
 }
 
 void EditorScreen::Prove() {
-    if (proving_) {
+    if (proving_ || planning_) {
         return;
     }
     const std::vector<std::string> faults = own_level_faults(editor_->layout(), false);
@@ -516,45 +573,140 @@ void EditorScreen::Prove() {
         say("Not yet: " + faults.front());
         return;
     }
-    if (!prover()) {
+    planning_why_.clear();
+    start_planning(0);
+}
+
+void EditorScreen::start_planning(std::size_t first_attempt) {
+    if (!prover().drive) {
         say("Proving is not available in this build.");
         return;
     }
-    proving_ = true;
-    say("Proving: planning a route...");
     working_layout() = editor_->layout();
-    prover()(engine(), editor_->layout(),
-             [](std::vector<RoutePoint> route, float seconds, std::string why) {
-                 // The editor scene may have been left and opened again: the proof goes to the
-                 // working layout, and is taken only if nothing changed since.
-                 std::optional<LevelLayout>& working = working_layout();
-                 if (!working) {
-                     return;
-                 }
-                 LevelEditor proved(*working);
-                 if (!route.empty() &&
-                     proved.accept_proof(proved.revision(), std::move(route), seconds)) {
-                     working = proved.layout();
-                     notice() = "Proven: par " + std::to_string(static_cast<int>(working->par_s)) +
-                                " s. Save it to play it from My levels.";
-                 } else {
-                     notice() = "Not proven: " + why;
-                 }
-                 log_info("Layout " + working->id + ": " + notice());
-             });
+    plan::PlanSettings settings = prover().settings;
+    settings.first_attempt = first_attempt;
+    planning_ = std::make_unique<plan::PlanJob>(editor_->layout(), settings);
+    selected_.reset();
+    drag_ = Drag::None;
+    tool_ = Tool::Select;
+    say(progress_line());
+}
+
+std::string EditorScreen::progress_line() const {
+    char line[128];
+    const std::size_t tries = planning_->attempts();
+    const std::size_t on = std::min(planning_->attempt() + 1, tries);
+    if (planning_->attempt_steps() > 0) {
+        std::snprintf(line, sizeof line,
+                      "Planning\u2026 try %zu of %zu, %d steps searched. Back stops it.", on, tries,
+                      planning_->attempt_steps());
+    } else {
+        std::snprintf(line, sizeof line, "Planning\u2026 try %zu of %zu. Back stops it.", on,
+                      tries);
+    }
+    return planning_why_.empty() ? std::string(line) : planning_why_ + " " + line;
+}
+
+void EditorScreen::plan_a_slice() {
+    const Input* input = engine().system<Input>();
+    if (input != nullptr && (input->key_down("escape") || input->back_pressed())) {
+        stop_planning();
+        return;
+    }
+    // One frame's share: the job stops at the first piece of its work that ends past it.
+    if (planning_->work_for(plan::kFramePlanBudget)) {
+        planned();
+    } else {
+        say(progress_line());
+    }
+}
+
+void EditorScreen::stop_planning() {
+    planning_->cancel();
+    planning_.reset();
+    planning_why_.clear();
+    say("Planning stopped. The layout is not proven.");
+    log_info("Layout " + editor_->layout().id + ": planning stopped");
+}
+
+void EditorScreen::planned() {
+    const plan::PlanResult plan = planning_->result();
+    planning_.reset();
+    planning_why_.clear();
+    const LevelLayout layout = editor_->layout();
+    if (!plan.found) {
+        const std::string words = "Not proven: no route: " + plan.reason;
+        say(words);
+        log_info("Layout " + layout.id + ": " + words);
+        return;
+    }
+    proving_ = true;
+    say("Route found: driving it.");
+    working_layout() = layout;
+    const std::size_t tries = prover().settings.attempts.size();
+    prover().drive(engine(), layout, plan, [tried = plan.attempt, tries](ProvingDrive drive) {
+        // The editor scene may have been left and opened again: the proof goes to the
+        // working layout, and is taken only if nothing changed since.
+        std::optional<LevelLayout>& working = working_layout();
+        if (!working) {
+            return;
+        }
+        LevelEditor proved(*working);
+        if (!drive.route.empty() &&
+            proved.accept_proof(proved.revision(), std::move(drive.route), drive.seconds)) {
+            working = proved.layout();
+            notice() = "Proven: par " + std::to_string(static_cast<int>(working->par_s)) +
+                       " s. Save it to play it from My levels.";
+        } else if (drive.route.empty() && drive.plan_again && tried + 1 < tries) {
+            // The editor opens planning again, with the next, more careful settings.
+            plan_again_from() = tried + 1;
+            notice() = "The drive of try " + std::to_string(tried + 1) + " did not park.";
+        } else {
+            notice() = "Not proven: " + drive.why;
+        }
+        log_info("Layout " + working->id + ": " + notice());
+    });
 }
 
 void EditorScreen::Save() {
+    if (planning()) {
+        return;
+    }
+    resave_revision_.reset();
     if (!engine().has_store() || engine().store().file().empty()) {
         say("Not saved: this run keeps no saved progress.");
         return;
     }
-    const OwnLevelSave saved =
-        save_own_level(own_levels_dir(engine().store().file().parent_path()), editor_->layout());
+    const OwnLevelSave saved = save_own_level(own_levels_dir(engine().store().file().parent_path()),
+                                              editor_->layout(), level_writer());
+    if (saved.disk_refused) {
+        resave_revision_ = editor_->revision();
+        resave_in_ = kResaveSeconds;
+        say(saved.message + " Saving again every 2 s.");
+        return;
+    }
     say(saved.message);
 }
 
+void EditorScreen::save_again_when_due() {
+    if (!resave_revision_) {
+        return;
+    }
+    if (*resave_revision_ != editor_->revision()) {
+        resave_revision_.reset();  // a changed layout is saved when the player asks again
+        return;
+    }
+    resave_in_ -= engine().time().unscaled_delta_time();
+    if (resave_in_ <= 0.0f) {
+        Save();
+    }
+}
+
 void EditorScreen::Back() {
+    if (planning_) {
+        stop_planning();  // the first Back stops the planning, the next leaves
+        return;
+    }
     working_layout() = editor_->layout();
     engine().scenes().load(kMenuScene);
 }

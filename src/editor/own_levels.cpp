@@ -101,6 +101,7 @@ OwnLevelSave save_own_level(const fs::path& dir, const LevelLayout& layout,
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
+        result.disk_refused = true;
         result.message = "Not saved: " + disk_words(ec.value()) + ". The layout stays open.";
         return result;
     }
@@ -108,6 +109,7 @@ OwnLevelSave save_own_level(const fs::path& dir, const LevelLayout& layout,
     const fs::path temp = dir / (own.id + ".json.new");
     if (const int error = write(temp, text); error != 0) {
         fs::remove(temp, ec);
+        result.disk_refused = true;
         result.message = "Not saved: " + disk_words(error) + ". The layout stays open.";
         return result;
     }
@@ -115,6 +117,7 @@ OwnLevelSave save_own_level(const fs::path& dir, const LevelLayout& layout,
     if (ec) {
         const int error = ec.value();
         fs::remove(temp, ec);
+        result.disk_refused = true;
         result.message = "Not saved: " + disk_words(error) + ". The layout stays open.";
         return result;
     }

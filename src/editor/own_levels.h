@@ -28,6 +28,9 @@ struct OwnLevelSave {
     bool ok = false;
     std::string message;  // why not, in the player's words
     std::filesystem::path file;
+    // The disk refused it (full, read-only) and nothing changed: the same save may go
+    // through later, unlike a layout the checks refuse.
+    bool disk_refused = false;
 };
 
 // Saves a layout with an id as <dir>/<id>.json, replacing an older save of the same id. A

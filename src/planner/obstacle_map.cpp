@@ -127,8 +127,14 @@ ObstacleMap::ObstacleMap(const LevelLayout& layout, const CarShape& car) : car_(
     buckets_.assign(static_cast<std::size_t>(buckets_x_) * buckets_y_, {});
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
         const Box& box = boxes_[i];
-        const Vec2 lo = box.print.center - Vec2(static_cast<float>(box.radius));
-        const Vec2 hi = box.print.center + Vec2(static_cast<float>(box.radius));
+        // The box's own bounds (not the circle round it, which for a long wall along the
+        // lot's edge would cover the whole lot): no cell beyond them is nearer than kFarEnough.
+        Vec2 lo = box.corners[0];
+        Vec2 hi = box.corners[0];
+        for (const Vec2& corner : box.corners) {
+            lo = glm::min(lo, corner);
+            hi = glm::max(hi, corner);
+        }
         const int c0 = std::clamp(
             static_cast<int>(std::floor((lo.x - kFarEnough - min_x_) / cell_)), 0, columns_ - 1);
         const int c1 = std::clamp(

@@ -6,6 +6,13 @@
 // the bay round the obstacles, and tries to join the bay with a shortest forward-and-reverse
 // curve path whenever it comes near. It stops after a fixed number of steps, never a time,
 // and nothing in it is random, so the same layout always gives the same plan.
+//
+// A plan is made by a PlanJob a little at a time, so a frame can give it a few milliseconds
+// and draw on: the job keeps its search between calls, and however its work is cut up the
+// plan comes out the same, step for step.
+#include <chrono>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +68,45 @@ struct PlanResult {
     int steps = 0;             // nodes expanded, over every margin tried
 };
 
+// The time a frame gives a plan being made. A slice stops at the first piece of work that ends
+// past it, and no piece takes more than a millisecond or two, so a slice keeps within 8 ms.
+inline constexpr std::chrono::microseconds kFramePlanBudget{6000};
+
+// A plan being made: started with a layout, worked on by step() or work_for() until done(),
+// then its result() read. Every call does a bounded piece of work: a few rows of a grid or one
+// node of the search each count as one unit of it, none more than a few milliseconds.
+class PlanJob {
+  public:
+    explicit PlanJob(const LevelLayout& layout, const PlanSettings& settings = {});
+    ~PlanJob();
+    PlanJob(const PlanJob&) = delete;
+    PlanJob& operator=(const PlanJob&) = delete;
+
+    // Does up to `units` units of work; true when the plan is done.
+    bool step(int units);
+    // Works until `budget` has passed or the plan is done; true when done. The clock only
+    // ends the slice (it is read between units): what the plan finds never depends on it.
+    bool work_for(std::chrono::microseconds budget);
+    // Gives up: the job is done, with no route, and says it was stopped.
+    void cancel();
+
+    bool done() const;
+    const PlanResult& result() const;  // complete once done()
+
+    // How far it has come, for a progress line: the try being searched (an index into the
+    // settings' attempts), how many there are, and the nodes expanded in this try of at most
+    // max_steps.
+    std::size_t attempt() const;
+    std::size_t attempts() const;
+    int attempt_steps() const;
+    int max_steps() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The whole plan in one call: a PlanJob worked until it is done.
 PlanResult plan_route(const LevelLayout& layout, const PlanSettings& settings = {});
 
 }  // namespace kb::plan

@@ -263,6 +263,7 @@ TEST_F(OwnLevelFiles, ARefusedSaveChangesNothingOnTheDisk) {
                 return c.error;
             });
         EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.disk_refused) << "the same save may go through later";
         EXPECT_NE(r.message.find(c.words), std::string::npos) << r.message;
         std::ifstream again(dir_ / "lot-7.json");
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
@@ -272,6 +273,7 @@ TEST_F(OwnLevelFiles, ARefusedSaveChangesNothingOnTheDisk) {
     ASSERT_TRUE(changed.remove(0));  // the kerb behind the bay
     const OwnLevelSave open_bay = save_own_level(dir_, changed.layout());
     EXPECT_FALSE(open_bay.ok);
+    EXPECT_FALSE(open_bay.disk_refused) << "saving it again would fail the same way";
     EXPECT_NE(open_bay.message.find("far side must be closed"), std::string::npos)
         << open_bay.message;
     LevelLayout no_id = editor.layout();

@@ -3,6 +3,7 @@
 // the curve paths it joins the bay with, checked by driving them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "levels/level_check.h"
@@ -208,6 +209,92 @@ TEST(RoutePlanner, TheSameLayoutGivesTheSamePlan) {
         EXPECT_EQ(a.route[i].reverse, b.route[i].reverse);
     }
     EXPECT_EQ(a.steps, b.steps);
+}
+
+void expect_same_plan(const PlanResult& a, const PlanResult& b) {
+    EXPECT_EQ(a.found, b.found);
+    EXPECT_EQ(a.reason, b.reason);
+    EXPECT_EQ(a.steps, b.steps);
+    EXPECT_EQ(a.attempt, b.attempt);
+    EXPECT_EQ(a.gear_changes, b.gear_changes);
+    EXPECT_EQ(a.length, b.length);
+    EXPECT_EQ(a.closest, b.closest);
+    ASSERT_EQ(a.path.size(), b.path.size());
+    for (std::size_t i = 0; i < a.path.size(); ++i) {
+        EXPECT_EQ(a.path[i].pose.x, b.path[i].pose.x) << i;
+        EXPECT_EQ(a.path[i].pose.y, b.path[i].pose.y) << i;
+        EXPECT_EQ(a.path[i].pose.heading, b.path[i].pose.heading) << i;
+        EXPECT_EQ(a.path[i].reverse, b.path[i].reverse) << i;
+    }
+    ASSERT_EQ(a.route.size(), b.route.size());
+    for (std::size_t i = 0; i < a.route.size(); ++i) {
+        EXPECT_EQ(a.route[i].position, b.route[i].position) << i;
+        EXPECT_EQ(a.route[i].reverse, b.route[i].reverse) << i;
+        EXPECT_EQ(a.route[i].speed_kmh, b.route[i].speed_kmh) << i;
+    }
+}
+
+TEST(PlanJob, PlansTheSameRouteInOneGoAndInSlicesOfAnySize) {
+    struct Case {
+        const char* name;
+        LevelLayout layout;
+    };
+    const Case cases[] = {
+        {"straight bay", straight_bay()}, {"reverse bay", reverse_bay()},
+        {"parallel gap", parallel_gap()}, {"gate just wide enough", gate(2.4f)},
+        {"gate too narrow", gate(1.7f)},  {"finish boxed in", boxed_in()},
+    };
+    bool crossed_tries = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlanResult whole = plan_route(c.layout);
+        crossed_tries = crossed_tries || (whole.found && whole.attempt > 0);
+        for (const int units : {1, 7, 250}) {
+            SCOPED_TRACE(units);
+            PlanJob job(c.layout);
+            std::size_t last_attempt = job.attempt();
+            int slices = 0;
+            while (!job.step(units)) {
+                ++slices;
+                // The progress it shows only goes forward and stays within the settings.
+                EXPECT_GE(job.attempt(), last_attempt);
+                EXPECT_LT(job.attempt(), job.attempts());
+                EXPECT_LE(job.attempt_steps(), job.max_steps());
+                last_attempt = job.attempt();
+            }
+            if (units == 1) {
+                EXPECT_GT(slices, whole.steps);  // every node of the search was its own slice
+            }
+            expect_same_plan(job.result(), whole);
+        }
+        // Slices cut by the clock, however short, make the same plan too.
+        PlanJob timed(c.layout);
+        while (!timed.work_for(std::chrono::microseconds(20))) {
+        }
+        expect_same_plan(timed.result(), whole);
+    }
+    EXPECT_TRUE(crossed_tries) << "no case carried its search over from one try to the next";
+}
+
+TEST(PlanJob, ACancelledPlanStopsWithNoRouteAndSaysSo) {
+    PlanJob job(parallel_gap());
+    EXPECT_FALSE(job.step(20));
+    job.cancel();
+    EXPECT_TRUE(job.done());
+    EXPECT_FALSE(job.result().found);
+    EXPECT_TRUE(job.result().route.empty());
+    EXPECT_EQ(job.result().reason, "the planning was stopped");
+    // Nothing more happens to it.
+    EXPECT_TRUE(job.step(1000));
+    EXPECT_TRUE(job.work_for(std::chrono::microseconds(1000)));
+    EXPECT_FALSE(job.result().found);
+    // A finished plan is not undone by a late cancel.
+    PlanJob finished(straight_bay());
+    while (!finished.step(100)) {
+    }
+    finished.cancel();
+    EXPECT_TRUE(finished.result().found);
+    EXPECT_FALSE(finished.result().route.empty());
 }
 
 }  // namespace

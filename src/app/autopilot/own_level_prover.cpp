@@ -17,92 +17,55 @@ constexpr int kEditorScene = 4;
 
 OwnLevelProver::~OwnLevelProver() {
     run_fields::ProvingDrive = false;
-    if (worker_.joinable()) {
-        worker_.join();
-    }
 }
 
 void OwnLevelProver::install() {
-    EditorScreen::prover() = [](Engine& engine, const LevelLayout& layout, auto done) {
+    EditorScreen::Prover& prover = EditorScreen::prover();
+    prover.settings = autopilot_plan_settings();
+    prover.drive = [](Engine& engine, const LevelLayout& layout, const plan::PlanResult& plan,
+                      std::function<void(EditorScreen::ProvingDrive)> done) {
         GameObject& object = engine.create_object("OwnLevelProver");
         object.set_keep_across_loads(true);
-        object.add_component<OwnLevelProver>().begin(layout, std::move(done));
+        object.add_component<OwnLevelProver>().begin(layout, plan, std::move(done));
     };
 }
 
-void OwnLevelProver::begin(const LevelLayout& layout,
-                           std::function<void(std::vector<RoutePoint>, float, std::string)> done) {
+void OwnLevelProver::begin(const LevelLayout& layout, const plan::PlanResult& plan,
+                           std::function<void(EditorScreen::ProvingDrive)> done) {
     layout_ = layout;
     layout_.route.clear();
     layout_.par_s = 0.0f;
     done_ = std::move(done);
-    plan_from(0);
-}
-
-void OwnLevelProver::plan_from(std::size_t first_attempt) {
-    planning_ = std::make_shared<Planning>();
-    plan::PlanSettings settings = autopilot_plan_settings();
-    settings.first_attempt = first_attempt;
-#ifdef __EMSCRIPTEN__
-    // The browser build has no threads: the search runs in this frame.
-    planning_->result = plan::plan_route(layout_, settings);
-    planning_->finished = true;
-#else
-    worker_ = std::thread([planning = planning_, layout = layout_, settings] {
-        planning->result = plan::plan_route(layout, settings);
-        planning->finished = true;
-    });
-#endif
-}
-
-void OwnLevelProver::update() {
-    if (driving_ || !planning_ || !planning_->finished) {
-        return;
-    }
-    if (worker_.joinable()) {
-        worker_.join();
-    }
-    const plan::PlanResult plan = planning_->result;
-    planning_.reset();
-    if (!plan.found) {
-        finish({}, 0.0f, "no route: " + plan.reason);
-        return;
-    }
-    drive(plan);
-}
-
-void OwnLevelProver::drive(const plan::PlanResult& plan) {
-    driving_ = true;
     // The proving drive is not the player's: it writes no best and shows no ad.
     run_fields::ProvingDrive = true;
     Autopilot& pilot = game_object().add_component<Autopilot>();
     pilot.levels = {0};
     pilot.own_layout = layout_;
     pilot.routes[0] = plan.route;
-    const std::vector<RoutePoint> route = plan.route;
-    const std::size_t next = plan.attempt + 1;
-    pilot.on_done = [this, route, next, &pilot](const std::vector<LevelRun>& runs) {
+    pilot.on_done = [this, route = plan.route](const std::vector<LevelRun>& runs) {
         const LevelRun run = runs.empty() ? LevelRun{} : runs.front();
+        EditorScreen::ProvingDrive drive;
         if (run.finished && !run.touched) {
-            finish(route, static_cast<float>(run.game_seconds), {});
-        } else if (run.error.empty() && next < autopilot_plan_settings().attempts.size()) {
-            // A drive that fails is planned again with the next, more careful settings.
-            log_info("Proving drive failed (" + run_line(run) + "): planning again");
-            engine().destroy(pilot);
-            driving_ = false;
-            plan_from(next);
+            drive.route = route;
+            drive.seconds = static_cast<float>(run.game_seconds);
         } else {
-            finish({}, 0.0f, "the drive " + (run.error.empty() ? run_line(run) : run.error));
+            drive.why = "the drive " + (run.error.empty() ? run_line(run) : run.error);
+            // A drive that fails is planned again with the next, more careful settings.
+            drive.plan_again = run.error.empty();
+            if (drive.plan_again) {
+                log_info("Proving drive failed (" + run_line(run) + "): planning again");
+            }
         }
+        finish(std::move(drive));
     };
 }
 
-void OwnLevelProver::finish(std::vector<RoutePoint> route, float seconds, std::string why) {
+void OwnLevelProver::finish(EditorScreen::ProvingDrive drive) {
     run_fields::ProvingDrive = false;
     // The drive's slot is let go: the gameplay scene plays the menu's level next.
     clear_own_level();
     if (done_) {
-        done_(std::move(route), seconds, std::move(why));
+        done_(std::move(drive));
     }
     engine().scenes().load(kEditorScene);
     engine().destroy(game_object());

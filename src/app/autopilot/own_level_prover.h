@@ -1,12 +1,9 @@
 #pragma once
-// Proves a player's own layout for the editor: the route planner finds a way to park (on a
-// worker thread, so the frames go on while it searches), then the autopilot drives that
-// route in the gameplay scene through the real physics, and the editor opens again with the
-// layout proven (its route and par time) or with the reason it is not.
-#include <atomic>
-#include <memory>
-#include <string>
-#include <thread>
+// Proves a player's own layout for the editor: the editor plans a route (a slice a frame),
+// then this drives that route with the autopilot in the gameplay scene through the real
+// physics, and the editor opens again with the layout proven (its route and par time), with
+// the reason it is not, or planning again with more careful settings after a failed drive.
+#include <functional>
 
 #include "editor/editor_screen.h"
 #include "engine/core/component.h"
@@ -18,27 +15,17 @@ class OwnLevelProver : public Component {
     KB_COMPONENT(OwnLevelProver)
   public:
     ~OwnLevelProver() override;
-    // Makes the editor's "Prove" start a prover in the editor's engine.
+    // Gives the editor's "Prove" the autopilot's car to plan for and this drive of its plans.
     static void install();
 
-    void begin(const LevelLayout& layout,
-               std::function<void(std::vector<RoutePoint>, float, std::string)> done);
-    void update() override;
+    void begin(const LevelLayout& layout, const plan::PlanResult& plan,
+               std::function<void(EditorScreen::ProvingDrive)> done);
 
   private:
-    struct Planning {
-        std::atomic<bool> finished{false};
-        plan::PlanResult result;
-    };
-    void plan_from(std::size_t first_attempt);
-    void drive(const plan::PlanResult& plan);
-    void finish(std::vector<RoutePoint> route, float seconds, std::string why);
+    void finish(EditorScreen::ProvingDrive drive);
 
     LevelLayout layout_;
-    std::function<void(std::vector<RoutePoint>, float, std::string)> done_;
-    std::shared_ptr<Planning> planning_;
-    std::thread worker_;
-    bool driving_ = false;
+    std::function<void(EditorScreen::ProvingDrive)> done_;
 };
 
 }  // namespace kb
