@@ -158,6 +158,9 @@ void main() {
 }
 )";
 
+// The sky: a gradient from the horizon up, the sun's disc and glow, and distant silhouettes
+// round the horizon (hills, and a skyline of blocks in front of them), all worked out from
+// the view direction alone, so the sky stays one full-screen triangle with no meshes.
 const char* const kSkyFragment = R"(
 in vec2 v_ndc;
 uniform mat4 u_inverse_view_projection;
@@ -166,7 +169,46 @@ uniform vec3 u_horizon;
 uniform vec3 u_zenith;
 uniform vec3 u_sun_direction;
 uniform vec3 u_sun_color;
+uniform float u_skyline;  // height of the silhouettes (1 as made, 0 none)
 layout(location = 0) out vec4 frag_color;
+
+// --- sky: distant silhouettes ---
+float skyline_hash(float n) { return fract(sin(n * 12.9898) * 43758.5453); }
+
+// Elevation of the hill line over the horizon (sine of the angle) for an azimuth in turns.
+float hills_top(float turn) {
+    float a = turn * 6.2831853;
+    return 0.028 + 0.014 * sin(a * 3.0 + 0.7) + 0.008 * sin(a * 7.0 + 2.1) +
+           0.004 * sin(a * 19.0 + 0.3);
+}
+
+// Elevation of the block skyline: 96 plots round the horizon, some built on, with a few
+// taller towers; nothing in a few wide gaps where the hills show through.
+float blocks_top(float turn) {
+    float plot = floor(turn * 96.0);
+    float h = skyline_hash(plot);
+    float district = sin(turn * 6.2831853 * 2.0 + 1.3);
+    float built = step(0.25, h) * step(-0.35, district);
+    float tower = step(0.9, skyline_hash(plot + 17.0)) * 0.03;
+    return built * (0.006 + 0.02 * h + tower);
+}
+
+// The sky colour with the silhouettes laid over it, for a view direction.
+vec3 sky_silhouettes(vec3 sky, vec3 dir) {
+    float turn = atan(dir.z, dir.x) * 0.15915494 + 0.5;
+    float hills = hills_top(turn) * u_skyline;
+    float blocks = blocks_top(turn) * u_skyline;
+    // Far things take the haze: the hills nearly the horizon's colour, the blocks a little
+    // darker and bluer, both a touch darker than the sky behind them at any time of day.
+    vec3 hill_color = mix(u_horizon * vec3(0.80, 0.86, 0.86), u_zenith, 0.22);
+    vec3 block_color = mix(u_horizon * vec3(0.66, 0.70, 0.76), u_zenith * 0.6, 0.25);
+    float edge = 0.0015;
+    sky = mix(sky, hill_color, 1.0 - smoothstep(hills - edge, hills + edge, dir.y));
+    sky = mix(sky, block_color, 1.0 - smoothstep(blocks - edge, blocks + edge, dir.y));
+    return sky;
+}
+// --- end of the silhouettes ---
+
 void main() {
     vec4 far_point = u_inverse_view_projection * vec4(v_ndc, 1.0, 1.0);
     vec3 dir = normalize(far_point.xyz / far_point.w - u_camera_position);
@@ -174,8 +216,12 @@ void main() {
     vec3 sky = mix(u_horizon, u_zenith, pow(up, 0.55));
     // Below the horizon (seen past the ground's edge) the haze darkens slightly.
     sky = mix(sky, u_horizon * 0.92, clamp(-dir.y * 4.0, 0.0, 1.0));
-    float glow = pow(max(dot(dir, -u_sun_direction), 0.0), 64.0);
-    sky += u_sun_color * glow * 0.35;
+    // The sun: a small bright disc with a soft rim, and its glow.
+    float facing = max(dot(dir, -u_sun_direction), 0.0);
+    float glow = pow(facing, 64.0);
+    float disc = smoothstep(0.99955, 0.99975, facing);
+    sky += u_sun_color * (glow * 0.35 + disc * 1.2);
+    sky = sky_silhouettes(sky, dir);
     frag_color = vec4(sky, 1.0);
 }
 )";
