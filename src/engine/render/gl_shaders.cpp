@@ -282,6 +282,54 @@ layout(location = 0) out vec4 frag_color;
 void main() { frag_color = texelFetch(u_layer, ivec2(gl_FragCoord.xy), 0); }
 )";
 
+// --- edge smoothing: the 3D view laid onto the window with its stair-steps softened ---
+// One triangle over the window; each pixel reads the view (bilinear, so a smaller view scales
+// up in the same pass), compares the brightness of its four diagonal neighbours, and where
+// they differ by more than a little blends a few samples along the edge they draw. Flat areas
+// take the one lookup and the four neighbours only.
+const char* const kEdgeSmoothVertex = R"(
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    v_uv = 0.5 * p + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kEdgeSmoothFragment = R"(
+in vec2 v_uv;
+uniform sampler2D u_scene;
+uniform vec2 u_texel;  // one texel of the view, in texture coordinates
+layout(location = 0) out vec4 frag_color;
+float brightness(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec3 middle = texture(u_scene, v_uv).rgb;
+    float nw = brightness(texture(u_scene, v_uv + vec2(-0.5, -0.5) * u_texel).rgb);
+    float ne = brightness(texture(u_scene, v_uv + vec2(0.5, -0.5) * u_texel).rgb);
+    float sw = brightness(texture(u_scene, v_uv + vec2(-0.5, 0.5) * u_texel).rgb);
+    float se = brightness(texture(u_scene, v_uv + vec2(0.5, 0.5) * u_texel).rgb);
+    float m = brightness(middle);
+    float lo = min(m, min(min(nw, ne), min(sw, se)));
+    float hi = max(m, max(max(nw, ne), max(sw, se)));
+    if (hi - lo < max(0.05, hi * 0.125)) {
+        frag_color = vec4(middle, 1.0);
+        return;
+    }
+    // Across the brightness step, the edge runs at right angles to it.
+    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * 0.03125, 0.0078125);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-4.0), vec2(4.0)) * u_texel;
+    vec3 near = 0.5 * (texture(u_scene, v_uv - dir * 0.1667).rgb +
+                       texture(u_scene, v_uv + dir * 0.1667).rgb);
+    vec3 far = 0.5 * near + 0.25 * (texture(u_scene, v_uv - dir * 0.5).rgb +
+                                    texture(u_scene, v_uv + dir * 0.5).rgb);
+    float b = brightness(far);
+    frag_color = vec4((b < lo || b > hi) ? near : far, 1.0);
+}
+)";
+// --- end of edge smoothing ---
+
 const char* prelude(bool es) {
     if (es) {
         // GLSL ES has no default precision for floats in fragment shaders, nor for shadow
