@@ -109,8 +109,14 @@ GameObject& make_parking_bay(Engine& engine, const std::string& name, const Vec3
     const unsigned paint = finish ? palette::kFinishLine : palette::kPaint;
     const float y = 0.01f;
     // Every line lies along its own z, so the worn edges of the paint run along its sides.
-    const Material side_paint = line_paint_material(paint, size.y);
-    const Material end_paint = line_paint_material(paint, size.x + line);
+    Material side_paint = line_paint_material(paint, size.y);
+    Material end_paint = line_paint_material(paint, size.x + line);
+    if (finish) {
+        // The finish bay's paint is reflective: a faint glow of its own keeps its outline
+        // readable at night, under the parking aid's green and away from any lamp.
+        const Vec4 c = rgb_hex(paint);
+        side_paint.emission = end_paint.emission = Vec3(c.x, c.y, c.z) * 0.14f;
+    }
     add_part(engine, bay, "LineLeft", Mesh::plane(), side_paint, {-hx, y, 0}, {line, 1, size.y});
     add_part(engine, bay, "LineRight", Mesh::plane(), side_paint, {hx, y, 0}, {line, 1, size.y});
     add_part(engine, bay, "LineEnd", Mesh::plane(), end_paint, {0, y, hz}, {line, 1, size.x + line},
