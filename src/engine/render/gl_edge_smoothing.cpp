@@ -96,6 +96,9 @@ void GlEdgeSmoothing::present(GLuint window, int width, int height) {
     glBindVertexArray(vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
+    // Not left bound: the next frame draws into this texture, and a browser refuses any draw
+    // while the target it writes is bound for reading.
+    glBindTexture(GL_TEXTURE_2D, 0);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
 }
