@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "world/surface_materials.h"
 
 namespace kb {
 
@@ -42,26 +43,6 @@ std::shared_ptr<const PixelImage> chequer() {
     return image;
 }
 
-// Asphalt: a light grain of darker and lighter specks round white, so the lot's own colour
-// shows through and the surface reads as a road rather than a flat colour.
-std::shared_ptr<const PixelImage> asphalt_grain() {
-    static const auto image = [] {
-        constexpr int kSize = 128;
-        auto img = std::make_shared<PixelImage>(kSize, kSize);
-        std::uint32_t seed = 0x9e3779b9u;
-        for (int y = 0; y < kSize; ++y) {
-            for (int x = 0; x < kSize; ++x) {
-                seed = seed * 1664525u + 1013904223u;
-                const float n = static_cast<float>((seed >> 8) & 0xffff) / 65535.0f;
-                const float v = 0.9f + 0.14f * n + (n > 0.985f ? 0.12f : 0.0f);
-                img->at(x, y) = {channel(v * 0.97f), channel(v * 0.97f), channel(v), 255};
-            }
-        }
-        return std::shared_ptr<const PixelImage>(std::move(img));
-    }();
-    return image;
-}
-
 }  // namespace
 
 GameObject& add_part(Engine& engine, GameObject& parent, const std::string& name,
@@ -85,34 +66,34 @@ GameObject& make_ground(Engine& engine, const Vec2& lot_size) {
     GameObject& ground = engine.create_object("Ground");
     // Grass to the horizon round the lot, in four pieces that do not overlap it (every
     // pixel of ground is then drawn once).
-    const Material grass = matte_material(palette::kGrass);
     constexpr float kField = 800.0f;
     const float side = 0.5f * (kField - lot_size.y);
-    add_part(engine, ground, "GrassNorth", Mesh::plane(), grass,
+    const Material grass_across = grass_material(palette::kGrass, {kField, side});
+    add_part(engine, ground, "GrassNorth", Mesh::plane(), grass_across,
              {0, 0, 0.5f * lot_size.y + 0.5f * side}, {kField, 1, side});
-    add_part(engine, ground, "GrassSouth", Mesh::plane(), grass,
+    add_part(engine, ground, "GrassSouth", Mesh::plane(), grass_across,
              {0, 0, -0.5f * lot_size.y - 0.5f * side}, {kField, 1, side});
     const float width = 0.5f * (kField - lot_size.x);
-    add_part(engine, ground, "GrassEast", Mesh::plane(), grass,
+    const Material grass_beside = grass_material(palette::kGrass, {width, lot_size.y});
+    add_part(engine, ground, "GrassEast", Mesh::plane(), grass_beside,
              {0.5f * lot_size.x + 0.5f * width, 0, 0}, {width, 1, lot_size.y});
-    add_part(engine, ground, "GrassWest", Mesh::plane(), grass,
+    add_part(engine, ground, "GrassWest", Mesh::plane(), grass_beside,
              {-0.5f * lot_size.x - 0.5f * width, 0, 0}, {width, 1, lot_size.y});
-    Material asphalt = matte_material(palette::kAsphalt);
-    asphalt.texture = asphalt_grain();
-    asphalt.texture_scale = lot_size / 6.0f;
-    add_part(engine, ground, "Lot", Mesh::plane(), asphalt, {0, 0, 0}, {lot_size.x, 1, lot_size.y});
-    // A kerb round the lot.
-    const Material kerb = matte_material(0xb8b4ab);
+    add_part(engine, ground, "Lot", Mesh::plane(), asphalt_material(palette::kAsphalt, lot_size),
+             {0, 0, 0}, {lot_size.x, 1, lot_size.y});
+    // A concrete kerb round the lot.
     const float hx = 0.5f * lot_size.x;
     const float hz = 0.5f * lot_size.y;
-    add_part(engine, ground, "KerbNorth", Mesh::box(), kerb, {0, 0.06f, hz + 0.15f},
+    const Material kerb_across = concrete_material(0xb8b4ab, {lot_size.x + 0.6f, 0.12f});
+    const Material kerb_beside = concrete_material(0xb8b4ab, {lot_size.y, 0.12f});
+    add_part(engine, ground, "KerbNorth", Mesh::box(), kerb_across, {0, 0.06f, hz + 0.15f},
              {lot_size.x + 0.6f, 0.12f, 0.3f});
-    add_part(engine, ground, "KerbSouth", Mesh::box(), kerb, {0, 0.06f, -hz - 0.15f},
+    add_part(engine, ground, "KerbSouth", Mesh::box(), kerb_across, {0, 0.06f, -hz - 0.15f},
              {lot_size.x + 0.6f, 0.12f, 0.3f});
-    add_part(engine, ground, "KerbEast", Mesh::box(), kerb, {hx + 0.15f, 0.06f, 0},
-             {0.3f, 0.12f, lot_size.y});
-    add_part(engine, ground, "KerbWest", Mesh::box(), kerb, {-hx - 0.15f, 0.06f, 0},
-             {0.3f, 0.12f, lot_size.y});
+    add_part(engine, ground, "KerbEast", Mesh::box(), kerb_beside, {hx + 0.15f, 0.06f, 0},
+             {lot_size.y, 0.12f, 0.3f}, {0, 90, 0});
+    add_part(engine, ground, "KerbWest", Mesh::box(), kerb_beside, {-hx - 0.15f, 0.06f, 0},
+             {lot_size.y, 0.12f, 0.3f}, {0, 90, 0});
     for (GameObject* child : ground.children()) {
         child->get_component<MeshRenderer>()->cast_shadows = child->name().rfind("Kerb", 0) == 0;
     }
@@ -125,14 +106,24 @@ GameObject& make_parking_bay(Engine& engine, const std::string& name, const Vec3
     const float line = 0.15f;
     const float hx = 0.5f * size.x;
     const float hz = 0.5f * size.y;
-    const Material paint = matte_material(finish ? palette::kFinishLine : palette::kPaint);
+    const unsigned paint = finish ? palette::kFinishLine : palette::kPaint;
     const float y = 0.01f;
-    add_part(engine, bay, "LineLeft", Mesh::plane(), paint, {-hx, y, 0}, {line, 1, size.y});
-    add_part(engine, bay, "LineRight", Mesh::plane(), paint, {hx, y, 0}, {line, 1, size.y});
-    add_part(engine, bay, "LineEnd", Mesh::plane(), paint, {0, y, hz}, {size.x + line, 1, line});
+    // Every line lies along its own z, so the worn edges of the paint run along its sides.
+    Material side_paint = line_paint_material(paint, size.y);
+    Material end_paint = line_paint_material(paint, size.x + line);
     if (finish) {
-        add_part(engine, bay, "LineStart", Mesh::plane(), paint, {0, y, -hz},
-                 {size.x + line, 1, line});
+        // The finish bay's paint is reflective: a faint glow of its own keeps its outline
+        // readable at night, under the parking aid's green and away from any lamp.
+        const Vec4 c = rgb_hex(paint);
+        side_paint.emission = end_paint.emission = Vec3(c.x, c.y, c.z) * 0.14f;
+    }
+    add_part(engine, bay, "LineLeft", Mesh::plane(), side_paint, {-hx, y, 0}, {line, 1, size.y});
+    add_part(engine, bay, "LineRight", Mesh::plane(), side_paint, {hx, y, 0}, {line, 1, size.y});
+    add_part(engine, bay, "LineEnd", Mesh::plane(), end_paint, {0, y, hz}, {line, 1, size.x + line},
+             {0, 90, 0});
+    if (finish) {
+        add_part(engine, bay, "LineStart", Mesh::plane(), end_paint, {0, y, -hz},
+                 {line, 1, size.x + line}, {0, 90, 0});
         Material fill = matte_material(0xffffff);
         fill.texture = chequer();
         fill.texture_scale = {size.x / 1.6f, size.y / 1.6f};
@@ -163,6 +154,7 @@ GameObject& make_cone(Engine& engine, const std::string& name, const Vec3& posit
     static const auto band =
         std::make_shared<const Mesh>(Mesh::make_frustum(0.5f, 0.5f * 0.74f, 12, false));
     add_part(engine, cone, "Band", band, white, {0, 0.42f, 0}, {0.245f, 0.14f, 0.245f});
+    add_contact_shadow(cone, {0.72f, 0.72f}, 0.5f);
     return cone;
 }
 
@@ -170,16 +162,18 @@ GameObject& make_wall(Engine& engine, const std::string& name, const Vec3& posit
                       float length) {
     GameObject& wall = root(engine, name, position, yaw);
     wall.set_tag("Barrier");
-    add_part(engine, wall, "Block", Mesh::box(), matte_material(palette::kWall), {0, 0.45f, 0},
-             {length, 0.9f, 0.35f});
+    add_part(engine, wall, "Block", Mesh::box(), concrete_material(palette::kWall, {length, 0.9f}),
+             {0, 0.45f, 0}, {length, 0.9f, 0.35f});
     // Red and white warning blocks along the top.
     const int blocks = std::max(1, static_cast<int>(length / 0.8f));
     const float step = length / static_cast<float>(blocks);
     for (int i = 0; i < blocks; i += 2) {
         const float x = -0.5f * length + step * (static_cast<float>(i) + 0.5f);
         add_part(engine, wall, "Stripe" + std::to_string(i), Mesh::box(),
-                 matte_material(palette::kWallStripe), {x, 0.75f, 0}, {step, 0.3f, 0.37f});
+                 concrete_material(palette::kWallStripe, {step, 0.3f}), {x, 0.75f, 0},
+                 {step, 0.3f, 0.37f});
     }
+    add_contact_shadow(wall, {length + 0.4f, 0.85f}, 0.45f);
     return wall;
 }
 

@@ -13,6 +13,7 @@
 #include "level_play/parked_banner.h"
 #include "world/car_body.h"
 #include "world/props.h"
+#include "world/surface_materials.h"
 
 namespace kb {
 
@@ -96,7 +97,8 @@ void add_piece_look(GameObject& piece, const LevelPiece& layout_piece) {
         }
         case PieceKind::Kerb: {
             GameObject& look = look_root(piece);
-            part(look, "Stone", Mesh::box(), matte_material(0xd8d3c8), {0, 0.5f * s.y, 0}, s);
+            part(look, "Stone", Mesh::box(), concrete_material(0xd8d3c8, {std::max(s.x, s.z), s.y}),
+                 {0, 0.5f * s.y, 0}, s);
             break;
         }
         case PieceKind::ParkedCar: {
@@ -107,12 +109,18 @@ void add_piece_look(GameObject& piece, const LevelPiece& layout_piece) {
             car.set_parent(&look_root(piece), false);
             car.transform().set_local_position(Vec3(0.0f));
             car.transform().set_local_rotation(Quat(1, 0, 0, 0));
+            // Darkest under the body, fading out just past its sides.
+            add_contact_shadow(piece, Vec2(s.x + 0.35f, s.z + 0.3f), 0.6f);
         } break;
         case PieceKind::Block: {
             GameObject& look = look_root(piece);
-            part(look, "Block", Mesh::box(), matte_material(palette::kWall), {0, 0.5f * s.y, 0}, s);
-            part(look, "Stripe", Mesh::box(), matte_material(palette::kWallStripe),
-                 {0, 0.8f * s.y, 0}, {s.x * 1.02f, 0.15f * s.y, s.z * 1.02f});
+            const float face = std::max(s.x, s.z);
+            part(look, "Block", Mesh::box(), concrete_material(palette::kWall, {face, s.y}),
+                 {0, 0.5f * s.y, 0}, s);
+            part(look, "Stripe", Mesh::box(),
+                 concrete_material(palette::kWallStripe, {face, 0.15f * s.y}), {0, 0.8f * s.y, 0},
+                 {s.x * 1.02f, 0.15f * s.y, s.z * 1.02f});
+            add_contact_shadow(piece, Vec2(s.x + 0.5f, s.z + 0.5f), 0.45f);
             break;
         }
         case PieceKind::Barrel: {
@@ -122,6 +130,7 @@ void add_piece_look(GameObject& piece, const LevelPiece& layout_piece) {
                 part(look, "Ring", Mesh::cylinder(), matte_material(palette::kPaint),
                      {0, h * s.y, 0}, {s.x * 1.03f, 0.06f * s.y, s.z * 1.03f});
             }
+            add_contact_shadow(piece, Vec2(1.6f * s.x, 1.6f * s.z), 0.5f);
             break;
         }
         case PieceKind::Tree: {
@@ -130,6 +139,7 @@ void add_piece_look(GameObject& piece, const LevelPiece& layout_piece) {
                  {0.18f * s.x, 0.4f * s.y, 0.18f * s.z});
             part(look, "Crown", Mesh::cone(), matte_material(0x3f8a45), {0, 0.65f * s.y, 0},
                  {s.x, 0.7f * s.y, s.z});
+            add_contact_shadow(piece, Vec2(0.6f * s.x, 0.6f * s.z), 0.4f);
             break;
         }
         case PieceKind::Lamp: {
@@ -151,7 +161,8 @@ void add_piece_look(GameObject& piece, const LevelPiece& layout_piece) {
         }
         case PieceKind::Ramp: {
             GameObject& look = look_root(piece);
-            part(look, "Ramp", Mesh::box(), matte_material(0x9aa0a6), {0, 0.5f * s.y, 0}, s);
+            part(look, "Ramp", Mesh::box(), concrete_material(0x9aa0a6, {s.x, s.z}),
+                 {0, 0.5f * s.y, 0}, s);
             break;
         }
     }
@@ -244,6 +255,22 @@ void add_parked_banner(GameObject& finish_camera) {
 }
 
 void add_car_fittings_look(GameObject& car) {
+    // A dark patch under the body where it meets the ground, as wide as the drawn body; a
+    // few centimetres up so that it stays above the ground while the springs compress.
+    if (GameObject* body = car.find_child("Look")) {
+        Vec2 half(0.0f);
+        for (GameObject* piece : body->children()) {
+            if (const MeshRenderer* r = piece->get_component<MeshRenderer>(); r && r->mesh) {
+                const Vec3 lo = r->mesh->bounds_min();
+                const Vec3 hi = r->mesh->bounds_max();
+                half = glm::max(half, Vec2(std::max(-lo.x, hi.x), std::max(-lo.z, hi.z)));
+            }
+        }
+        if (half.x > 0.0f && half.y > 0.0f) {
+            GameObject& patch = add_contact_shadow(car, 2.0f * half + Vec2(0.35f, 0.3f), 0.6f);
+            patch.transform().set_local_position({0.0f, 0.05f, 0.0f});
+        }
+    }
     const WheelSettings wheel_settings;
     for (const char* name : {"WheelMeshFL", "WheelMeshFR", "WheelMeshRL", "WheelMeshRR"}) {
         if (GameObject* wheel = car.find_descendant(name)) {

@@ -39,6 +39,11 @@ TEST(RenderQuality, EachLevelCostsLessThanTheOneAbove) {
     EXPECT_LT(low.shadow_map_size, medium.shadow_map_size);
     EXPECT_LT(low.scene_scale, 1.0f);
     EXPECT_EQ(high.scene_scale, 1.0f);
+    // Edges are smoothed by samples on high and by the smoothing pass on medium; low has
+    // neither, since the pass alone costs a software rasteriser more than the whole low frame
+    // saves.
+    EXPECT_TRUE(medium.smooth_edges);
+    EXPECT_FALSE(low.smooth_edges);
     for (QualityLevel level : {QualityLevel::Low, QualityLevel::Medium, QualityLevel::High}) {
         EXPECT_EQ(parse_quality_level(quality_name(level)), level);
     }

@@ -26,7 +26,9 @@ TEST(RenderSystem, ShowsContactMarkersOnlyWhileSwitchedOn) {
     test::OffscreenView view(engine, 160, 90);
     ASSERT_TRUE(view.ok()) << view.error();
     // Unsmoothed, so that the marker of a pixel or two keeps its own colour.
-    view.render().set_quality(quality_settings(QualityLevel::Medium));
+    RenderQuality unsmoothed = quality_settings(QualityLevel::Medium);
+    unsmoothed.smooth_edges = false;
+    view.render().set_quality(unsmoothed);
     int asked = 0;
     view.render().set_contact_source([&] {
         ++asked;

@@ -316,6 +316,7 @@ void GlSceneRenderer::draw_sky(const SceneView& view) {
     sky_.set("u_zenith", view.sun.sky_zenith);
     sky_.set("u_sun_direction", glm::normalize(view.sun.direction));
     sky_.set("u_sun_color", view.sun.color * view.sun.intensity);
+    sky_.set("u_skyline", view.sun.skyline);
     glBindVertexArray(empty_vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthFunc(GL_LESS);

@@ -158,6 +158,9 @@ void main() {
 }
 )";
 
+// The sky: a gradient from the horizon up, the sun's disc and glow, and distant silhouettes
+// round the horizon (hills, and a skyline of blocks in front of them), all worked out from
+// the view direction alone, so the sky stays one full-screen triangle with no meshes.
 const char* const kSkyFragment = R"(
 in vec2 v_ndc;
 uniform mat4 u_inverse_view_projection;
@@ -166,7 +169,46 @@ uniform vec3 u_horizon;
 uniform vec3 u_zenith;
 uniform vec3 u_sun_direction;
 uniform vec3 u_sun_color;
+uniform float u_skyline;  // height of the silhouettes (1 as made, 0 none)
 layout(location = 0) out vec4 frag_color;
+
+// --- sky: distant silhouettes ---
+float skyline_hash(float n) { return fract(sin(n * 12.9898) * 43758.5453); }
+
+// Elevation of the hill line over the horizon (sine of the angle) for an azimuth in turns.
+float hills_top(float turn) {
+    float a = turn * 6.2831853;
+    return 0.028 + 0.014 * sin(a * 3.0 + 0.7) + 0.008 * sin(a * 7.0 + 2.1) +
+           0.004 * sin(a * 19.0 + 0.3);
+}
+
+// Elevation of the block skyline: 96 plots round the horizon, some built on, with a few
+// taller towers; nothing in a few wide gaps where the hills show through.
+float blocks_top(float turn) {
+    float plot = floor(turn * 96.0);
+    float h = skyline_hash(plot);
+    float district = sin(turn * 6.2831853 * 2.0 + 1.3);
+    float built = step(0.25, h) * step(-0.35, district);
+    float tower = step(0.9, skyline_hash(plot + 17.0)) * 0.03;
+    return built * (0.006 + 0.02 * h + tower);
+}
+
+// The sky colour with the silhouettes laid over it, for a view direction.
+vec3 sky_silhouettes(vec3 sky, vec3 dir) {
+    float turn = atan(dir.z, dir.x) * 0.15915494 + 0.5;
+    float hills = hills_top(turn) * u_skyline;
+    float blocks = blocks_top(turn) * u_skyline;
+    // Far things take the haze: the hills nearly the horizon's colour, the blocks a little
+    // darker and bluer, both a touch darker than the sky behind them at any time of day.
+    vec3 hill_color = mix(u_horizon * vec3(0.80, 0.86, 0.86), u_zenith, 0.22);
+    vec3 block_color = mix(u_horizon * vec3(0.66, 0.70, 0.76), u_zenith * 0.6, 0.25);
+    float edge = 0.0015;
+    sky = mix(sky, hill_color, 1.0 - smoothstep(hills - edge, hills + edge, dir.y));
+    sky = mix(sky, block_color, 1.0 - smoothstep(blocks - edge, blocks + edge, dir.y));
+    return sky;
+}
+// --- end of the silhouettes ---
+
 void main() {
     vec4 far_point = u_inverse_view_projection * vec4(v_ndc, 1.0, 1.0);
     vec3 dir = normalize(far_point.xyz / far_point.w - u_camera_position);
@@ -174,8 +216,12 @@ void main() {
     vec3 sky = mix(u_horizon, u_zenith, pow(up, 0.55));
     // Below the horizon (seen past the ground's edge) the haze darkens slightly.
     sky = mix(sky, u_horizon * 0.92, clamp(-dir.y * 4.0, 0.0, 1.0));
-    float glow = pow(max(dot(dir, -u_sun_direction), 0.0), 64.0);
-    sky += u_sun_color * glow * 0.35;
+    // The sun: a small bright disc with a soft rim, and its glow.
+    float facing = max(dot(dir, -u_sun_direction), 0.0);
+    float glow = pow(facing, 64.0);
+    float disc = smoothstep(0.99955, 0.99975, facing);
+    sky += u_sun_color * (glow * 0.35 + disc * 1.2);
+    sky = sky_silhouettes(sky, dir);
     frag_color = vec4(sky, 1.0);
 }
 )";
@@ -235,6 +281,54 @@ uniform sampler2D u_layer;
 layout(location = 0) out vec4 frag_color;
 void main() { frag_color = texelFetch(u_layer, ivec2(gl_FragCoord.xy), 0); }
 )";
+
+// --- edge smoothing: the 3D view laid onto the window with its stair-steps softened ---
+// One triangle over the window; each pixel reads the view (bilinear, so a smaller view scales
+// up in the same pass), compares the brightness of its four diagonal neighbours, and where
+// they differ by more than a little blends a few samples along the edge they draw. Flat areas
+// take the one lookup and the four neighbours only.
+const char* const kEdgeSmoothVertex = R"(
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    v_uv = 0.5 * p + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kEdgeSmoothFragment = R"(
+in vec2 v_uv;
+uniform sampler2D u_scene;
+uniform vec2 u_texel;  // one texel of the view, in texture coordinates
+layout(location = 0) out vec4 frag_color;
+float brightness(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec3 middle = texture(u_scene, v_uv).rgb;
+    float nw = brightness(texture(u_scene, v_uv + vec2(-0.5, -0.5) * u_texel).rgb);
+    float ne = brightness(texture(u_scene, v_uv + vec2(0.5, -0.5) * u_texel).rgb);
+    float sw = brightness(texture(u_scene, v_uv + vec2(-0.5, 0.5) * u_texel).rgb);
+    float se = brightness(texture(u_scene, v_uv + vec2(0.5, 0.5) * u_texel).rgb);
+    float m = brightness(middle);
+    float lo = min(m, min(min(nw, ne), min(sw, se)));
+    float hi = max(m, max(max(nw, ne), max(sw, se)));
+    if (hi - lo < max(0.05, hi * 0.125)) {
+        frag_color = vec4(middle, 1.0);
+        return;
+    }
+    // Across the brightness step, the edge runs at right angles to it.
+    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * 0.03125, 0.0078125);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-4.0), vec2(4.0)) * u_texel;
+    vec3 near = 0.5 * (texture(u_scene, v_uv - dir * 0.1667).rgb +
+                       texture(u_scene, v_uv + dir * 0.1667).rgb);
+    vec3 far = 0.5 * near + 0.25 * (texture(u_scene, v_uv - dir * 0.5).rgb +
+                                    texture(u_scene, v_uv + dir * 0.5).rgb);
+    float b = brightness(far);
+    frag_color = vec4((b < lo || b > hi) ? near : far, 1.0);
+}
+)";
+// --- end of edge smoothing ---
 
 const char* prelude(bool es) {
     if (es) {

@@ -14,6 +14,8 @@ extern const char* const kCanvasVertex;
 extern const char* const kCanvasFragment;
 extern const char* const kLayerVertex;
 extern const char* const kLayerFragment;
+extern const char* const kEdgeSmoothVertex;
+extern const char* const kEdgeSmoothFragment;
 
 // The lines every shader starts with: the language version and, for GLSL ES 3.00 (`es`), the
 // default precisions it needs.

@@ -12,7 +12,9 @@ RenderQuality quality_settings(QualityLevel level) {
         case QualityLevel::High:
             break;
         case QualityLevel::Medium:
+            // No samples; the edge-smoothing pass softens the stair-steps instead.
             q.samples = 0;
+            q.smooth_edges = true;
             break;
         case QualityLevel::Low:
             // One hardware-filtered shadow lookup on a smaller map, no smoothing, and the 3D

@@ -15,6 +15,8 @@ struct RenderQuality {
     int shadow_taps = 4;         // filtered shadow lookups a pixel (1 or 4)
     int shadow_map_size = 1024;  // texels a side
     float scene_scale = 1.0f;    // 3D view resolution against the window's
+    // An edge-smoothing pass over the 3D view where it has no samples to smooth its edges.
+    bool smooth_edges = false;
 };
 
 RenderQuality quality_settings(QualityLevel level);

@@ -11,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/gl_canvas_renderer.h"
+#include "engine/render/gl_edge_smoothing.h"
 #include "engine/render/gl_scene_renderer.h"
 #include "engine/render/gl_scene_target.h"
 #include "engine/render/gl_texture_cache.h"
@@ -23,6 +24,7 @@ struct RenderSystem::Backend {
     GlSceneRenderer scene{textures};
     GlCanvasRenderer canvas_renderer{textures};
     GlSceneTarget scene_target;
+    GlEdgeSmoothing edge_smoothing;
     GLsync frame_fence = nullptr;  // set when the last presented frame was handed over
     bool ready = false;
 
@@ -227,10 +229,13 @@ void RenderSystem::render() {
     // a program of the driver's own, and the first frame is not to wait for it (unless the
     // frame is kept as a picture, which must look as every other).
     const bool first_on_screen = frames_rendered_ == 1 && !keep_last_frame_ && screenshots_.empty();
+    const bool scene_shown = draw_scene && view.has_camera && !first_on_screen;
+    // Edge smoothing where the view has no samples of its own; its target also scales up.
+    const bool smoothed = scene_shown && quality_.smooth_edges && quality_.samples == 0 &&
+                          backend_->edge_smoothing.bind(scene_width, scene_height);
     const bool own_target =
-        draw_scene && view.has_camera && !first_on_screen &&
-        (quality_.samples > 0 || scene_width != width_) &&
-        backend_->scene_target.bind(scene_width, scene_height, quality_.samples);
+        smoothed || (scene_shown && (quality_.samples > 0 || scene_width != width_) &&
+                     backend_->scene_target.bind(scene_width, scene_height, quality_.samples));
     if (!own_target) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         scene_width = width_;
@@ -250,7 +255,9 @@ void RenderSystem::render() {
         s = backend_->scene.draw(view, scene_width, scene_height,
                                  show_contacts_ ? &contacts : nullptr);
     }
-    if (own_target) {
+    if (smoothed) {
+        backend_->edge_smoothing.present(0, width_, height_);
+    } else if (own_target) {
         backend_->scene_target.present(0, width_, height_);
     }
     glViewport(0, 0, width_, height_);

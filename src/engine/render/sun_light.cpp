@@ -13,7 +13,8 @@ KB_REGISTER_COMPONENT(SunLight) {
         .field("shadows", &SunLight::shadows)
         .field("shadowDistance", &SunLight::shadow_distance)
         .field("fogStart", &SunLight::fog_start)
-        .field("fogEnd", &SunLight::fog_end);
+        .field("fogEnd", &SunLight::fog_end)
+        .field("skyline", &SunLight::skyline);
 }
 
 }  // namespace kb

@@ -25,6 +25,8 @@ struct SunSettings {
     // Haze toward the horizon colour between these distances from the camera.
     float fog_start = 80.0f;
     float fog_end = 400.0f;
+    // Height of the distant hills and skyline round the horizon (1 as made, 0 for none).
+    float skyline = 1.0f;
 };
 
 class SunLight : public Component, public SunSettings {
