@@ -13,6 +13,7 @@
 #include "world/places/place_light.h"
 #include "world/places/scenery_cutaway.h"
 #include "world/props.h"
+#include "world/surface_materials.h"
 
 namespace kb {
 
@@ -160,7 +161,10 @@ class Scenery {
     void building(const Side& s, float along, float out, const Vec3& size, unsigned colour,
                   bool shop) {
         open_group("Building");
-        block(s, along, out + 0.5f * size.z, 0.0f, size, matte_material(colour));
+        // About half the fronts are brick (tinted by the front's colour), the rest plaster.
+        block(s, along, out + 0.5f * size.z, 0.0f, size,
+              dice_.unit() < 0.5f ? brick_material({size.x, size.y}, colour | 0x808080)
+                                  : concrete_material(colour, {size.x, size.y}));
         block(s, along, out + 0.5f * size.z, size.y, {size.x + 0.3f, 0.45f, size.z + 0.3f},
               matte_material(0x6d6a66));
         const Material dark = shiny_material(0x2f3a45, 0.5f);
@@ -363,7 +367,7 @@ void build_city_street(Scenery& s) {
 }
 
 void build_garage(Scenery& s) {
-    const Material concrete = matte_material(0x9a9b9a);
+    const Material concrete = concrete_material(0x9a9b9a, {0.7f, kGarageCeilingHeight});
     const Material yellow = matte_material(0xe3b92b);
     const Material black = matte_material(0x26282b);
     const Material white = matte_material(palette::kPaint);
@@ -455,7 +459,7 @@ void build_harbour(Scenery& s) {
                     const unsigned colour = boxes[s.dice().pick(8)];
                     const float up = 2.6f * static_cast<float>(level);
                     s.block(side, a + 3.05f, row + 1.22f, up, {6.05f, 2.58f, 2.44f},
-                            matte_material(colour));
+                            container_rib_material(colour, {6.05f, 2.58f}));
                     const Vec4 c = rgb_hex(colour);
                     Material rib = Material::colored(Vec4(Vec3(c) * 0.7f, 1.0f));
                     rib.specular = 0.0f;
