@@ -99,13 +99,25 @@ void Engine::refresh_component(Component& c) {
 
 void Engine::set_live(Component& c, bool live) {
     c.live_ = live;
-    // The live list holds exactly the components whose live flag is set.
+    // The live list holds exactly the components whose live flag is set; each hook's list
+    // those of them whose hook has not been found empty.
+    const std::pair<ComponentList*, std::uint8_t> hooks[] = {{&fixed_updates_, kFixedUpdateHook},
+                                                             {&updates_, kUpdateHook},
+                                                             {&late_updates_, kLateUpdateHook}};
     if (live) {
         const bool added = live_.insert(c);
         KB_ASSERT_MSG(added, "a component going live was already in the live list");
+        for (const auto& [list, hook] : hooks) {
+            if ((c.empty_hooks_ & hook) == 0) {
+                list->insert(c);
+            }
+        }
     } else {
         const bool removed = live_.erase(c);
         KB_ASSERT_MSG(removed, "a live component was missing from the live list");
+        for (const auto& [list, hook] : hooks) {
+            list->erase(c);
+        }
     }
 }
 
@@ -350,14 +362,18 @@ void Engine::run_pending_starts() {
 }
 
 template <class F>
-void Engine::for_each_live(F&& f) {
+void Engine::for_each_live(ComponentList& list, std::uint8_t hook, F&& f) {
     // Only the live components, in scene order. Components made during the pass have not
     // started, so they are not visited in it; ones that go away or are switched off by a hook
-    // leave the list before their turn.
-    live_.walk([&](Component& c) {
+    // leave the list before their turn. One whose hook turns out to be the empty one leaves
+    // this hook's list, so a level full of props that never act costs nothing a frame.
+    list.walk([&](Component& c) {
         if (c.started_ && c.enabled_ && !c.destroyed_ && !c.owner_->is_destroyed() &&
             c.owner_->active_in_hierarchy()) {
             f(c);
+            if ((c.empty_hooks_ & hook) != 0) {
+                list.erase(c);
+            }
         }
     });
 }
@@ -370,7 +386,8 @@ void Engine::step(float unscaled_dt) {
     run_pending_starts();
     for (int i = 0; i < steps; ++i) {
         time_.set_in_fixed_step(true);
-        for_each_live([&](Component& c) { guard(c, "fixed_update", [&] { c.fixed_update(); }); });
+        for_each_live(fixed_updates_, kFixedUpdateHook,
+                      [&](Component& c) { guard(c, "fixed_update", [&] { c.fixed_update(); }); });
         for (const auto& s : systems_) {
             s->physics_step(GameTime::kFixedDelta);
         }
@@ -378,9 +395,11 @@ void Engine::step(float unscaled_dt) {
     }
     run_pending_starts();
     scheduler_.run_due_calls(time_.time());
-    for_each_live([&](Component& c) { guard(c, "update", [&] { c.update(); }); });
+    for_each_live(updates_, kUpdateHook,
+                  [&](Component& c) { guard(c, "update", [&] { c.update(); }); });
     scheduler_.resume_routines(time_.time(), time_.frame_count());
-    for_each_live([&](Component& c) { guard(c, "late_update", [&] { c.late_update(); }); });
+    for_each_live(late_updates_, kLateUpdateHook,
+                  [&](Component& c) { guard(c, "late_update", [&] { c.late_update(); }); });
     for (const auto& s : systems_) {
         s->after_update();
     }

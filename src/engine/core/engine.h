@@ -83,6 +83,12 @@ class Engine {
     // scene order.
     const ComponentList& live_components() const { return live_; }
 
+    // The every-frame hooks, as bits: each has its own list of the live components that may
+    // do something in it.
+    static constexpr std::uint8_t kFixedUpdateHook = 1;
+    static constexpr std::uint8_t kUpdateHook = 2;
+    static constexpr std::uint8_t kLateUpdateHook = 4;
+
   private:
     friend class SceneManager;
 
@@ -113,8 +119,10 @@ class Engine {
 
     template <class F>
     void guard(Component& c, const char* hook, F&& f);
+    // Runs `f` (one hook) on each live component of `list`, dropping those whose `hook` is
+    // the empty one.
     template <class F>
-    void for_each_live(F&& f);
+    void for_each_live(ComponentList& list, std::uint8_t hook, F&& f);
     void run_pending_starts();
     void flush_destroys();
     void mark_destroyed(GameObject& object);
@@ -145,6 +153,10 @@ class Engine {
     bool quit_requested_ = false;
     std::uint64_t next_object_order_ = 0;
     ComponentList live_;
+    // Live components whose hook is not known to be empty, one list per every-frame hook.
+    ComponentList fixed_updates_;
+    ComponentList updates_;
+    ComponentList late_updates_;
     mutable std::vector<std::unique_ptr<KindList>> kinds_;  // by type slot
     struct SystemSlot {
         bool known = false;
