@@ -294,6 +294,10 @@ void Engine::tear_down_subtree(GameObject& object, std::vector<GameObject*>& rem
     }
     std::vector<std::shared_ptr<Component>> components = object.components_;
     object.destroyed_ = true;
+    if (object.move_noted_) {
+        std::replace(moved_.begin(), moved_.end(), &object, static_cast<GameObject*>(nullptr));
+        object.move_noted_ = false;
+    }
     for (const auto& c : components) {
         retire(*c);
     }
@@ -367,15 +371,19 @@ void Engine::for_each_live(ComponentList& list, std::uint8_t hook, F&& f) {
     // started, so they are not visited in it; ones that go away or are switched off by a hook
     // leave the list before their turn. One whose hook turns out to be the empty one leaves
     // this hook's list, so a level full of props that never act costs nothing a frame.
+    // They leave together after the walk: a scene's worth leaving one by one would move the
+    // rest of the list along each time.
+    bool found_empty = false;
     list.walk([&](Component& c) {
         if (c.started_ && c.enabled_ && !c.destroyed_ && !c.owner_->is_destroyed() &&
             c.owner_->active_in_hierarchy()) {
             f(c);
-            if ((c.empty_hooks_ & hook) != 0) {
-                list.erase(c);
-            }
+            found_empty = found_empty || (c.empty_hooks_ & hook) != 0;
         }
     });
+    if (found_empty) {
+        list.erase_if([hook](const Component& c) { return (c.empty_hooks_ & hook) != 0; });
+    }
 }
 
 void Engine::step(float unscaled_dt) {
@@ -414,6 +422,20 @@ void Engine::run_frames(int frames, float unscaled_dt) {
     for (int i = 0; i < frames && !quit_requested_; ++i) {
         step(unscaled_dt);
     }
+}
+
+void Engine::set_noting_moves(bool on) {
+    noting_moves_ = on;
+}
+
+std::vector<GameObject*> Engine::take_moved() {
+    std::vector<GameObject*> out;
+    out.swap(moved_);
+    std::erase(out, nullptr);
+    for (GameObject* o : out) {
+        o->move_noted_ = false;
+    }
+    return out;
 }
 
 GameObject* Engine::find(const std::string& name) const {

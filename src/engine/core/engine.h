@@ -83,6 +83,21 @@ class Engine {
     // scene order.
     const ComponentList& live_components() const { return live_; }
 
+    // Objects placed again (their own transform changed, or their parent) since the last
+    // take_moved(), each once; what hangs from them moved too. Noted only while some system
+    // asks for it (the physics, to leave alone the bodies nothing moved; it stops noting
+    // while it writes back what it simulated itself), and never with a destroyed object in
+    // the list.
+    void set_noting_moves(bool on);
+    bool noting_moves() const { return noting_moves_; }
+    void note_moved(GameObject& object) {
+        if (noting_moves_ && !object.move_noted_) {
+            object.move_noted_ = true;
+            moved_.push_back(&object);
+        }
+    }
+    std::vector<GameObject*> take_moved();
+
     // The every-frame hooks, as bits: each has its own list of the live components that may
     // do something in it.
     static constexpr std::uint8_t kFixedUpdateHook = 1;
@@ -153,6 +168,8 @@ class Engine {
     bool quit_requested_ = false;
     std::uint64_t next_object_order_ = 0;
     ComponentList live_;
+    bool noting_moves_ = false;
+    std::vector<GameObject*> moved_;  // null where a noted object has gone
     // Live components whose hook is not known to be empty, one list per every-frame hook.
     ComponentList fixed_updates_;
     ComponentList updates_;

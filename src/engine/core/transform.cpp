@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 
@@ -31,16 +32,19 @@ void Transform::set_euler_angles(const Vec3& degrees) {
 void Transform::set_local_position(const Vec3& p) {
     local_position_ = p;
     ++revision_;
+    owner_.engine().note_moved(owner_);
 }
 
 void Transform::set_local_rotation(const Quat& q) {
     local_rotation_ = glm::normalize(q);
     ++revision_;
+    owner_.engine().note_moved(owner_);
 }
 
 void Transform::set_local_scale(const Vec3& s) {
     local_scale_ = s;
     ++revision_;
+    owner_.engine().note_moved(owner_);
 }
 
 Vec3 Transform::position() const {
