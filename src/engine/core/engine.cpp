@@ -310,6 +310,7 @@ void Engine::tear_down_subtree(GameObject& object, std::vector<GameObject*>& rem
             std::erase(siblings, &object);
         }
         object.parent_ = nullptr;
+        object.transform_.forget_world();
     }
     object.components_.clear();
     removed.push_back(&object);
