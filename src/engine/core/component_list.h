@@ -23,7 +23,8 @@ class ComponentList {
     const std::vector<Component*>& items() const { return items_; }
     // Not while the list is being walked.
     void clear();
-    // Drops every member for which `drop` is true, in one pass. Not while the list is walked.
+    // Drops every member for which `drop` is true, in one pass; does nothing while the list
+    // is being walked (a walk keeps its place as an index).
     template <class P>
     void erase_if(P&& drop);
 
@@ -42,7 +43,9 @@ class ComponentList {
 
 template <class P>
 void ComponentList::erase_if(P&& drop) {
-    std::erase_if(items_, [&](Component* c) { return drop(*c); });
+    if (cursors_.empty()) {
+        std::erase_if(items_, [&](Component* c) { return drop(*c); });
+    }
 }
 
 template <class F>

@@ -274,6 +274,12 @@ void Engine::forget(const std::vector<GameObject*>& removed) {
     if (removed.empty()) {
         return;
     }
+    if (noted_gone_) {
+        // One pass for a whole scene's worth, before the objects themselves go.
+        noted_gone_ = false;
+        const std::unordered_set<const GameObject*> gone(removed.begin(), removed.end());
+        std::erase_if(moved_, [&](const GameObject* o) { return gone.contains(o); });
+    }
     if (removed.size() == 1) {
         std::erase_if(objects_,
                       [&](const std::shared_ptr<GameObject>& o) { return o.get() == removed[0]; });
@@ -295,8 +301,8 @@ void Engine::tear_down_subtree(GameObject& object, std::vector<GameObject*>& rem
     std::vector<std::shared_ptr<Component>> components = object.components_;
     object.destroyed_ = true;
     if (object.move_noted_) {
-        std::replace(moved_.begin(), moved_.end(), &object, static_cast<GameObject*>(nullptr));
         object.move_noted_ = false;
+        noted_gone_ = true;  // forget() takes it out of the moved list with the rest
     }
     for (const auto& c : components) {
         retire(*c);
@@ -432,7 +438,6 @@ void Engine::set_noting_moves(bool on) {
 std::vector<GameObject*> Engine::take_moved() {
     std::vector<GameObject*> out;
     out.swap(moved_);
-    std::erase(out, nullptr);
     for (GameObject* o : out) {
         o->move_noted_ = false;
     }

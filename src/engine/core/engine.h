@@ -169,7 +169,8 @@ class Engine {
     std::uint64_t next_object_order_ = 0;
     ComponentList live_;
     bool noting_moves_ = false;
-    std::vector<GameObject*> moved_;  // null where a noted object has gone
+    std::vector<GameObject*> moved_;
+    bool noted_gone_ = false;  // an object in `moved_` was torn down
     // Live components whose hook is not known to be empty, one list per every-frame hook.
     ComponentList fixed_updates_;
     ComponentList updates_;
