@@ -4,10 +4,12 @@
 // state being timed: the gameplay scene (or the menu) open, the car moving, no full-screen ad
 // up. A run whose checks fail is reported as failed and gives no figure, and the program exits
 // non-zero. Each run saves screenshots of what it timed (the folder is printed). Figures:
-// frames a second from the first frame to the end, the process's CPU per frame (every thread,
-// the rasteriser's included) against the 16.7 ms of a 60 Hz frame, the 3D view's last
-// resolution, the machine's load, and memory every second.
-// Seconds per run: KERBSIDE_BENCH_WINDOW_SECONDS (default 60 for the first run, a quarter of
+// frames a second from the first frame to the end, the 95th-percentile frame time (from the
+// game's own log of its frame times), the process's CPU per frame (every thread, the
+// rasteriser's included) against the 16.7 ms of a 60 Hz frame, the 3D view's last resolution,
+// the machine's load averages before and after (as `uptime` gives them), and memory every
+// second. Each row is run three times in a row and gives the median of each figure.
+// Seconds per run: KERBSIDE_BENCH_WINDOW_SECONDS (default 60 for the first row, a quarter of
 // that for the others). Runs on two cores or one take the first of the cores this program may
 // use (start it under `taskset -c 2-14` to keep it off cores 0 and 1).
 #include <poll.h>
@@ -115,6 +117,18 @@ double load_average() {
     return load;
 }
 
+// "load average: 1.00, 2.00, 3.00", as `uptime` prints it.
+std::string load_averages() {
+    std::ifstream in("/proc/loadavg");
+    double one = 0;
+    double five = 0;
+    double fifteen = 0;
+    in >> one >> five >> fifteen;
+    char text[80];
+    std::snprintf(text, sizeof text, "load average: %.2f, %.2f, %.2f", one, five, fifteen);
+    return text;
+}
+
 // The first `count` cores this program may run on (all of them for 0).
 cpu_set_t cores_for(int count, int* used) {
     cpu_set_t allowed;
@@ -144,6 +158,8 @@ struct WindowRun {
     double load_before = 0;
     double load_after = 0;
     int scene_scale = 100;        // the 3D view's last resolution, % of the window's
+    double p95_ms = 0;            // the 95th-percentile frame time the game logged
+    std::string load_text;        // the three load averages after the run, as `uptime` says
     std::vector<long> memory_kb;  // one sample a second
     std::string shots;
     double fps() const { return seconds > 0 ? static_cast<double>(frames) / seconds : 0; }
@@ -245,6 +261,10 @@ WindowRun run_game(const std::string& name, Play play, double seconds, const cha
             if (auto at = line.find("Stopped after "); at != std::string::npos) {
                 result.frames = std::atol(line.c_str() + at + std::strlen("Stopped after "));
             }
+            if (auto at = line.find("95th percentile ");
+                at != std::string::npos && line.find("Frame times") != std::string::npos) {
+                result.p95_ms = std::atof(line.c_str() + at + std::strlen("95th percentile "));
+            }
             if (auto at = line.find("3D view at "); at != std::string::npos) {
                 result.scene_scale = std::atoi(line.c_str() + at + std::strlen("3D view at "));
             }
@@ -260,13 +280,14 @@ WindowRun run_game(const std::string& name, Play play, double seconds, const cha
     wait4(pid, &status, 0, &usage);
     const auto end = Clock::now();
     result.load_after = load_average();
+    result.load_text = load_averages();
     const double total_cpu =
         static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     result.seconds = std::chrono::duration<double>(end - first_frame).count();
     result.cpu_seconds = total_cpu - cpu_at_first_frame;
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (code != 0 || !seen_first_frame || result.frames <= 0) {
+    if (code != 0 || !seen_first_frame || result.frames <= 0 || result.p95_ms <= 0) {
         result.failure = "the game ended with code " + std::to_string(code) +
                          (last_failure_line.empty() ? "" : ": " + last_failure_line) + " (log " +
                          dir + "/run.log)";
@@ -274,6 +295,46 @@ WindowRun run_game(const std::string& name, Play play, double seconds, const cha
     }
     result.ok = true;
     return result;
+}
+
+double median3(double a, double b, double c) {
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+// Three runs of one row, one after another: the median of each figure (the first run's
+// memory samples and screenshots), or the first failure.
+WindowRun run_three(const std::string& name, Play play, double seconds, const char* quality,
+                    int cores, const std::string& assets) {
+    std::vector<WindowRun> three;
+    for (int i = 0; i < 3; ++i) {
+        three.push_back(run_game(name, play, seconds, quality, cores, assets));
+        if (!three.back().ok) {
+            return three.back();
+        }
+        std::printf(
+            "  run %d of %s: %.2f frames a second, 95th percentile %.1f ms, CPU %.1f ms "
+            "a frame, %s\n",
+            i + 1, name.c_str(), three.back().fps(), three.back().p95_ms,
+            three.back().cpu_ms_per_frame(), three.back().load_text.c_str());
+        std::fflush(stdout);
+    }
+    WindowRun out = three.front();
+    const auto median = [&](auto figure) {
+        return median3(figure(three[0]), figure(three[1]), figure(three[2]));
+    };
+    const double fps = median([](const WindowRun& r) { return r.fps(); });
+    const double cpu_ms = median([](const WindowRun& r) { return r.cpu_ms_per_frame(); });
+    out.p95_ms = median([](const WindowRun& r) { return r.p95_ms; });
+    out.scene_scale = static_cast<int>(
+        median([](const WindowRun& r) { return static_cast<double>(r.scene_scale); }));
+    // Frames and seconds that give the median rate and CPU per frame.
+    out.frames = 1000;
+    out.seconds = 1000.0 / fps;
+    out.cpu_seconds = cpu_ms;
+    out.load_before = three.front().load_before;
+    out.load_after = three.back().load_after;
+    out.load_text = three.back().load_text;
+    return out;
 }
 
 // The 3D view's resolution as the run ended.
@@ -291,10 +352,10 @@ void print(const WindowRun& run) {
         return;
     }
     std::printf(
-        "%s (%d core(s), load %.1f -> %.1f): %ld frames in %.1f s = %.2f frames a second; CPU "
-        "%.1f ms a frame; %s; memory",
-        run.name.c_str(), run.cores, run.load_before, run.load_after, run.frames, run.seconds,
-        run.fps(), run.cpu_ms_per_frame(), scale_text(run).c_str());
+        "%s (%d core(s), load %.1f -> %.1f, %s), median of 3 runs: %.2f frames a second; 95th "
+        "percentile frame %.1f ms; CPU %.1f ms a frame; %s; memory",
+        run.name.c_str(), run.cores, run.load_before, run.load_after, run.load_text.c_str(),
+        run.fps(), run.p95_ms, run.cpu_ms_per_frame(), scale_text(run).c_str());
     for (std::size_t i = 0; i < run.memory_kb.size(); i += 5) {
         std::printf(" %.0f", static_cast<double>(run.memory_kb[i]) / 1024.0);
     }
@@ -308,9 +369,13 @@ void rows(const WindowRun& run) {
         return;
     }
     char what[256];
-    std::snprintf(what, sizeof what, "window, %s, %d core(s) (load %.1f): frame rate",
-                  run.name.c_str(), run.cores, run.load_after);
+    std::snprintf(what, sizeof what, "window, %s, %d core(s) (%s): frame rate, median of 3 runs",
+                  run.name.c_str(), run.cores, run.load_text.c_str());
     kb::bench::table_row(what, run.fps(), "fps", "the 60 fps target", 60, ">= 59 fps");
+    std::snprintf(what, sizeof what, "window, %s, %d core(s): 95th-percentile frame time",
+                  run.name.c_str(), run.cores);
+    kb::bench::table_row(what, run.p95_ms, "ms", "the 16.7 ms of a 60 Hz frame", kFrameBudgetMs,
+                         "<= 18 ms");
     std::snprintf(what, sizeof what, "window, %s, %d core(s): CPU per frame, all threads (%s)",
                   run.name.c_str(), run.cores, scale_text(run).c_str());
     kb::bench::table_row(what, run.cpu_ms_per_frame(), "ms", "the 16.7 ms budget", kFrameBudgetMs,
@@ -337,7 +402,7 @@ int main() {
     std::vector<WindowRun> runs;
     auto run = [&](const std::string& name, Play play, double s, const char* quality, int cores,
                    const std::string& assets = {}) {
-        runs.push_back(run_game(name, play, s, quality, cores, assets));
+        runs.push_back(run_three(name, play, s, quality, cores, assets));
         print(runs.back());
         return runs.back();
     };

@@ -32,6 +32,7 @@
 #include "engine/store/progress_file.h"
 #include "engine/store/store.h"
 #include "engine/window/event_pump.h"
+#include "engine/window/frame_times.h"
 #include "engine/window/window.h"
 
 #ifdef __EMSCRIPTEN__
@@ -165,6 +166,9 @@ class WindowLoop {
     double requested_fps_ = 0.0;
     std::chrono::steady_clock::time_point last_;
     long frame_ = 0;
+    // From the end of one frame (its wait included) to the end of the next, after the first.
+    FrameTimes frame_times_;
+    std::chrono::steady_clock::time_point frame_ended_{};
     double clock_ = 0.0;  // seconds of the loop's own clock
     bool first_frame_drawn_ = false;
     bool was_minimised_ = false;
@@ -301,6 +305,7 @@ bool WindowLoop::frame() {
         was_minimised_ = true;
         limiter_.reset();
         last_ = Clock::now();
+        frame_ended_ = last_;  // the time away is no frame
         return true;
     }
 #endif
@@ -382,6 +387,11 @@ bool WindowLoop::frame() {
         }
     }
 #endif
+    const auto ended = Clock::now();
+    if (frame_ > 1) {
+        frame_times_.add(std::chrono::duration<double, std::milli>(ended - frame_ended_).count());
+    }
+    frame_ended_ = ended;
     return true;
 }
 
@@ -444,6 +454,7 @@ void WindowLoop::set_hidden(bool hidden) {
     } else {
         last_ = std::chrono::steady_clock::now();
         rate_since_ = last_;
+        frame_ended_ = last_;  // nor is the time hidden
         rate_frames_ = 0;
     }
 }
@@ -451,6 +462,9 @@ void WindowLoop::set_hidden(bool hidden) {
 
 int WindowLoop::finish() {
     log_info("Stopped after " + std::to_string(frame_) + " frames");
+    if (frame_times_.count() > 0) {
+        log_info("Frame times after the first frame: " + frame_times_.summary());
+    }
     int code = 0;
     if (shooting_) {
         std::string error;

@@ -30,6 +30,38 @@ class Actor : public Component {
 };
 KB_REGISTER_COMPONENT(Actor) {}
 
+// Counts the every-frame hooks it has: all three, or only one of them.
+struct HookCounts {
+    int fixed = 0, update = 0, late = 0;
+};
+class AllHooks : public Component {
+    KB_COMPONENT(AllHooks)
+  public:
+    void fixed_update() override { ++counts.fixed; }
+    void update() override { ++counts.update; }
+    void late_update() override { ++counts.late; }
+    HookCounts counts;
+};
+KB_REGISTER_COMPONENT(AllHooks) {}
+class FixedOnly : public Component {
+    KB_COMPONENT(FixedOnly)
+  public:
+    void fixed_update() override { ++counts.fixed; }
+    HookCounts counts;
+};
+KB_REGISTER_COMPONENT(FixedOnly) {}
+class LateOnly : public Component {
+    KB_COMPONENT(LateOnly)
+  public:
+    void late_update() override { ++counts.late; }
+    HookCounts counts;
+};
+KB_REGISTER_COMPONENT(LateOnly) {}
+class NoHooks : public Component {
+    KB_COMPONENT(NoHooks)
+};
+KB_REGISTER_COMPONENT(NoHooks) {}
+
 class SpecialRecorder : public Recorder {
     KB_COMPONENT(SpecialRecorder)
 };
@@ -168,6 +200,54 @@ TEST(LiveLists, ChangesMadeByHooksInTheMiddleOfAFrame) {
     engine.step(1.0f / 60);
     EXPECT_EQ(*second_actor.updates, 0);
     EXPECT_EQ(updates[3], 3);
+}
+
+// Components whose classes keep the empty hooks leave those hooks' walks; the hooks they do
+// have run exactly as often as those of a component with all three on the same object, through
+// switching off and on, and with the dropped ones lying between the others in scene order.
+TEST(LiveLists, EveryFrameHooksRunWhereAClassHasThemAndOnlyThere) {
+    Engine engine;
+    std::vector<GameObject*> objects;
+    std::vector<AllHooks*> all;
+    std::vector<FixedOnly*> fixed;
+    std::vector<LateOnly*> late;
+    for (int i = 0; i < 4; ++i) {
+        GameObject& o = engine.create_object("Prop" + std::to_string(i));
+        o.add_component<NoHooks>();
+        fixed.push_back(&o.add_component<FixedOnly>());
+        all.push_back(&o.add_component<AllHooks>());
+        late.push_back(&o.add_component<LateOnly>());
+        objects.push_back(&o);
+    }
+    const auto check = [&](const char* when) {
+        for (int i = 0; i < 4; ++i) {
+            const HookCounts& want = all[static_cast<std::size_t>(i)]->counts;
+            EXPECT_GT(want.update, 0) << when;
+            EXPECT_EQ(fixed[static_cast<std::size_t>(i)]->counts.fixed, want.fixed)
+                << when << ", prop " << i;
+            EXPECT_EQ(late[static_cast<std::size_t>(i)]->counts.late, want.late)
+                << when << ", prop " << i;
+            EXPECT_EQ(fixed[static_cast<std::size_t>(i)]->counts.update +
+                          late[static_cast<std::size_t>(i)]->counts.update,
+                      0);
+        }
+    };
+    engine.run_frames(10, GameTime::kFixedDelta);
+    check("after the first frames");
+    objects[1]->set_active(false);
+    fixed[2]->set_enabled(false);
+    late[2]->set_enabled(false);
+    all[2]->set_enabled(false);
+    engine.run_frames(5, GameTime::kFixedDelta);
+    objects[1]->set_active(true);
+    fixed[2]->set_enabled(true);
+    late[2]->set_enabled(true);
+    all[2]->set_enabled(true);
+    engine.run_frames(5, GameTime::kFixedDelta);
+    check("after switching off and on");
+    EXPECT_EQ(all[0]->counts.update, 20);
+    EXPECT_EQ(all[1]->counts.update, 15);
+    EXPECT_EQ(engine.live_components().size(), 16u) << "every component is still live";
 }
 
 }  // namespace

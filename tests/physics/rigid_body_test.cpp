@@ -3,6 +3,9 @@
 // a world added after its objects.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
@@ -174,6 +177,73 @@ TEST(RigidBodies, SwitchingAnObjectOffTakesItOutOfTheWorld) {
     shelf.set_active(false);  // and a switched-off shelf holds nothing up, even asleep
     scene.run(0.5f);
     EXPECT_LT(crate.transform().position().y, 1.0f);
+}
+
+// A crate asleep on a shelf, each under a holder object: the physics leaves the sleeping
+// crate's object alone step after step, and takes up whatever game code places, the crate
+// itself or what either of them hangs from.
+TEST(RigidBodies, ASleepingBodyIsLeftAloneUntilItOrWhatItHangsFromIsPlaced) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject& crate, GameObject& crate_holder, GameObject& shelf_holder)>
+            place;
+        bool falls;
+    };
+    const std::vector<Case> cases = {
+        {"nothing placed", [](GameObject&, GameObject&, GameObject&) {}, false},
+        {"the crate slid off the shelf",
+         [](GameObject& crate, GameObject&, GameObject&) {
+             crate.transform().set_position({5.0f, 1.6f, 0.0f});
+         },
+         true},
+        {"the crate's holder moved off the shelf",
+         [](GameObject&, GameObject& holder, GameObject&) {
+             holder.transform().set_position({5.0f, 0.0f, 0.0f});
+         },
+         true},
+        {"the shelf's holder moved from under the crate",
+         [](GameObject&, GameObject&, GameObject& holder) {
+             holder.transform().set_position({-5.0f, 0.0f, 0.0f});
+         },
+         true},
+        {"the crate lifted in place",
+         [](GameObject& crate, GameObject&, GameObject&) {
+             crate.transform().set_position({0.0f, 1.7f, 0.0f});
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        PhysicsScene scene;
+        scene.add_ground();
+        GameObject& shelf_holder = scene.engine.create_object("ShelfHolder");
+        GameObject& shelf = scene.engine.create_object("Shelf", &shelf_holder);
+        shelf.transform().set_local_position({0.0f, 1.0f, 0.0f});
+        shelf.add_component<BoxCollider>(Vec3(2.0f, 0.2f, 2.0f));
+        GameObject& crate_holder = scene.engine.create_object("CrateHolder");
+        GameObject& crate = scene.engine.create_object("Crate", &crate_holder);
+        crate.transform().set_local_position({0.0f, 1.6f, 0.0f});
+        auto& body = crate.add_component<RigidBody>(5.0f);
+        crate.add_component<BoxCollider>(Vec3(1.0f));
+        scene.run(4.0f);
+        ASSERT_TRUE(body.is_sleeping()) << c.what;
+        const unsigned revision = crate.transform().revision();
+        scene.run(1.0f);
+        EXPECT_EQ(crate.transform().revision(), revision) << c.what << ": a sleeping body's "
+                                                          << "object is not written again";
+        c.place(crate, crate_holder, shelf_holder);
+        scene.run(1.5f);
+        if (c.falls) {
+            EXPECT_LT(crate.transform().position().y, 0.8f) << c.what;
+        } else {
+            // Back on the shelf (a lift the physics missed would leave it in the air).
+            EXPECT_NEAR(crate.transform().position().y, 1.6f, 0.03f) << c.what;
+        }
+        // Where the physics has it is where the scene has it.
+        const Vec3 at = crate.transform().position();
+        const auto hit = scene.world.raycast(at + Vec3(0.0f, 3.0f, 0.0f), {0, -1, 0}, 10.0f);
+        ASSERT_TRUE(hit.has_value()) << c.what;
+        EXPECT_EQ(hit->object, &crate) << c.what;
+    }
 }
 
 TEST(RigidBodies, ACrateSlidesOverATiledGroundWithoutCatchingOnItsEdges) {

@@ -27,6 +27,18 @@ void Component::set_enabled(bool enabled) {
     owner_->engine().refresh_component(*this);
 }
 
+void Component::update() {
+    empty_hooks_ |= Engine::kUpdateHook;
+}
+
+void Component::late_update() {
+    empty_hooks_ |= Engine::kLateUpdateHook;
+}
+
+void Component::fixed_update() {
+    empty_hooks_ |= Engine::kFixedUpdateHook;
+}
+
 bool Component::is_active_and_enabled() const {
     return enabled_ && !destroyed_ && owner_->active_in_hierarchy();
 }

@@ -69,9 +69,12 @@ class Component : public std::enable_shared_from_this<Component> {
     virtual void awake() {}
     virtual void on_enable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void late_update() {}
-    virtual void fixed_update() {}
+    // The every-frame hooks. A class that keeps the empty one is found out the first time it
+    // runs, and the engine stops calling it for that component (it stays empty for good: a
+    // component's class never changes). Overrides never call these.
+    virtual void update();
+    virtual void late_update();
+    virtual void fixed_update();
     virtual void on_trigger_enter(Collider& /*other*/) {}
     virtual void on_collision_enter(const Collision& /*collision*/) {}
     virtual void on_ui_event(const UiEvent& /*event*/) {}
@@ -90,6 +93,8 @@ class Component : public std::enable_shared_from_this<Component> {
     bool live_ = false;  // on_enable has run without a matching on_disable
     bool destroyed_ = false;
     bool listed_ = false;  // in the engine's lists of components of active objects
+    // Which of the every-frame hooks were found empty (bits of Engine::kUpdateHook and such).
+    std::uint8_t empty_hooks_ = 0;
     std::uint64_t scene_order_ = 0;
 };
 

@@ -23,6 +23,10 @@ class ComponentList {
     const std::vector<Component*>& items() const { return items_; }
     // Not while the list is being walked.
     void clear();
+    // Drops every member for which `drop` is true, in one pass; does nothing while the list
+    // is being walked (a walk keeps its place as an index).
+    template <class P>
+    void erase_if(P&& drop);
 
     // Calls f for each member in order; members added behind the current one during the walk
     // are visited, those added before it are not, and removed ones are never seen.
@@ -36,6 +40,13 @@ class ComponentList {
     std::vector<Component*> items_;
     std::vector<std::ptrdiff_t*> cursors_;  // walks in progress
 };
+
+template <class P>
+void ComponentList::erase_if(P&& drop) {
+    if (cursors_.empty()) {
+        std::erase_if(items_, [&](Component* c) { return drop(*c); });
+    }
+}
 
 template <class F>
 void ComponentList::walk(F&& f) {

@@ -99,13 +99,25 @@ void Engine::refresh_component(Component& c) {
 
 void Engine::set_live(Component& c, bool live) {
     c.live_ = live;
-    // The live list holds exactly the components whose live flag is set.
+    // The live list holds exactly the components whose live flag is set; each hook's list
+    // those of them whose hook has not been found empty.
+    const std::pair<ComponentList*, std::uint8_t> hooks[] = {{&fixed_updates_, kFixedUpdateHook},
+                                                             {&updates_, kUpdateHook},
+                                                             {&late_updates_, kLateUpdateHook}};
     if (live) {
         const bool added = live_.insert(c);
         KB_ASSERT_MSG(added, "a component going live was already in the live list");
+        for (const auto& [list, hook] : hooks) {
+            if ((c.empty_hooks_ & hook) == 0) {
+                list->insert(c);
+            }
+        }
     } else {
         const bool removed = live_.erase(c);
         KB_ASSERT_MSG(removed, "a live component was missing from the live list");
+        for (const auto& [list, hook] : hooks) {
+            list->erase(c);
+        }
     }
 }
 
@@ -262,6 +274,12 @@ void Engine::forget(const std::vector<GameObject*>& removed) {
     if (removed.empty()) {
         return;
     }
+    if (noted_gone_) {
+        // One pass for a whole scene's worth, before the objects themselves go.
+        noted_gone_ = false;
+        const std::unordered_set<const GameObject*> gone(removed.begin(), removed.end());
+        std::erase_if(moved_, [&](const GameObject* o) { return gone.contains(o); });
+    }
     if (removed.size() == 1) {
         std::erase_if(objects_,
                       [&](const std::shared_ptr<GameObject>& o) { return o.get() == removed[0]; });
@@ -282,6 +300,10 @@ void Engine::tear_down_subtree(GameObject& object, std::vector<GameObject*>& rem
     }
     std::vector<std::shared_ptr<Component>> components = object.components_;
     object.destroyed_ = true;
+    if (object.move_noted_) {
+        object.move_noted_ = false;
+        noted_gone_ = true;  // forget() takes it out of the moved list with the rest
+    }
     for (const auto& c : components) {
         retire(*c);
     }
@@ -294,6 +316,7 @@ void Engine::tear_down_subtree(GameObject& object, std::vector<GameObject*>& rem
             std::erase(siblings, &object);
         }
         object.parent_ = nullptr;
+        object.transform_.forget_world();
     }
     object.components_.clear();
     removed.push_back(&object);
@@ -350,16 +373,24 @@ void Engine::run_pending_starts() {
 }
 
 template <class F>
-void Engine::for_each_live(F&& f) {
+void Engine::for_each_live(ComponentList& list, std::uint8_t hook, F&& f) {
     // Only the live components, in scene order. Components made during the pass have not
     // started, so they are not visited in it; ones that go away or are switched off by a hook
-    // leave the list before their turn.
-    live_.walk([&](Component& c) {
+    // leave the list before their turn. One whose hook turns out to be the empty one leaves
+    // this hook's list, so a level full of props that never act costs nothing a frame.
+    // They leave together after the walk: a scene's worth leaving one by one would move the
+    // rest of the list along each time.
+    bool found_empty = false;
+    list.walk([&](Component& c) {
         if (c.started_ && c.enabled_ && !c.destroyed_ && !c.owner_->is_destroyed() &&
             c.owner_->active_in_hierarchy()) {
             f(c);
+            found_empty = found_empty || (c.empty_hooks_ & hook) != 0;
         }
     });
+    if (found_empty) {
+        list.erase_if([hook](const Component& c) { return (c.empty_hooks_ & hook) != 0; });
+    }
 }
 
 void Engine::step(float unscaled_dt) {
@@ -370,7 +401,8 @@ void Engine::step(float unscaled_dt) {
     run_pending_starts();
     for (int i = 0; i < steps; ++i) {
         time_.set_in_fixed_step(true);
-        for_each_live([&](Component& c) { guard(c, "fixed_update", [&] { c.fixed_update(); }); });
+        for_each_live(fixed_updates_, kFixedUpdateHook,
+                      [&](Component& c) { guard(c, "fixed_update", [&] { c.fixed_update(); }); });
         for (const auto& s : systems_) {
             s->physics_step(GameTime::kFixedDelta);
         }
@@ -378,9 +410,11 @@ void Engine::step(float unscaled_dt) {
     }
     run_pending_starts();
     scheduler_.run_due_calls(time_.time());
-    for_each_live([&](Component& c) { guard(c, "update", [&] { c.update(); }); });
+    for_each_live(updates_, kUpdateHook,
+                  [&](Component& c) { guard(c, "update", [&] { c.update(); }); });
     scheduler_.resume_routines(time_.time(), time_.frame_count());
-    for_each_live([&](Component& c) { guard(c, "late_update", [&] { c.late_update(); }); });
+    for_each_live(late_updates_, kLateUpdateHook,
+                  [&](Component& c) { guard(c, "late_update", [&] { c.late_update(); }); });
     for (const auto& s : systems_) {
         s->after_update();
     }
@@ -395,6 +429,19 @@ void Engine::run_frames(int frames, float unscaled_dt) {
     for (int i = 0; i < frames && !quit_requested_; ++i) {
         step(unscaled_dt);
     }
+}
+
+void Engine::set_noting_moves(bool on) {
+    noting_moves_ = on;
+}
+
+std::vector<GameObject*> Engine::take_moved() {
+    std::vector<GameObject*> out;
+    out.swap(moved_);
+    for (GameObject* o : out) {
+        o->move_noted_ = false;
+    }
+    return out;
 }
 
 GameObject* Engine::find(const std::string& name) const {

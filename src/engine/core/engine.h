@@ -83,6 +83,27 @@ class Engine {
     // scene order.
     const ComponentList& live_components() const { return live_; }
 
+    // Objects placed again (their own transform changed, or their parent) since the last
+    // take_moved(), each once; what hangs from them moved too. Noted only while some system
+    // asks for it (the physics, to leave alone the bodies nothing moved; it stops noting
+    // while it writes back what it simulated itself), and never with a destroyed object in
+    // the list.
+    void set_noting_moves(bool on);
+    bool noting_moves() const { return noting_moves_; }
+    void note_moved(GameObject& object) {
+        if (noting_moves_ && !object.move_noted_) {
+            object.move_noted_ = true;
+            moved_.push_back(&object);
+        }
+    }
+    std::vector<GameObject*> take_moved();
+
+    // The every-frame hooks, as bits: each has its own list of the live components that may
+    // do something in it.
+    static constexpr std::uint8_t kFixedUpdateHook = 1;
+    static constexpr std::uint8_t kUpdateHook = 2;
+    static constexpr std::uint8_t kLateUpdateHook = 4;
+
   private:
     friend class SceneManager;
 
@@ -113,8 +134,10 @@ class Engine {
 
     template <class F>
     void guard(Component& c, const char* hook, F&& f);
+    // Runs `f` (one hook) on each live component of `list`, dropping those whose `hook` is
+    // the empty one.
     template <class F>
-    void for_each_live(F&& f);
+    void for_each_live(ComponentList& list, std::uint8_t hook, F&& f);
     void run_pending_starts();
     void flush_destroys();
     void mark_destroyed(GameObject& object);
@@ -145,6 +168,13 @@ class Engine {
     bool quit_requested_ = false;
     std::uint64_t next_object_order_ = 0;
     ComponentList live_;
+    bool noting_moves_ = false;
+    std::vector<GameObject*> moved_;
+    bool noted_gone_ = false;  // an object in `moved_` was torn down
+    // Live components whose hook is not known to be empty, one list per every-frame hook.
+    ComponentList fixed_updates_;
+    ComponentList updates_;
+    ComponentList late_updates_;
     mutable std::vector<std::unique_ptr<KindList>> kinds_;  // by type slot
     struct SystemSlot {
         bool known = false;

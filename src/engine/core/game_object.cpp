@@ -59,10 +59,12 @@ void GameObject::set_parent(GameObject* parent, bool keep_world_pose) {
     if (parent_ != nullptr) {
         parent_->children_.push_back(this);
     }
+    transform_.forget_world();
     update_active_in_hierarchy();
     if (keep_world_pose) {
         transform_.set_position_and_rotation(world_position, world_rotation);
     }
+    engine_.note_moved(*this);  // a new parent may place it elsewhere
     engine_.refresh_subtree(*this);
 }
 

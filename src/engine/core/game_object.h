@@ -84,6 +84,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
     bool active_in_hierarchy_ = true;
     bool keep_across_loads_ = false;
     bool destroyed_ = false;
+    bool move_noted_ = false;  // in the engine's list of moved objects
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     Transform transform_;

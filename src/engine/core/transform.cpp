@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 
@@ -31,16 +32,22 @@ void Transform::set_euler_angles(const Vec3& degrees) {
 void Transform::set_local_position(const Vec3& p) {
     local_position_ = p;
     ++revision_;
+    forget_world();
+    owner_.engine().note_moved(owner_);
 }
 
 void Transform::set_local_rotation(const Quat& q) {
     local_rotation_ = glm::normalize(q);
     ++revision_;
+    forget_world();
+    owner_.engine().note_moved(owner_);
 }
 
 void Transform::set_local_scale(const Vec3& s) {
     local_scale_ = s;
     ++revision_;
+    forget_world();
+    owner_.engine().note_moved(owner_);
 }
 
 Vec3 Transform::position() const {
@@ -87,8 +94,24 @@ Mat4 Transform::local_matrix() const {
 }
 
 Mat4 Transform::world_matrix() const {
-    const Transform* p = parent_transform();
-    return p != nullptr ? p->world_matrix() * local_matrix() : local_matrix();
+    // Kept between changes: a level's props that never move are worked out once, not every
+    // frame for every piece drawn.
+    if (!world_known_) {
+        const Transform* p = parent_transform();
+        world_ = p != nullptr ? p->world_matrix() * local_matrix() : local_matrix();
+        world_known_ = true;
+    }
+    return world_;
+}
+
+void Transform::forget_world() const {
+    if (!world_known_) {
+        return;  // nothing below knows its own either
+    }
+    world_known_ = false;
+    for (const GameObject* child : owner_.children()) {
+        child->transform().forget_world();
+    }
 }
 
 Vec3 Transform::transform_point(const Vec3& local) const {

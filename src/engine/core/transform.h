@@ -44,6 +44,10 @@ class Transform {
     // Counts every change of this transform's own local pose; moving a parent does not count.
     unsigned revision() const { return revision_; }
 
+    // Forgets the world matrix worked out for this transform and everything below it (its
+    // own pose or its place in the hierarchy changed).
+    void forget_world() const;
+
   private:
     Transform* parent_transform() const;
 
@@ -52,6 +56,10 @@ class Transform {
     Quat local_rotation_{1, 0, 0, 0};
     Vec3 local_scale_{1.0f};
     unsigned revision_ = 0;
+    // The world matrix as last worked out; a transform that knows it has parents that know
+    // theirs, so forgetting stops at the first one below that does not.
+    mutable Mat4 world_{1.0f};
+    mutable bool world_known_ = false;
 };
 
 }  // namespace kb

@@ -39,22 +39,6 @@ float height_of(const GameObject& o) {
     return rt != nullptr ? rt->screen_rect().size.y : 0.0f;
 }
 
-bool live_scope(const FocusScope& s) {
-    return s.is_active_and_enabled() && s.game_object().active_in_hierarchy();
-}
-
-void find_scopes(GameObject& o, FocusScope*& top) {
-    if (o.is_destroyed() || !o.active_self()) {
-        return;
-    }
-    if (auto* s = o.get_component<FocusScope>(); s != nullptr && live_scope(*s)) {
-        top = s;  // later in the walk is drawn later, so on top
-    }
-    for (GameObject* child : o.children()) {
-        find_scopes(*child, top);
-    }
-}
-
 void collect(GameObject& o, std::vector<GameObject*>& out) {
     if (o.is_destroyed() || !o.active_self()) {
         return;
@@ -154,14 +138,6 @@ bool can_take_focus(const GameObject& o) {
         return s->is_active_and_enabled() && s->interactable;
     }
     return false;
-}
-
-FocusScope* FocusNavigator::top_scope(const std::vector<GameObject*>& roots) {
-    FocusScope* top = nullptr;
-    for (GameObject* root : roots) {
-        find_scopes(*root, top);
-    }
-    return top;
 }
 
 std::vector<GameObject*> FocusNavigator::elements(const FocusScope& scope) {

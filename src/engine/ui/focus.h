@@ -48,8 +48,6 @@ class FocusNavigator {
 
     enum class Move { None, Up, Down, Left, Right, Next, Previous };
 
-    // The topmost open scope among the objects of `roots` (drawn in that order), or null.
-    static FocusScope* top_scope(const std::vector<GameObject*>& roots);
     // The elements of a scope that can take the focus, in its Tab order.
     static std::vector<GameObject*> elements(const FocusScope& scope);
     // The element reached from `from` by an arrow move among `elements`; null when none

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/focus.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_handler.h"
 #include "engine/ui/rect_transform.h"
@@ -16,18 +18,38 @@ namespace kb {
 
 namespace {
 
-void collect(GameObject& o, std::vector<Graphic*>& out) {
-    if (o.is_destroyed() || !o.active_self()) {
-        return;
+// Where an object comes in the interface's drawing order, as a key that sorts like a walk of
+// the scene: roots by their canvas's sort order and then as they were made, each object before
+// its children, children in their order.
+std::vector<std::int64_t> draw_order_key(const GameObject& object) {
+    std::vector<std::int64_t> key;
+    const GameObject* o = &object;
+    for (; o->parent() != nullptr; o = o->parent()) {
+        const auto& siblings = o->parent()->children();
+        key.push_back(std::find(siblings.begin(), siblings.end(), o) - siblings.begin());
     }
-    for (const auto& c : o.components()) {
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g != nullptr && g->visible()) {
-            out.push_back(g);
-        }
+    key.push_back(static_cast<std::int64_t>(o->scene_order()));
+    const Canvas* canvas = o->get_component<Canvas>();
+    key.push_back(canvas != nullptr ? canvas->sort_order : 0);
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+// `items` (components of active objects, in scene order) in the interface's drawing order;
+// components of one object keep the order they were added in.
+template <class T>
+std::vector<T*> in_draw_order(std::vector<T*> items) {
+    std::vector<std::pair<std::vector<std::int64_t>, T*>> keyed;
+    keyed.reserve(items.size());
+    for (T* item : items) {
+        keyed.emplace_back(draw_order_key(item->game_object()), item);
     }
-    for (GameObject* child : o.children()) {
-        collect(*child, out);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        items[i] = keyed[i].second;
     }
+    return items;
 }
 
 bool has_live_handler(const GameObject& o) {
@@ -72,33 +94,20 @@ float UiSystem::canvas_scale(const Canvas* canvas) const {
     return base * std::max(extra, 1.0f);
 }
 
-std::vector<GameObject*> UiSystem::roots_in_draw_order() const {
-    std::vector<GameObject*> roots;
-    for (const auto& o : engine_.objects()) {
-        if (o->parent() == nullptr && !o->is_destroyed() && o->active_self()) {
-            roots.push_back(o.get());
-        }
-    }
-    const auto order = [](const GameObject* o) {
-        const Canvas* canvas = o->get_component<Canvas>();
-        return canvas != nullptr ? canvas->sort_order : 0;
-    };
-    std::stable_sort(roots.begin(), roots.end(),
-                     [&](const GameObject* a, const GameObject* b) { return order(a) < order(b); });
-    return roots;
-}
+// Both look-ups start from the engine's list of the kind (only the interface's few components)
+// rather than a walk of every object in the scene, which a level of props would make long.
 
 FocusScope* UiSystem::focus_scope() const {
-    return FocusNavigator::top_scope(roots_in_draw_order());
+    std::vector<FocusScope*> open = engine_.find_all<FocusScope>();
+    std::erase_if(open, [](const FocusScope* s) { return !s->is_active_and_enabled(); });
+    const std::vector<FocusScope*> ordered = in_draw_order(std::move(open));
+    return ordered.empty() ? nullptr : ordered.back();  // drawn last, so on top
 }
 
 std::vector<Graphic*> UiSystem::draw_list() const {
-    std::vector<GameObject*> roots = roots_in_draw_order();
-    std::vector<Graphic*> out;
-    for (GameObject* root : roots) {
-        collect(*root, out);
-    }
-    return out;
+    std::vector<Graphic*> shown = engine_.find_all<Graphic>();
+    std::erase_if(shown, [](const Graphic* g) { return !g->visible(); });
+    return in_draw_order(std::move(shown));
 }
 
 Graphic* UiSystem::hit_test(Vec2 screen) const {

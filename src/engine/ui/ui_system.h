@@ -90,7 +90,6 @@ class UiSystem : public EngineSystem {
     float interface_scale_ = 1.0f;
     void deliver(GameObject& target, UiEventType type, const PointerEvent& event);
     void route_input();
-    std::vector<GameObject*> roots_in_draw_order() const;
     void emit(UiEventType type, int pointer_id, Vec2 position, Vec2 delta);
 
     Engine& engine_;

@@ -51,6 +51,7 @@ struct ColliderRecord {
     btTransform local_pose;      // in the owner's centre-of-mass frame
     std::uint64_t revision = 0;  // of its object's placement (see chain_revision)
     Vec3 scale{1.0f};
+    bool moved = false;  // its object, or one above it, was placed since the last sync
 };
 
 struct WheelRecord {
@@ -74,6 +75,9 @@ struct BodyRecord {
     bool needs_rebuild = true;
     btVector3 inertia{0, 0, 0};  // local inertia at the body's mass
     std::uint64_t revision = 0;  // of its object's placement, after physics last wrote it
+    // Its object, something above it or something it carries was placed since the last sync.
+    bool moved = false;
+    bool rides_on_body = false;  // it hangs below another body, which moves it
     btVector3 start_velocity{0, 0, 0};
     btVector3 start_angular_velocity{0, 0, 0};
     // Sweeping ahead (fast_motion.h): from this much motion per step, and the velocity it

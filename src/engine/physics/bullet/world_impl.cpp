@@ -93,9 +93,14 @@ WorldImpl::WorldImpl(Engine& e) : engine(e) {
     world.setForceUpdateAllAabbs(false);
     world.setInternalTickCallback(&WorldImpl::pre_tick, this, true);
     gContactAddedCallback = &smooth_mesh_contact;
+    // Placements are compared only for what moved (or is awake): the engine lists what game
+    // code places.
+    engine.set_noting_moves(true);
 }
 
 WorldImpl::~WorldImpl() {
+    engine.set_noting_moves(false);
+    engine.take_moved();
     // The backend world holds pointers into the records: take everything out of it first.
     for (auto& c : colliders) {
         if (c->object) {
@@ -208,6 +213,7 @@ void WorldImpl::add_body(RigidBody& component) {
     record->component = &component;
     record->serial = next_serial++;
     component.record_ = record.get();
+    body_on[&component.game_object()] = record.get();
     bodies.push_back(std::move(record));
     structure_dirty = true;
 }
@@ -244,6 +250,10 @@ void WorldImpl::remove_body(RigidBody& component) {
         w->component->grounded_ = false;
     }
     component.record_ = nullptr;
+    if (auto at = body_on.find(&component.game_object());
+        at != body_on.end() && at->second == record) {
+        body_on.erase(at);
+    }
     std::erase_if(bodies, [&](const auto& b) { return b.get() == record; });
     structure_dirty = true;
 }
@@ -256,6 +266,7 @@ void WorldImpl::add_collider(Collider& component) {
     record->component = &component;
     record->serial = next_serial++;
     component.record_ = record.get();
+    colliders_on[&component.game_object()].push_back(record.get());
     colliders.push_back(std::move(record));
     structure_dirty = true;
 }
@@ -272,6 +283,13 @@ void WorldImpl::remove_collider(Collider& component) {
         }
     }
     component.record_ = nullptr;
+    std::erase(moved_fixed, record);
+    if (auto at = colliders_on.find(&component.game_object()); at != colliders_on.end()) {
+        std::erase(at->second, record);
+        if (at->second.empty()) {
+            colliders_on.erase(at);
+        }
+    }
     std::erase_if(colliders, [&](const auto& c) { return c.get() == record; });
     structure_dirty = true;
 }
@@ -620,12 +638,75 @@ void WorldImpl::sync_structure() {
             rebuild(*b);
         }
     }
+    for (const auto& b : bodies) {
+        b->rides_on_body = false;
+        for (const GameObject* p = b->component->game_object().parent(); p != nullptr;
+             p = p->parent()) {
+            if (body_on.contains(p)) {
+                b->rides_on_body = true;
+                break;
+            }
+        }
+    }
     structure_dirty = false;
+    placements_unknown = true;
+}
+
+void WorldImpl::mark_object(const GameObject& object) {
+    if (auto at = body_on.find(&object); at != body_on.end()) {
+        at->second->moved = true;
+    }
+    if (auto at = colliders_on.find(&object); at != colliders_on.end()) {
+        for (ColliderRecord* c : at->second) {
+            if (c->owner != nullptr) {
+                c->owner->moved = true;
+            } else if (!c->moved) {
+                c->moved = true;
+                moved_fixed.push_back(c);
+            }
+        }
+    }
+}
+
+void WorldImpl::mark_moved(const std::vector<GameObject*>& moved) {
+    std::vector<const GameObject*> below;
+    for (const GameObject* o : moved) {
+        // What it carries moved with it...
+        below.assign(1, o);
+        while (!below.empty()) {
+            const GameObject* at = below.back();
+            below.pop_back();
+            mark_object(*at);
+            below.insert(below.end(), at->children().begin(), at->children().end());
+        }
+        // ...and the body it rides on may carry it as a collider, trigger or wheel.
+        for (const GameObject* p = o->parent(); p != nullptr; p = p->parent()) {
+            if (auto at = body_on.find(p); at != body_on.end()) {
+                at->second->moved = true;
+                break;
+            }
+        }
+    }
 }
 
 void WorldImpl::sync_placements() {
+    // Only what can have changed is compared: bodies that are awake or kinematic (or ride on
+    // another body), and whatever sits at or below an object that game code placed. A sleeping
+    // prop nothing touched costs one look at its flags.
+    const bool everything = placements_unknown;
+    placements_unknown = false;
+    const std::vector<GameObject*> moved = engine.take_moved();
+    if (!everything) {
+        mark_moved(moved);
+    }
     for (const auto& b : bodies) {
+        const bool marked = b->moved;
+        b->moved = false;
         if (!b->in_world) {
+            continue;
+        }
+        if (!everything && !marked && !b->rides_on_body && !b->body->isActive() &&
+            !b->body->isKinematicObject()) {
             continue;
         }
         const GameObject& object = b->component->game_object();
@@ -679,7 +760,17 @@ void WorldImpl::sync_placements() {
             }
         }
     }
-    for (const auto& c : colliders) {
+    // Fixed colliders: every one after a change of structure, else only those marked.
+    std::vector<ColliderRecord*> fixed;
+    fixed.swap(moved_fixed);
+    if (everything) {
+        fixed.clear();
+        for (const auto& c : colliders) {
+            fixed.push_back(c.get());
+        }
+    }
+    for (ColliderRecord* c : fixed) {
+        c->moved = false;
         if (!c->object || c->owner != nullptr) {
             continue;
         }
@@ -704,6 +795,12 @@ void WorldImpl::sync_placements() {
 }
 
 void WorldImpl::write_back() {
+    // What the simulation moved it knows already: these placements are not noted as moves.
+    engine.set_noting_moves(false);
+    struct NoteAgain {
+        Engine& engine;
+        ~NoteAgain() { engine.set_noting_moves(true); }
+    } note_again{engine};
     for (const auto& b : bodies) {
         if (!b->in_world || b->body->isStaticOrKinematicObject() || !b->body->isActive()) {
             continue;

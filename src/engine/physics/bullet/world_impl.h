@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -78,6 +79,14 @@ struct WorldImpl {
     std::vector<std::unique_ptr<WheelRecord>> wheels;
     std::uint64_t next_serial = 1;
     bool structure_dirty = false;
+    // Every placement is compared at the next sync, not only those of what moved: at the
+    // start and after a change of what is registered where.
+    bool placements_unknown = true;
+    // The records on each object, to find what a moved object carries.
+    std::unordered_map<const GameObject*, BodyRecord*> body_on;
+    std::unordered_map<const GameObject*, std::vector<ColliderRecord*>> colliders_on;
+    // Fixed colliders (on no body) marked as moved, for the next sync.
+    std::vector<ColliderRecord*> moved_fixed;
 
     ContactTracker contacts;
     VehicleSolver vehicles;
@@ -101,6 +110,9 @@ struct WorldImpl {
     void run_vehicles(float dt);
     static void pre_tick(btDynamicsWorld* world, btScalar dt);
     BodyRecord* owner_of(const GameObject& object) const;
+    // Marks what the engine's moved objects carry, and the bodies they ride on.
+    void mark_moved(const std::vector<GameObject*>& moved);
+    void mark_object(const GameObject& object);
 };
 
 }  // namespace kb::physics_detail
