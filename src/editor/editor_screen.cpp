@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/store/browser_save_sync.h"
 #include "engine/store/store.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -685,6 +686,15 @@ void EditorScreen::Save() {
         say(saved.message + " Saving again every 2 s.");
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // The levels folder lies beside the progress file: copy it to the browser's storage now,
+    // so a tab closed straight after Save keeps the layout.
+    if (saved.ok) {
+        if (BrowserSaveSync* saves = engine().system<BrowserSaveSync>()) {
+            saves->request();
+        }
+    }
+#endif
     say(saved.message);
 }
 

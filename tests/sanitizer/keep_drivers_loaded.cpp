@@ -9,9 +9,12 @@ namespace {
 
 const bool kDriversKept = [] {
     // The software rasteriser's driver lives in the multiarch driver folder.
+    // The GLX pair too: the dispatch library loads the vendor's GLX library when a context
+    // is first asked for and may drop it again, and that one holds thread-local storage of
+    // its own, whose slot LeakSanitizer's last scan would then read as garbage.
     const char* libraries[] = {"libGLdispatch.so.0", "libglapi.so.0", "libEGL.so.1",
-                               "libEGL_mesa.so.0", "libgbm.so.1", KERBSIDE_DRI_DIR "/swrast_dri.so",
-                               "libopenal.so.1",
+                               "libEGL_mesa.so.0", "libGLX.so.1", "libGLX_mesa.so.0", "libGL.so.1",
+                               "libgbm.so.1", KERBSIDE_DRI_DIR "/swrast_dri.so", "libopenal.so.1",
                                // SDL loads the device library for pads and unloads it at
                                // quit; LeakSanitizer's last scan of the threads' storage
                                // then reads the unloaded library's and crashes.
