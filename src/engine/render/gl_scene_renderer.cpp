@@ -140,7 +140,7 @@ bool GlSceneRenderer::finish_programs(double budget_ms, bool poll) {
                 continue;
             }
         }
-        if (warmed_.count(key) != 0) {
+        if (warmed_.count(key) != 0 || !drawn_at_this_quality(key)) {
             continue;
         }
         if (!may_wait()) {
@@ -183,11 +183,22 @@ int GlSceneRenderer::programs_total() const {
 int GlSceneRenderer::programs_built() const {
     int built = (sky_warmed_ ? 1 : 0) + (shadow_warmed_ ? 1 : 0);
     for (const auto& [key, program] : scene_programs_) {
-        if (!program || warmed_.count(key) != 0) {
-            ++built;  // built and drawn with, or given up on with its fault kept
+        // Built and drawn with (or not to be drawn with at this quality), or given up on with
+        // its fault kept.
+        if (!program ||
+            (!program->started() && (warmed_.count(key) != 0 || !drawn_at_this_quality(key)))) {
+            ++built;
         }
     }
     return built;
+}
+
+bool GlSceneRenderer::drawn_at_this_quality(int key) const {
+    // The variants of the other shadow filter are drawn only at another quality, which
+    // draws into another kind of target, where every program is drawn with again.
+    const bool shadows = (key & 2) != 0;
+    const bool one_tap = (key & 4) != 0;
+    return !shadows || one_tap == (shadow_taps_ == 1);
 }
 
 bool GlSceneRenderer::bind_warm_target() {

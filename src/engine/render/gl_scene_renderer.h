@@ -89,6 +89,8 @@ class GlSceneRenderer {
     // The first draws of a program just built, where no frame sees them (see
     // finish_programs()).
     void warm_scene_program(GlProgram& program, bool textured, bool shadows, int lights);
+    // Whether the variant of this key can be drawn with at the current shadow filter.
+    bool drawn_at_this_quality(int key) const;
     void warm_shadow_program();
     void warm_sky_program();
     // Binds the small target of the first draws; false where the driver cannot make it.

@@ -80,10 +80,11 @@ void RenderSystem::set_quality(const RenderQuality& quality) {
         backend_->scene.set_shadow_quality(quality_.shadow_taps, quality_.shadow_map_size);
         // Where the 3D view will be drawn: its own target with samples or a resolution of its
         // own, else the window (as render() decides).
-        if (backend_->scene.set_target_kind(quality_.samples,
-                                            quality_.samples > 0 || quality_.scene_scale < 1.0f) &&
-            programs_ready_) {
-            // Drawn with again over the next frames, for the new kind of target.
+        backend_->scene.set_target_kind(quality_.samples,
+                                        quality_.samples > 0 || quality_.scene_scale < 1.0f);
+        if (programs_ready_) {
+            // Another kind of target or shadow filter: the programs it uses are drawn with
+            // once again over the next frames (at once where nothing changed).
             programs_ready_ = false;
             warm_up_since_ = std::chrono::steady_clock::now();
             warm_up_ms_ = 0.0;
@@ -234,7 +235,7 @@ void RenderSystem::warm_up() {
     if (programs_ready_) {
         const double wall_ms =
             std::chrono::duration<double, std::milli>(Clock::now() - warm_up_since_).count();
-        log_info("Every shader program built and drawn with once (" +
+        log_info("Every shader program built, and each this quality uses drawn with once (" +
                  std::to_string(backend_->scene.programs_total()) + " programs, " +
                  std::to_string(static_cast<long>(wall_ms + 0.5)) + " ms, " +
                  std::to_string(static_cast<long>(warm_up_ms_ + 0.5)) +
