@@ -231,6 +231,7 @@ void RenderSystem::warm_up() {
     const bool poll = false;
 #endif
     programs_ready_ = backend_->scene.finish_programs(kFrameBudgetMs, poll);
+    programs_at_ready_ = GlProgram::programs_started();
     warm_up_ms_ += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (programs_ready_) {
         const double wall_ms =
@@ -252,6 +253,11 @@ void RenderSystem::render() {
     }
     if (++frames_rendered_ >= 2 && !programs_ready_) {
         warm_up();
+    } else if (programs_ready_ && GlProgram::programs_started() != programs_at_ready_) {
+        // A program the warm-up missed: its first frame waited for it.
+        programs_at_ready_ = GlProgram::programs_started();
+        log_info("A shader program was built after the warm-up (" +
+                 std::to_string(programs_at_ready_) + " built in all)");
     }
     if (engine_.scenes().load_count() != seen_scene_loads_) {
         // A new scene replaced the last one: free the textures of images that are gone.

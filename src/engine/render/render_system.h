@@ -123,6 +123,7 @@ class RenderSystem : public EngineSystem {
     bool programs_ready_ = false;
     double warm_up_ms_ = 0.0;  // spent in the frames that built programs
     std::chrono::steady_clock::time_point warm_up_since_;
+    long programs_at_ready_ = 0;  // programs started in all when the warm-up ended
     std::optional<PixelImage> last_frame_;
     RenderStats stats_;
     RenderQuality quality_;
