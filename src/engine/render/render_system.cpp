@@ -240,7 +240,8 @@ void RenderSystem::warm_up() {
                  std::to_string(backend_->scene.programs_total()) + " programs, " +
                  std::to_string(static_cast<long>(wall_ms + 0.5)) + " ms, " +
                  std::to_string(static_cast<long>(warm_up_ms_ + 0.5)) +
-                 " ms of it in the frames' work)");
+                 " ms of it in the frames' work" +
+                 (GlProgram::builds_in_background() ? ", built in parallel by the driver)" : ")"));
         if (!backend_->scene.program_error().empty()) {
             log_error("The 3D view cannot be drawn: " + backend_->scene.program_error());
         }
