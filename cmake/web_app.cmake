@@ -3,6 +3,24 @@
 set(KERBSIDE_WEB_DIR ${CMAKE_SOURCE_DIR}/tools/web)
 set(KERBSIDE_WEB_SHELL ${KERBSIDE_WEB_DIR}/shell.html CACHE FILEPATH "The page the game runs in")
 set(KERBSIDE_FONT_DIR /usr/share/fonts/truetype/dejavu)
+# The typefaces cut to Latin-1 and the characters the game's texts use (fonttools), at the
+# place the game looks for the system's own; the cut stops the build when a text of the game
+# uses a character the typeface cannot show (tools/web/subset_fonts.py).
+find_program(KERBSIDE_FONT_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+find_program(KERBSIDE_PYFTSUBSET pyftsubset REQUIRED)
+set(KERBSIDE_WEB_FONTS ${CMAKE_BINARY_DIR}/web-fonts)
+set(KERBSIDE_WEB_FONT_FILES ${KERBSIDE_WEB_FONTS}/DejaVuSans.ttf
+  ${KERBSIDE_WEB_FONTS}/DejaVuSans-Bold.ttf)
+file(GLOB_RECURSE KERBSIDE_TEXT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp
+  ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/assets/*.json)
+add_custom_command(OUTPUT ${KERBSIDE_WEB_FONT_FILES}
+  COMMAND ${KERBSIDE_FONT_PYTHON} ${KERBSIDE_WEB_DIR}/subset_fonts.py --out ${KERBSIDE_WEB_FONTS}
+    --texts ${CMAKE_SOURCE_DIR}/src --texts ${CMAKE_SOURCE_DIR}/assets
+    ${KERBSIDE_FONT_DIR}/DejaVuSans.ttf ${KERBSIDE_FONT_DIR}/DejaVuSans-Bold.ttf
+  DEPENDS ${KERBSIDE_WEB_DIR}/subset_fonts.py ${KERBSIDE_TEXT_SOURCES}
+    ${KERBSIDE_FONT_DIR}/DejaVuSans.ttf ${KERBSIDE_FONT_DIR}/DejaVuSans-Bold.ttf
+  COMMENT "The typefaces cut to the characters the game shows")
+add_custom_target(kerbside_web_fonts DEPENDS ${KERBSIDE_WEB_FONT_FILES})
 # stb's functions themselves: Debian's libstb is a desktop library.
 target_sources(kerbside PRIVATE ${CMAKE_SOURCE_DIR}/src/engine/render/stb_implementations_web.c)
 set_target_properties(kerbside PROPERTIES SUFFIX ".html")
@@ -20,9 +38,11 @@ set(KERBSIDE_WEB_LINK
   "SHELL:--shell-file ${KERBSIDE_WEB_SHELL}"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/src/engine/store/save_folders_web.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-  "SHELL:--preload-file ${KERBSIDE_FONT_DIR}/DejaVuSans.ttf@${KERBSIDE_FONT_DIR}/DejaVuSans.ttf"
-  "SHELL:--preload-file ${KERBSIDE_FONT_DIR}/DejaVuSans-Bold.ttf@${KERBSIDE_FONT_DIR}/DejaVuSans-Bold.ttf")
+  "SHELL:--preload-file ${KERBSIDE_WEB_FONTS}/DejaVuSans.ttf@${KERBSIDE_FONT_DIR}/DejaVuSans.ttf"
+  "SHELL:--preload-file ${KERBSIDE_WEB_FONTS}/DejaVuSans-Bold.ttf@${KERBSIDE_FONT_DIR}/DejaVuSans-Bold.ttf")
 target_link_options(kerbside PRIVATE ${KERBSIDE_WEB_LINK})
+add_dependencies(kerbside kerbside_web_fonts)
+set_property(TARGET kerbside APPEND PROPERTY LINK_DEPENDS ${KERBSIDE_WEB_FONT_FILES})
 set_property(TARGET kerbside APPEND PROPERTY LINK_DEPENDS
   ${KERBSIDE_WEB_SHELL} ${CMAKE_SOURCE_DIR}/src/engine/store/save_folders_web.js)
 

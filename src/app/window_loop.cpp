@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,11 @@
 EM_JS(int, page_upright, (), {
     return window.matchMedia && window.matchMedia("(orientation: portrait)").matches ? 1 : 0;
 });
+// How far the game is in building its shader programs, for the page's loading bar, which
+// stays over the game until they are all built.
+EM_JS(void, page_shaders_built, (float share), {
+    if (Module.kerbsideShadersBuilt) Module.kerbsideShadersBuilt(share);
+});
 // clang-format on
 #endif
 
@@ -50,9 +56,11 @@ namespace kb {
 namespace {
 
 constexpr float kFixedFrame = 1.0f / 60.0f;
-// A real frame longer than this (a stall, a breakpoint) counts as this long: as long as the
-// physics can catch up on in one frame, so that the game's clock, its timers and the world
-// stay together through a stall.
+// A real frame longer than this (a stall, a breakpoint, a tab brought back) counts as this
+// long: as long as the physics can catch up on in one frame, so that the game's clock, its
+// timers and the world stay together through a stall. Every frame shorter than this counts
+// in full, so a machine that holds a few frames a second still plays at the right speed
+// rather than in slow motion.
 constexpr float kLongestFrame = GameTime::kFixedDelta * GameTime::kMaxStepsPerFrame;
 // How long the loop waits for the saves still on their way to the disk when the window is
 // hidden or closed: long enough for a busy disk, short enough not to hold up the close.
@@ -174,7 +182,9 @@ class WindowLoop {
     bool was_minimised_ = false;
 #ifdef __EMSCRIPTEN__
     long rate_frames_ = 0;
-    double rate_work_ = 0.0;  // seconds spent in the frames themselves
+    double rate_work_ = 0.0;     // seconds spent in the frames themselves
+    double rate_longest_ = 0.0;  // the longest time from one frame's end to the next's
+    std::chrono::steady_clock::time_point rate_frame_end_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point rate_since_ = std::chrono::steady_clock::now();
 #endif
 };
@@ -320,10 +330,16 @@ bool WindowLoop::frame() {
         return false;
     }
 
+    // Until every shader program is built (behind the first frame, and in a browser behind
+    // the page's loading bar) the game's clock stands still, so that the splash is not spent
+    // while the programs are built and the time they took is no frame of the game's.
+    const bool building_programs = !render.programs_ready();
     float dt = kFixedFrame;
     if (!fixed_clock_) {
         const auto now = Clock::now();
-        dt = std::min(std::chrono::duration<float>(now - last_).count(), kLongestFrame);
+        dt = building_programs
+                 ? 0.0f
+                 : std::min(std::chrono::duration<float>(now - last_).count(), kLongestFrame);
         last_ = now;
     }
 #ifdef __EMSCRIPTEN__
@@ -335,6 +351,14 @@ bool WindowLoop::frame() {
         hooks_.on_resize(drawable.width, drawable.height);
     }
     engine_.step(dt);
+    if (building_programs && !fixed_clock_) {
+        last_ = Clock::now();  // the building is not counted in the next frame's time
+    }
+#ifdef __EMSCRIPTEN__
+    if (building_programs) {
+        page_shaders_built(render.programs_progress());
+    }
+#endif
     if (!first_frame_drawn_) {
         render.finish();
         first_frame_drawn_ = true;
@@ -365,14 +389,19 @@ bool WindowLoop::frame() {
     const auto now = Clock::now();
     ++rate_frames_;
     rate_work_ += std::chrono::duration<double>(now - last_).count();
+    rate_longest_ =
+        std::max(rate_longest_, std::chrono::duration<double>(now - rate_frame_end_).count());
+    rate_frame_end_ = now;
     const double span = std::chrono::duration<double>(now - rate_since_).count();
     if (span >= 5.0) {
         log_info("Frame rate " + std::to_string(static_cast<int>(rate_frames_ / span + 0.5)) +
                  " fps over the last " + std::to_string(static_cast<int>(span + 0.5)) + " s (" +
                  std::to_string(static_cast<int>(rate_work_ * 1000.0 / rate_frames_ + 0.5)) +
-                 " ms of work a frame)");
+                 " ms of work a frame, the longest frame " +
+                 std::to_string(static_cast<int>(rate_longest_ * 1000.0 + 0.5)) + " ms)");
         rate_frames_ = 0;
         rate_work_ = 0.0;
+        rate_longest_ = 0.0;
         rate_since_ = now;
     }
 #endif
@@ -455,7 +484,9 @@ void WindowLoop::set_hidden(bool hidden) {
         last_ = std::chrono::steady_clock::now();
         rate_since_ = last_;
         frame_ended_ = last_;  // nor is the time hidden
+        rate_frame_end_ = last_;
         rate_frames_ = 0;
+        rate_longest_ = 0.0;
     }
 }
 #endif

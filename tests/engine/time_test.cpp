@@ -27,6 +27,21 @@ TEST_F(Timed, FixedStepsFollowScaledTimeAndAreCappedAfterAStall) {
     EXPECT_EQ(engine.time().frame_count(), 181);
 }
 
+// A slow machine's long frames are played in full, as fixed steps, so the game runs at the
+// right speed rather than in slow motion: about two seconds of frames of each length give as
+// much game time and a step for every 0.02 s of it.
+TEST(GameTimeSteps, LongFramesUpToTheCapArePlayedInFull) {
+    for (float frame : {1.0f / 60.0f, 0.1f, 0.2f, 0.24f}) {
+        Engine engine;
+        Recorder& rec = engine.create_object("Timer").add_component<Recorder>();
+        const int frames = static_cast<int>(2.0f / frame + 0.5f);
+        engine.run_frames(frames, frame);
+        const double played = static_cast<double>(frames) * frame;
+        EXPECT_NEAR(engine.time().time(), played, 0.001) << frame;
+        EXPECT_NEAR(rec.fixed_updates, played / GameTime::kFixedDelta, 1.0) << frame;
+    }
+}
+
 TEST_F(Timed, AHeldClockStandsStillAndGivesBackTheGamesOwnScale) {
     engine.run_frames(30);
     const double before = engine.time().time();

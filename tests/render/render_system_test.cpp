@@ -10,7 +10,11 @@
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl_canvas_renderer.h"
+#include "engine/render/gl_program.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/point_light.h"
+#include "engine/render/scene_view.h"
+#include "engine/render/sun_light.h"
 #include "render/offscreen_view.h"
 
 namespace kb {
@@ -175,6 +179,80 @@ TEST(RenderSystem, ScreenshotsAskedForDuringPlayAreWrittenOrReported) {
     EXPECT_FALSE(results[1].first);
     EXPECT_NE(results[1].second.find("missing"), std::string::npos) << results[1].second;
     std::filesystem::remove_all(dir);
+}
+
+// Every program a frame can use is built before the game goes on past its first frames: after
+// that, no quality level, number of lamps, sun with or without shadows, textured piece,
+// contact marker or interface makes the renderer build another (a first use would stop the
+// frame while the driver builds it).
+TEST(RenderSystem, AfterTheWarmUpNoFrameBuildsAProgram) {
+    for (GlFlavour gl : {GlFlavour::Default, GlFlavour::Es}) {
+        Engine engine;
+        engine.create_object("Camera").add_component<Camera>();
+        GameObject& sun_object = engine.create_object("Sun");
+        SunLight& sun = sun_object.add_component<SunLight>();
+        GameObject& plain = engine.create_object("Plain");
+        plain.transform().set_position({-1, 0, 5});
+        plain.add_component<MeshRenderer>(Mesh::box(), Material::colored({0.8f, 0.8f, 0.8f, 1}));
+        GameObject& textured = engine.create_object("Textured");
+        textured.transform().set_position({1, 0, 5});
+        Material checked = Material::colored({1, 1, 1, 1});
+        checked.texture = std::make_shared<PixelImage>(4, 4, Rgba8{200, 40, 40, 255});
+        textured.add_component<MeshRenderer>(Mesh::box(), checked);
+        std::vector<GameObject*> lamps;
+        for (int i = 0; i < SceneView::kMaxLights; ++i) {
+            GameObject& lamp = engine.create_object("Lamp");
+            lamp.transform().set_position({-2.0f + 0.5f * static_cast<float>(i), 1, 4});
+            lamp.add_component<PointLight>(Vec3(1, 0.5f, 0.2f), 2.0f, 4.0f);
+            lamp.set_active(false);
+            lamps.push_back(&lamp);
+        }
+        test::OffscreenView view(engine, 96, 54, gl);
+        ASSERT_TRUE(view.ok()) << view.error();
+        view.render().add_overlay([](Canvas2D& c) {
+            QuadStyle rounded;
+            rounded.color = Vec4(0, 0, 1, 0.5f);
+            rounded.corner_radius = 12.0f;
+            c.draw_rect({10, 10, 200, 80}, rounded);
+            c.draw_text("kerbside", {20, 20, 300, 60}, TextStyle{});
+        });
+        view.render().set_contact_source([] { return std::vector<Vec3>{{0, 0, 4}}; });
+
+        view.draw();
+        EXPECT_FALSE(view.render().programs_ready()) << "the first frame builds only its own";
+        // The rest a few a frame (each drawn with once, which a software rasteriser takes
+        // its time over).
+        for (int frame = 0; frame < 200 && !view.render().programs_ready(); ++frame) {
+            view.draw();
+        }
+        ASSERT_TRUE(view.render().programs_ready());
+        EXPECT_EQ(view.render().programs_progress(), 1.0f);
+        const long started = GlProgram::programs_started();
+        const long finished = GlProgram::programs_finished();
+        for (QualityLevel level : {QualityLevel::Low, QualityLevel::Medium, QualityLevel::High}) {
+            // Another quality draws into another kind of target: the programs are drawn with
+            // again there, and none is built.
+            view.render().set_quality(quality_settings(level));
+            for (int frame = 0; frame < 200 && !view.render().programs_ready(); ++frame) {
+                view.draw();
+            }
+            ASSERT_TRUE(view.render().programs_ready()) << quality_name(level);
+            for (bool shadows : {true, false}) {
+                sun.shadows = shadows;
+                for (int lit = 0; lit <= SceneView::kMaxLights; ++lit) {
+                    for (int i = 0; i < SceneView::kMaxLights; ++i) {
+                        lamps[static_cast<std::size_t>(i)]->set_active(i < lit);
+                    }
+                    view.render().set_show_contacts(lit % 2 == 1);
+                    view.draw();
+                    EXPECT_EQ(GlProgram::programs_started(), started)
+                        << quality_name(level) << ", shadows " << shadows << ", lamps " << lit;
+                    EXPECT_EQ(GlProgram::programs_finished(), finished)
+                        << quality_name(level) << ", shadows " << shadows << ", lamps " << lit;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

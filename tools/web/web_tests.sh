@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The browser version played in headless Chromium, as tools/dev test and CI run it:
 #   tools/web/web_tests.sh BUILD_DIR
-# 0. the checks of the tools themselves: the page server's (node --test), and the page and
-#    the test driver on a tiny stand-in program (tools/web/standin/check.sh);
+# 0. the checks of the tools themselves: the page server's (node --test), the typefaces' cut
+#    (tools/web/subset_fonts_test.py), and the page and the test driver on a tiny stand-in
+#    program (tools/web/standin/check.sh);
 # 1. level 1 played by touch to the finish (pictures of the drive and of the car parked),
 #    and the browser killed right after the game has said the progress is kept; the same
 #    browser profile opened again: the reward is still there, and once the game ends the page
@@ -49,6 +50,9 @@ run() {
 
 echo "-- the page server's checks"
 node --test "$ROOT/tools/web/serve.test.mjs"
+
+echo "-- the cut of the typefaces to the characters the game shows"
+/usr/bin/python3 "$ROOT/tools/web/subset_fonts_test.py"
 
 echo "-- the page and the test driver on a stand-in program"
 "$ROOT/tools/web/standin/check.sh"

@@ -7,9 +7,11 @@ namespace kb {
 class GameTime {
   public:
     static constexpr float kFixedDelta = 0.02f;
-    // Catch-up cap: after a long stall the world runs at most this many steps in one frame,
-    // so a slow machine slows the game down rather than freezing it.
-    static constexpr int kMaxStepsPerFrame = 8;
+    // Catch-up cap: after a long stall the world runs at most this many steps in one frame
+    // (0.24 s of game time), so that a stall costs a bounded amount of work rather than
+    // freezing the game; frames of a machine down to about 4 a second are caught up in full,
+    // each step of the same fixed length, so the physics stays as stable as at 60.
+    static constexpr int kMaxStepsPerFrame = 12;
 
     // The time scale the game runs at: 0 while the clock is held, else the game's own.
     float time_scale() const { return held_ ? 0.0f : time_scale_; }

@@ -21,14 +21,28 @@ void GlEdgeSmoothing::release() {
     framebuffer_ = color_ = depth_ = 0;
 }
 
-bool GlEdgeSmoothing::bind(int width, int height) {
-    if (failed_) {
-        return false;
-    }
+void GlEdgeSmoothing::prepare() {
     if (!program_.started() && program_.id() == 0 && !program_failed_) {
         program_.start("edge smoothing", shaders::kEdgeSmoothVertex, shaders::kEdgeSmoothFragment);
         glGenVertexArrays(1, &vao_);
     }
+}
+
+void GlEdgeSmoothing::finish_prepared() {
+    if (program_.started()) {
+        std::string error;
+        if (!program_.finish(&error)) {
+            log_error(error);
+            program_failed_ = true;
+        }
+    }
+}
+
+bool GlEdgeSmoothing::bind(int width, int height) {
+    if (failed_) {
+        return false;
+    }
+    prepare();
     if (framebuffer_ == 0 || width != width_ || height != height_) {
         release();
         width_ = width;

@@ -17,6 +17,10 @@ class GlEdgeSmoothing {
     GlEdgeSmoothing& operator=(const GlEdgeSmoothing&) = delete;
     ~GlEdgeSmoothing();
 
+    // Starts the pass's program (without waiting), and waits for it: both while the game
+    // builds its programs before the menu, so that a quality with smoothing builds none later.
+    void prepare();
+    void finish_prepared();
     // Binds a target of `width` x `height` (a colour texture and a depth buffer), made or
     // remade as needed; false if the driver cannot make it (then the caller draws another way).
     bool bind(int width, int height);

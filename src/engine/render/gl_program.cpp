@@ -39,6 +39,11 @@ std::string compile_problem(GLuint shader) {
 // is built yet does not wait for it.
 constexpr GLenum kCompletionStatus = 0x91B1;
 
+// Counted for the checks that nothing is built once the warm-up is over (one GL context and
+// its thread: no locking needed).
+long started_count = 0;
+long finished_count = 0;
+
 bool parallel_compile() {
 #ifdef __EMSCRIPTEN__
     static const bool on = emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
@@ -50,6 +55,18 @@ bool parallel_compile() {
 }
 
 }  // namespace
+
+long GlProgram::programs_started() {
+    return started_count;
+}
+
+long GlProgram::programs_finished() {
+    return finished_count;
+}
+
+bool GlProgram::builds_in_background() {
+    return parallel_compile();
+}
 
 bool GlProgram::ready() const {
     if (finished_ || id_ == 0 || !parallel_compile()) {
@@ -79,6 +96,7 @@ bool GlProgram::build(const char* name, const char* vertex_source, const char* f
 
 void GlProgram::start(const char* name, const char* vertex_source, const char* fragment_source,
                       const std::string& defines) {
+    ++started_count;
     name_ = name;
     finished_ = false;
     shaders_[0] = start_compile(GL_VERTEX_SHADER, vertex_source, defines);
@@ -94,6 +112,7 @@ bool GlProgram::finish(std::string* error) {
         return id_ != 0;
     }
     finished_ = true;
+    ++finished_count;
     GLint ok = 0;
     glGetProgramiv(id_, GL_LINK_STATUS, &ok);
     std::string problem;

@@ -33,6 +33,15 @@ class GlProgram {
     // parallel shader compiling).
     bool ready() const;
     bool started() const { return id_ != 0 && !finished_; }
+    // Programs handed to the driver (start() calls) and programs waited for (finish() calls
+    // that had work to do) since the process began, across every GlProgram: after the
+    // warm-up neither moves while the game draws.
+    static long programs_started();
+    static long programs_finished();
+    // Whether the driver builds programs on threads of its own and says when one is done
+    // (a browser with parallel shader compiling), so that ready() can be polled across
+    // frames instead of waiting.
+    static bool builds_in_background();
     void use() const { glUseProgram(id_); }
     GLuint id() const { return id_; }
 

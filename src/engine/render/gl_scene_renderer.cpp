@@ -3,7 +3,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
+#include <iterator>
+#include <set>
 
 #include "engine/render/gl_shaders.h"
 
@@ -18,8 +21,10 @@ GlSceneRenderer::~GlSceneRenderer() {
 namespace {
 
 // Point-light slots of the program variants: the lights of a frame round up to one of these.
+constexpr int kLightSlots[] = {0, 2, 4, SceneView::kMaxLights};
+
 int light_slots(std::size_t lights) {
-    for (int slots : {0, 2, 4}) {
+    for (int slots : kLightSlots) {
         if (lights <= static_cast<std::size_t>(slots)) {
             return slots;
         }
@@ -27,18 +32,24 @@ int light_slots(std::size_t lights) {
     return SceneView::kMaxLights;
 }
 
+// Shadow lookups a pixel of the quality levels (set_shadow_quality keeps to these).
+constexpr int kShadowTaps[] = {1, 4};
+
 }  // namespace
 
-std::unique_ptr<GlProgram>& GlSceneRenderer::program_slot(bool textured, bool shadows, int lights) {
-    // shadow_taps_ is 1 or 4 (set_shadow_quality).
-    const int key =
-        (textured ? 1 : 0) | (shadows ? 2 : 0) | (shadow_taps_ == 1 ? 4 : 0) | (lights << 3);
+std::unique_ptr<GlProgram>& GlSceneRenderer::program_slot(bool textured, bool shadows, int taps,
+                                                          int lights) {
+    // Without the sun's shadows the lookups are never made: one program serves both filters.
+    if (!shadows) {
+        taps = 4;
+    }
+    const int key = (textured ? 1 : 0) | (shadows ? 2 : 0) | (taps == 1 ? 4 : 0) | (lights << 3);
     auto it = scene_programs_.find(key);
     if (it == scene_programs_.end()) {
         const std::string defines = "#define TEXTURED " + std::to_string(textured ? 1 : 0) +
                                     "\n#define SHADOWS " + std::to_string(shadows ? 1 : 0) +
                                     "\n#define LIGHTS " + std::to_string(lights) +
-                                    "\n#define SHADOW_TAPS " + std::to_string(shadow_taps_) + "\n";
+                                    "\n#define SHADOW_TAPS " + std::to_string(taps) + "\n";
         auto program = std::make_unique<GlProgram>();
         program->start("scene", shaders::kSceneVertex, shaders::kSceneFragment, defines);
         it = scene_programs_.emplace(key, std::move(program)).first;
@@ -46,35 +57,265 @@ std::unique_ptr<GlProgram>& GlSceneRenderer::program_slot(bool textured, bool sh
     return it->second;
 }
 
+void GlSceneRenderer::finish_scene_program(std::unique_ptr<GlProgram>& program) {
+    std::string error;
+    if (!program->finish(&error)) {
+        if (program_error_.empty()) {
+            program_error_ = error;
+        }
+        program.reset();
+        return;
+    }
+    program->use();
+    program->set("u_texture", 0);
+    program->set("u_shadow_map", 1);
+}
+
 GlProgram* GlSceneRenderer::scene_program(bool textured, bool shadows, int lights) {
-    std::unique_ptr<GlProgram>& program = program_slot(textured, shadows, lights);
+    std::unique_ptr<GlProgram>& program = program_slot(textured, shadows, shadow_taps_, lights);
     if (program && program->started() && lights > 0 && !program->ready()) {
         // Still being built: the lamps light nothing for a few frames rather than the game
         // stopping to wait for the driver.
         return scene_program(textured, shadows, 0);
     }
     if (program && program->started()) {
-        std::string error;
-        if (!program->finish(&error)) {
-            program_error_ = error;
-            program.reset();
-        } else {
-            program->use();
-            program->set("u_texture", 0);
-            program->set("u_shadow_map", 1);
-        }
+        finish_scene_program(program);
     }
     return program.get();
 }
 
-void GlSceneRenderer::warm_up() {
-    // The variants a level may need later (lamps and lit brake lights), handed to the driver
-    // now; each is finished when first drawn with.
-    for (int lights : {2, 4}) {
-        for (bool textured : {false, true}) {
-            program_slot(textured, true, lights);
+void GlSceneRenderer::start_programs() {
+    if (!shadow_tried_ && !shadow_.started()) {
+        shadow_.start("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
+    }
+    // Fewest lamps first: the variants most frames draw with are ready soonest.
+    for (int lights : kLightSlots) {
+        for (bool shadows : {true, false}) {
+            for (int taps : kShadowTaps) {
+                for (bool textured : {false, true}) {
+                    program_slot(textured, shadows, taps, lights);
+                }
+            }
         }
     }
+}
+
+bool GlSceneRenderer::finish_programs(double budget_ms, bool poll) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    bool waited = false;
+    // Whether another program may be waited for, or drawn with first, in this call.
+    const auto may_wait = [&] {
+        return !waited ||
+               std::chrono::duration<double, std::milli>(Clock::now() - start).count() < budget_ms;
+    };
+    if (shadow_.started() && (poll ? shadow_.ready() : may_wait())) {
+        shadow_program();
+        waited = true;
+    }
+    if (!shadow_warmed_ && !shadow_.started() && may_wait()) {
+        shadow_warmed_ = true;
+        if (shadow_program() != nullptr) {
+            warm_shadow_program();
+        }
+        waited = true;
+    }
+    if (!sky_warmed_ && may_wait()) {
+        warm_sky_program();
+        waited = true;
+    }
+    bool left = shadow_.started() || !shadow_warmed_ || !sky_warmed_;
+    for (auto& [key, program] : scene_programs_) {
+        if (!program) {
+            continue;  // cannot be built: its fault is kept
+        }
+        if (program->started()) {
+            if (poll ? !program->ready() : !may_wait()) {
+                left = true;
+                continue;
+            }
+            finish_scene_program(program);
+            waited = true;
+            if (!program) {
+                continue;
+            }
+        }
+        if (warmed_.count(key) != 0 || !drawn_at_this_quality(key)) {
+            continue;
+        }
+        if (!may_wait()) {
+            left = true;
+            continue;
+        }
+        warmed_.insert(key);
+        warm_scene_program(*program, (key & 1) != 0, (key & 2) != 0, key >> 3);
+        waited = true;
+    }
+    if (waited) {
+        // The first draws are done before the frame goes on: a browser makes the programs'
+        // code in a process of its own, which a later frame would otherwise wait for.
+        glFinish();
+    }
+    return !left;
+}
+
+bool GlSceneRenderer::set_target_kind(int samples, bool own_target) {
+    if (samples == warm_samples_ && own_target == warm_own_target_) {
+        return false;
+    }
+    warm_samples_ = samples;
+    warm_own_target_ = own_target;
+    // The programs' code was made for the other kind of target: each is drawn with again.
+    warmed_.clear();
+    shadow_warmed_ = false;
+    sky_warmed_ = false;
+    return true;
+}
+
+int GlSceneRenderer::programs_total() const {
+    // The sky, the shadows, and the scene's variants: with the sun's shadows, each number of
+    // lamp slots, texture or not and both shadow filters; without them, no filter.
+    constexpr int kLightCounts = static_cast<int>(std::size(kLightSlots));
+    constexpr int kTapCounts = static_cast<int>(std::size(kShadowTaps));
+    return 2 + kLightCounts * 2 * (kTapCounts + 1);
+}
+
+int GlSceneRenderer::programs_built() const {
+    int built = (sky_warmed_ ? 1 : 0) + (shadow_warmed_ ? 1 : 0);
+    for (const auto& [key, program] : scene_programs_) {
+        // Built and drawn with (or not to be drawn with at this quality), or given up on with
+        // its fault kept.
+        if (!program ||
+            (!program->started() && (warmed_.count(key) != 0 || !drawn_at_this_quality(key)))) {
+            ++built;
+        }
+    }
+    return built;
+}
+
+bool GlSceneRenderer::drawn_at_this_quality(int key) const {
+    // The variants of the other shadow filter are drawn only at another quality, which
+    // draws into another kind of target, where every program is drawn with again.
+    const bool shadows = (key & 2) != 0;
+    const bool one_tap = (key & 4) != 0;
+    return !shadows || one_tap == (shadow_taps_ == 1);
+}
+
+bool GlSceneRenderer::bind_warm_target() {
+    if (warm_batch_.draws.empty()) {
+        // A box plain and a box textured, straight before a camera at the origin.
+        static const Material plain = Material::colored({1.0f, 1.0f, 1.0f, 1.0f});
+        static const Material textured = [] {
+            Material m = Material::colored({1.0f, 1.0f, 1.0f, 1.0f});
+            m.texture = std::make_shared<PixelImage>(2, 2, Rgba8{255, 255, 255, 255});
+            return m;
+        }();
+        SceneView view;
+        view.has_camera = true;
+        const Mat4 ahead = glm::translate(Mat4(1.0f), Vec3(0.0f, 0.0f, -0.5f));
+        view.items.push_back({Mesh::box(), &plain, ahead, true, true, false});
+        view.items.push_back({Mesh::box(), &textured, ahead, true, true, false});
+        warm_batch_.build(view);
+        warm_instances_.create();
+        warm_instances_.fill(GL_ARRAY_BUFFER, warm_batch_.instances.data(),
+                             warm_batch_.instances.size() * sizeof(BatchInstance));
+    }
+    constexpr int kSize = 4;
+    if (!warm_own_target_) {
+        // A corner of the window's own buffer, which the frame clears or covers after.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else if (!warm_target_.bind(kSize, kSize, warm_samples_)) {
+        return false;
+    }
+    glViewport(0, 0, kSize, kSize);
+    return true;
+}
+
+void GlSceneRenderer::warm_scene_program(GlProgram& program, bool textured, bool shadows,
+                                         int lights) {
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    if (bind_warm_target()) {
+        SceneView view;
+        view.has_camera = true;
+        set_frame_uniforms(program, view, shadows, lights);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadow_map_->texture());
+        glActiveTexture(GL_TEXTURE0);
+        for (const BatchDraw& draw : warm_batch_.draws) {
+            if ((draw.texture != nullptr) != textured) {
+                continue;
+            }
+            if (draw.texture) {
+                glBindTexture(GL_TEXTURE_2D, textures_.get(draw.texture));
+            }
+            // As the lit pass draws: opaque, then see-through over it.
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LESS);
+            glDepthMask(GL_TRUE);
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            glFrontFace(GL_CW);
+            glDisable(GL_BLEND);
+            draw_instances(draw, warm_instances_.id(), draw.first_instance, 1);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            draw_instances(draw, warm_instances_.id(), draw.first_instance, 1);
+            if (!textured && !shadows && lights == 0) {
+                // The contact markers' program, seen through everything.
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+                glDisable(GL_DEPTH_TEST);
+                glDisable(GL_CULL_FACE);
+                draw_instances(draw, warm_instances_.id(), draw.first_instance, 1);
+                glEnable(GL_DEPTH_TEST);
+            }
+        }
+        glBindVertexArray(0);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_CULL_FACE);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+}
+
+void GlSceneRenderer::warm_shadow_program() {
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    if (!bind_warm_target()) {  // also makes the box
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        return;
+    }
+    shadow_map_->begin();
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    shadow_.use();
+    shadow_.set("u_light_view_projection", Mat4(1.0f));
+    const BatchDraw& draw = warm_batch_.draws.front();
+    draw_instances(draw, warm_instances_.id(), draw.first_instance, 1);
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    // Cleared again: a frame that casts no shadow still reads the map.
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+}
+
+void GlSceneRenderer::warm_sky_program() {
+    sky_warmed_ = true;
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    if (bind_warm_target()) {
+        SceneView view;
+        view.has_camera = true;
+        draw_sky(view);
+        glDisable(GL_CULL_FACE);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
 }
 
 bool GlSceneRenderer::init(std::string* error) {
@@ -90,28 +331,14 @@ bool GlSceneRenderer::init(std::string* error) {
     return true;
 }
 
-bool GlSceneRenderer::prepare(std::string* error) {
-    // The common variants, so that a shader fault shows early (and in the log).
-    if (scene_program(false, true, 0) == nullptr || scene_program(true, true, 0) == nullptr) {
-        if (error != nullptr) {
-            *error = program_error_;
-        }
-        return false;
-    }
-    if (shadow_program() == nullptr) {
-        if (error != nullptr) {
-            *error = program_error_;
-        }
-        return false;
-    }
-    return true;
-}
-
 GlProgram* GlSceneRenderer::shadow_program() {
     if (!shadow_tried_) {
         shadow_tried_ = true;
         std::string error;
-        if (!shadow_.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, &error)) {
+        const bool ok = shadow_.started() ? shadow_.finish(&error)
+                                          : shadow_.build("shadow", shaders::kShadowVertex,
+                                                          shaders::kShadowFragment, &error);
+        if (!ok && program_error_.empty()) {
             program_error_ = error;
         }
     }

@@ -4,11 +4,13 @@
 // contact points. Backend-only header.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/render/gl_mesh_cache.h"
 #include "engine/render/gl_program.h"
+#include "engine/render/gl_scene_target.h"
 #include "engine/render/gl_shadow_map.h"
 #include "engine/render/gl_stream_buffer.h"
 #include "engine/render/gl_texture_cache.h"
@@ -31,18 +33,33 @@ class GlSceneRenderer {
     ~GlSceneRenderer();
 
     // Makes what the first frame needs (the sky's program, the buffers); false with the
-    // reason when the context cannot. The other programs are built by prepare(), or when
-    // first drawn with.
+    // reason when the context cannot. The other programs are built by start_programs() and
+    // finish_programs(), or when first drawn with.
     bool init(std::string* error);
-    // Builds the programs of the lit scene and of the shadows now (once the first frame is
-    // on the screen); false with the reason, also logged, when one cannot be built.
-    bool prepare(std::string* error);
-    // Starts building the program variants that later frames may need (after the first
-    // frame, so that it is not held up).
-    void warm_up();
+    // Hands the driver every program a frame can use, whatever the textures, the sun's
+    // shadows, the shadow lookups of any quality level and the number of lamps, without
+    // waiting for any of them (once the first frame is on the screen).
+    void start_programs();
+    // Waits for started programs: with `poll` (where the driver builds them on threads of
+    // its own and says which are done) only those that are done; else in turn until
+    // `budget_ms` has gone (at least one a call). Each program is drawn with once, opaque
+    // and see-through, into a small target of the 3D view's kind, since a software
+    // rasteriser makes a program's code only at its first draw. True once none is left to
+    // wait for, so that no later frame stops to build one.
+    bool finish_programs(double budget_ms, bool poll);
+    // Programs the renderer builds in all (every variant, the shadows' and the sky's), and
+    // how many of them are built.
+    int programs_total() const;
+    int programs_built() const;
+    // Why a program could not be built (the first such fault), empty while none failed.
+    const std::string& program_error() const { return program_error_; }
     // Shadow lookups a pixel (1 or 4) and the shadow map's size; takes effect from the next
     // frame.
     void set_shadow_quality(int taps, int map_size);
+    // The kind of target the 3D view is drawn into (a target of its own with `samples` a
+    // pixel, or the window's buffer), for the programs' first draws (see finish_programs());
+    // a change has every program drawn with again (and returns true).
+    bool set_target_kind(int samples, bool own_target);
 
     // Frees the buffers of meshes that no longer exist (after a scene load).
     void collect_garbage() { meshes_.collect_garbage(); }
@@ -55,7 +72,10 @@ class GlSceneRenderer {
     // The scene program for this combination, built on first use; null if it cannot be.
     GlProgram* scene_program(bool textured, bool shadows, int lights);
     // The variant's place among the programs, started when it was not there yet.
-    std::unique_ptr<GlProgram>& program_slot(bool textured, bool shadows, int lights);
+    std::unique_ptr<GlProgram>& program_slot(bool textured, bool shadows, int taps, int lights);
+    // Waits for a started scene variant and gives its samplers their units; a variant that
+    // cannot be built is dropped with its fault kept.
+    void finish_scene_program(std::unique_ptr<GlProgram>& program);
     void set_frame_uniforms(GlProgram& program, const SceneView& view, bool shadows, int lights);
     // One draw of a run of instances already in `instances`.
     void draw_instances(const BatchDraw& draw, GLuint instances, std::uint32_t first,
@@ -66,6 +86,15 @@ class GlSceneRenderer {
     void draw_shadows(const SceneView& view, SceneStats& stats);
     void draw_batch(const SceneView& view, SceneStats& stats);
     void draw_sky(const SceneView& view);
+    // The first draws of a program just built, where no frame sees them (see
+    // finish_programs()).
+    void warm_scene_program(GlProgram& program, bool textured, bool shadows, int lights);
+    // Whether the variant of this key can be drawn with at the current shadow filter.
+    bool drawn_at_this_quality(int key) const;
+    void warm_shadow_program();
+    void warm_sky_program();
+    // Binds the small target of the first draws; false where the driver cannot make it.
+    bool bind_warm_target();
 
     GlTextureCache& textures_;
     std::map<int, std::unique_ptr<GlProgram>> scene_programs_;
@@ -85,6 +114,15 @@ class GlSceneRenderer {
     std::vector<InstanceRun> runs_;
     std::unique_ptr<GlShadowMap> shadow_map_;
     int shadow_taps_ = 4;
+    // What the programs' first draws draw: a box plain and textured, in a target of its own.
+    GlSceneTarget warm_target_;
+    int warm_samples_ = 0;
+    bool warm_own_target_ = false;
+    SceneBatch warm_batch_;
+    GlStreamBuffer warm_instances_;
+    std::set<int> warmed_;  // the scene variants drawn with (keys of scene_programs_)
+    bool shadow_warmed_ = false;
+    bool sky_warmed_ = false;
 };
 
 }  // namespace kb

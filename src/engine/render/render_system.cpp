@@ -3,6 +3,7 @@
 #include "engine/render/gl_api.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
@@ -12,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/render/gl_canvas_renderer.h"
 #include "engine/render/gl_edge_smoothing.h"
+#include "engine/render/gl_program.h"
 #include "engine/render/gl_scene_renderer.h"
 #include "engine/render/gl_scene_target.h"
 #include "engine/render/gl_texture_cache.h"
@@ -78,6 +80,17 @@ void RenderSystem::set_quality(const RenderQuality& quality) {
     }
     if (backend_ && backend_->ready) {
         backend_->scene.set_shadow_quality(quality_.shadow_taps, quality_.shadow_map_size);
+        // Where the 3D view will be drawn: its own target with samples or a resolution of its
+        // own, else the window (as render() decides).
+        backend_->scene.set_target_kind(quality_.samples,
+                                        quality_.samples > 0 || quality_.scene_scale < 1.0f);
+        if (programs_ready_) {
+            // Another kind of target or shadow filter: the programs it uses are drawn with
+            // once again over the next frames (at once where nothing changed).
+            programs_ready_ = false;
+            warm_up_since_ = std::chrono::steady_clock::now();
+            warm_up_ms_ = 0.0;
+        }
     }
 }
 
@@ -184,19 +197,74 @@ void RenderSystem::limit_frames_in_flight() {
 #endif
 }
 
+float RenderSystem::programs_progress() const {
+    if (programs_ready_ || !backend_) {
+        return 1.0f;
+    }
+    const int total = backend_->scene.programs_total();
+    return total > 0
+               ? static_cast<float>(backend_->scene.programs_built()) / static_cast<float>(total)
+               : 1.0f;
+}
+
+void RenderSystem::warm_up() {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    if (frames_rendered_ == 2) {
+        warm_up_since_ = start;
+        // Once the first frame is on the screen: the interface's programs, then every variant
+        // of the scene's handed to the driver at once.
+        backend_->canvas_renderer.prepare(nullptr);
+        backend_->edge_smoothing.prepare();
+        backend_->scene.start_programs();
+    }
+#ifdef __EMSCRIPTEN__
+    // A browser that builds programs on threads of its own is asked each frame which are done;
+    // one that cannot say builds them in turn, a few a frame, so that the page goes on
+    // showing how far it is. A browser still building after 20 s is waited for.
+    constexpr double kFrameBudgetMs = 40.0;  // a little over two frames at 60 Hz
+    constexpr double kPollForMs = 20000.0;
+    const bool poll =
+        GlProgram::builds_in_background() &&
+        std::chrono::duration<double, std::milli>(start - warm_up_since_).count() < kPollForMs;
+#else
+    // The desktop too, a few a frame, so that the window stays answered while a software
+    // rasteriser makes each program's code.
+    constexpr double kFrameBudgetMs = 40.0;
+    const bool poll = false;
+#endif
+    programs_ready_ = backend_->scene.finish_programs(kFrameBudgetMs, poll);
+    if (programs_ready_) {
+        backend_->edge_smoothing.finish_prepared();
+    }
+    programs_at_ready_ = GlProgram::programs_started();
+    warm_up_ms_ += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (programs_ready_) {
+        const double wall_ms =
+            std::chrono::duration<double, std::milli>(Clock::now() - warm_up_since_).count();
+        log_info("Every shader program built, and each this quality uses drawn with once (" +
+                 std::to_string(backend_->scene.programs_total()) + " programs, " +
+                 std::to_string(static_cast<long>(wall_ms + 0.5)) + " ms, " +
+                 std::to_string(static_cast<long>(warm_up_ms_ + 0.5)) +
+                 " ms of it in the frames' work" +
+                 (GlProgram::builds_in_background() ? ", built in parallel by the driver)" : ")"));
+        if (!backend_->scene.program_error().empty()) {
+            log_error("The 3D view cannot be drawn: " + backend_->scene.program_error());
+        }
+    }
+}
+
 void RenderSystem::render() {
     if (!backend_ || !backend_->ready) {
         return;
     }
-    if (++frames_rendered_ == 2) {
-        // Once the first frame is on the screen: the programs it did not need, then the
-        // variants later frames may need.
-        std::string error;
-        if (!backend_->scene.prepare(&error)) {
-            log_error("The 3D view cannot be drawn: " + error);
-        }
-        backend_->canvas_renderer.prepare(nullptr);
-        backend_->scene.warm_up();
+    if (++frames_rendered_ >= 2 && !programs_ready_) {
+        warm_up();
+    } else if (programs_ready_ && GlProgram::programs_started() != programs_at_ready_) {
+        // A program the warm-up missed: its first frame waited for it.
+        programs_at_ready_ = GlProgram::programs_started();
+        log_info("A shader program was built after the warm-up (" +
+                 std::to_string(programs_at_ready_) + " built in all)");
     }
     if (engine_.scenes().load_count() != seen_scene_loads_) {
         // A new scene replaced the last one: free the textures of images that are gone.

@@ -4,6 +4,7 @@
 // the 2D canvas that overlays fill (the UI and the like), and keeps screenshot requests.
 // Needs an OpenGL 3.3 core or OpenGL ES 3.0 context made current by the window; this header
 // uses no GL types.
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -85,6 +86,12 @@ class RenderSystem : public EngineSystem {
     // Called once a frame is presented: waits for the frame before it to be finished, so
     // that at most one frame is in flight and the driver's queue (and memory) stays flat.
     void limit_frames_in_flight();
+    // Whether every program any frame can use is built: the renderer builds them from its
+    // second frame on (the first needs only its own), all in that frame on the desktop, over
+    // the frames that follow in a browser (which may build them on threads of its own), so
+    // that once this is true no frame stops to build one. The share built, from 0 to 1.
+    bool programs_ready() const { return programs_ready_; }
+    float programs_progress() const;
     // Frees the GPU resources while the context still exists; drawing stops.
     void shutdown();
     const RenderStats& stats() const { return stats_; }
@@ -93,6 +100,8 @@ class RenderSystem : public EngineSystem {
 
   private:
     struct Backend;
+    // Builds the programs not built yet, as far as this frame goes (see programs_ready()).
+    void warm_up();
     struct Screenshot {
         std::filesystem::path file;
         ScreenshotDone done;
@@ -111,6 +120,10 @@ class RenderSystem : public EngineSystem {
     std::vector<Screenshot> screenshots_;
     bool keep_last_frame_ = false;
     long frames_rendered_ = 0;
+    bool programs_ready_ = false;
+    double warm_up_ms_ = 0.0;  // spent in the frames that built programs
+    std::chrono::steady_clock::time_point warm_up_since_;
+    long programs_at_ready_ = 0;  // programs started in all when the warm-up ended
     std::optional<PixelImage> last_frame_;
     RenderStats stats_;
     RenderQuality quality_;
