@@ -5,7 +5,8 @@
 #include "editor/own_levels_clipboard.h"
 
 // The page's side is tools/web/code_box.js (Module.kerbsideCodeBox). Each call is guarded:
-// a page without the box (another shell) leaves codes to scripts.
+// a page without the box (another shell) leaves codes to scripts. The bodies are JavaScript
+// that the C++ formatter leaves alone: no === or !== (it splits them).
 
 namespace kb {
 
@@ -29,7 +30,7 @@ EM_JS(void, page_ask_for_code, (), {
 EM_JS(char*, page_take_pasted_code, (int most), {
     var box = Module['kerbsideCodeBox'];
     var text = box ? box.takePasted() : null;
-    if (typeof text != = 'string')
+    if (typeof text != 'string')
         return 0;
     return allocateUTF8(text.slice(0, most));
 });
@@ -37,7 +38,7 @@ EM_JS(char*, page_take_pasted_code, (int most), {
 EM_JS(char*, page_take_address_code, (int most), {
     var box = Module['kerbsideCodeBox'];
     var text = box ? box.takeAddressCode() : null;
-    if (typeof text != = 'string')
+    if (typeof text != 'string')
         return 0;
     return allocateUTF8(text.slice(0, most));
 });
