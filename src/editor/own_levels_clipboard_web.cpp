@@ -5,8 +5,8 @@
 #include "editor/own_levels_clipboard.h"
 
 // The page's side is tools/web/code_box.js (Module.kerbsideCodeBox). Each call is guarded:
-// a page without the box (another shell) leaves codes to scripts. The bodies are JavaScript
-// that the C++ formatter leaves alone: no === or !== (it splits them).
+// a page without the box (another shell) leaves codes to scripts. The C++ formatter reads
+// these JavaScript bodies as C++ and would split === and !==, so they use == and != only.
 
 namespace kb {
 

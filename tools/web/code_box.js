@@ -103,6 +103,11 @@
     field.placeholder = exporting ? '' : 'Paste the code here';
     copyButton.hidden = !exporting;
     importButton.hidden = exporting;
+    // A phone held sideways is short: a smaller box leaves more of the game in sight.
+    var short = window.innerHeight < 480;
+    box.style.fontSize = short ? '14px' : '16px';
+    box.style.padding = short ? '0.5em 0.8em' : '0.8em 1em';
+    field.rows = short ? 2 : 3;
     box.style.display = 'block';
   }
 
@@ -131,8 +136,8 @@
         try { copied = document.execCommand('copy'); } catch (e) { copied = false; }
       }
       if (copied) { done(); return; }
-      note.textContent = 'Select the code and copy it' +
-        (fromTap ? '.' : ' (or press Copy): the browser did not let the game copy it.');
+      note.textContent = fromTap ? 'Select the code and copy it.'
+                                 : 'The browser did not let the game copy it: press Copy, or select it and copy it.';
       log('the code was not copied to the clipboard (' + why + ')');
     };
     if (navigator.clipboard && navigator.clipboard.writeText) {
