@@ -24,7 +24,8 @@ bool codes_through_page();
 bool offer_layout_code(const std::string& code);
 
 // Desktop: the clipboard's text (empty when there is none). Browser: opens the page's box for
-// a pasted code and gives nothing now; the code comes from take_pasted_layout_code().
+// a pasted code and gives nothing now; the code comes from take_pasted_layout_code() (a page
+// with no box gives an empty text at once, as a desktop with an empty clipboard does).
 std::optional<std::string> ask_for_layout_code();
 
 // Browser: a code pasted into the page's box since the last call. Desktop: never.

@@ -20,10 +20,12 @@ EM_JS(int, page_offer_code, (const char* code), {
     return 1;
 });
 
-EM_JS(void, page_ask_for_code, (), {
+EM_JS(int, page_ask_for_code, (), {
     var box = Module['kerbsideCodeBox'];
-    if (box)
-        box.askPaste();
+    if (!box)
+        return 0;
+    box.askPaste();
+    return 1;
 });
 
 // Each gives back a string from the page's heap (to be freed) or 0 for nothing.
@@ -66,8 +68,10 @@ bool offer_layout_code(const std::string& code) {
 }
 
 std::optional<std::string> ask_for_layout_code() {
-    page_ask_for_code();
-    return std::nullopt;
+    if (page_ask_for_code() != 0) {
+        return std::nullopt;  // the box gives the code later
+    }
+    return std::string();  // no box on this page: nothing pasted
 }
 
 std::optional<std::string> take_pasted_layout_code() {
