@@ -37,6 +37,7 @@ set(KERBSIDE_WEB_LINK
   -lidbfs.js -lopenal
   "SHELL:--shell-file ${KERBSIDE_WEB_SHELL}"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/src/engine/store/save_folders_web.js"
+  "SHELL:--pre-js ${KERBSIDE_WEB_DIR}/code_box.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${KERBSIDE_WEB_FONTS}/DejaVuSans.ttf@${KERBSIDE_FONT_DIR}/DejaVuSans.ttf"
   "SHELL:--preload-file ${KERBSIDE_WEB_FONTS}/DejaVuSans-Bold.ttf@${KERBSIDE_FONT_DIR}/DejaVuSans-Bold.ttf")
@@ -44,7 +45,8 @@ target_link_options(kerbside PRIVATE ${KERBSIDE_WEB_LINK})
 add_dependencies(kerbside kerbside_web_fonts)
 set_property(TARGET kerbside APPEND PROPERTY LINK_DEPENDS ${KERBSIDE_WEB_FONT_FILES})
 set_property(TARGET kerbside APPEND PROPERTY LINK_DEPENDS
-  ${KERBSIDE_WEB_SHELL} ${CMAKE_SOURCE_DIR}/src/engine/store/save_folders_web.js)
+  ${KERBSIDE_WEB_SHELL} ${CMAKE_SOURCE_DIR}/src/engine/store/save_folders_web.js
+  ${KERBSIDE_WEB_DIR}/code_box.js)
 
 # Installable and offline: the game's icon drawn by the same program the desktop package uses
 # (run by Node, as the build's own tool), then the web app manifest, the icons at the sizes

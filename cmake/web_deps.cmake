@@ -1,10 +1,10 @@
 # The libraries of the browser build, under the names the desktop build finds them by.
-# SDL2, Bullet and SQLite come from KERBSIDE_WEB_DEPS (built once per machine from Debian's
+# SDL2, Bullet, SQLite and zlib come from KERBSIDE_WEB_DEPS (built once per machine from Debian's
 # source packages by tools/web/build_deps.sh, into its cache folder); OpenAL, WebGL 2 and
 # IndexedDB are emscripten's own; the header-only libraries are Debian's, seen through a
 # folder of links because the emscripten sysroot leaves /usr/include out.
 set(KERBSIDE_WEB_DEPS "" CACHE PATH
-  "Prefix of SDL2, Bullet and SQLite built for the browser (empty: the cache's entry for the versions apt has)")
+  "Prefix of SDL2, Bullet, SQLite and zlib built for the browser (empty: the cache's entry for the versions apt has)")
 set(KERBSIDE_WEB_DEPS_PREFIX "${KERBSIDE_WEB_DEPS}")
 if(NOT KERBSIDE_WEB_DEPS_PREFIX)
   # Asked at every configure, so that a new source version or emscripten finds its own entry.
@@ -15,9 +15,11 @@ if(NOT KERBSIDE_WEB_DEPS_PREFIX)
     message(FATAL_ERROR "The browser's libraries are not built: run tools/dev web")
   endif()
 endif()
-if(NOT EXISTS "${KERBSIDE_WEB_DEPS_PREFIX}/lib/libSDL2.a")
-  message(FATAL_ERROR "No browser build of SDL2 in '${KERBSIDE_WEB_DEPS_PREFIX}': run tools/dev web")
-endif()
+foreach(lib SDL2 z)
+  if(NOT EXISTS "${KERBSIDE_WEB_DEPS_PREFIX}/lib/lib${lib}.a")
+    message(FATAL_ERROR "No browser build of lib${lib} in '${KERBSIDE_WEB_DEPS_PREFIX}': run tools/dev web")
+  endif()
+endforeach()
 message(STATUS "The browser's libraries: ${KERBSIDE_WEB_DEPS_PREFIX}")
 
 set(KERBSIDE_HOST_INCLUDE ${CMAKE_BINARY_DIR}/host-include)
@@ -43,6 +45,9 @@ endfunction()
 kerbside_web_target(SQLite::SQLite3
   INTERFACE_INCLUDE_DIRECTORIES "${KERBSIDE_WEB_DEPS_PREFIX}/include"
   INTERFACE_LINK_LIBRARIES "${KERBSIDE_WEB_DEPS_PREFIX}/lib/libsqlite3.a")
+kerbside_web_target(ZLIB::ZLIB
+  INTERFACE_INCLUDE_DIRECTORIES "${KERBSIDE_WEB_DEPS_PREFIX}/include"
+  INTERFACE_LINK_LIBRARIES "${KERBSIDE_WEB_DEPS_PREFIX}/lib/libz.a")
 kerbside_web_target(SDL2::SDL2
   INTERFACE_INCLUDE_DIRECTORIES "${KERBSIDE_WEB_DEPS_PREFIX}/include/SDL2"
   INTERFACE_LINK_LIBRARIES "${KERBSIDE_WEB_DEPS_PREFIX}/lib/libSDL2.a")

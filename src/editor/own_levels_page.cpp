@@ -5,15 +5,20 @@
 
 #include "editor/editor_screen.h"
 #include "editor/own_level_play.h"
+#include "editor/own_levels_clipboard.h"
+#include "editor/own_levels_inbox.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/store/store.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/store/browser_save_sync.h"
+#endif
 #include "engine/ui/button.h"
 #include "engine/ui/focus.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
-#include "engine/window/desktop.h"
 #include "layout_code/layout_code.h"
 #include "level_play/park_stars.h"
 
@@ -146,44 +151,99 @@ void OwnLevelsPage::Code(int row) {
         return;
     }
     lastCode = code.code;
-    const bool copied = copy_to_clipboard(code.code);
+    const bool offered = offer_layout_code(code.code);
+    const std::string size = std::to_string(code.code.size()) + " characters";
+    std::string line;
+    if (!offered) {
+        line =
+            "There is no clipboard here: Import takes the code from this page until the "
+            "game closes.";
+    } else if (codes_through_page()) {
+        // The page's box says whether the browser let it reach the clipboard.
+        line = "The code of " + level->id + " (" + size + ") is in the box at the top of the page.";
+    } else {
+        line = "The code of " + level->id + " is on the clipboard (" + size + ").";
+    }
     if (status) {
-        status->set_text(copied ? "The code of " + level->id + " is on the clipboard (" +
-                                      std::to_string(code.code.size()) + " characters)."
-                                : "There is no clipboard here: Import takes the code from "
-                                  "this page until the game closes.");
+        status->set_text(line);
     }
 }
 
-void OwnLevelsPage::Import() {
-    // The text set for the page, else the clipboard's, else (where there is no clipboard)
-    // the code exported last.
-    std::string text = importText.empty() ? paste_from_clipboard() : importText;
-    if (text.empty()) {
-        text = lastCode;
-    }
-    importText.clear();
+std::string OwnLevelsPage::import_code(const std::string& text) {
     const std::string dir = folder();
     std::string message;
     LevelLayout layout;
     if (dir.empty()) {
-        message = "This run keeps no saved progress: nothing can be imported.";
-    } else if (!import_layout_code(text, layout, message)) {
-        // The message says what is wrong with the code; nothing was changed.
-    } else {
-        // An imported layout is a draft of its own, under a new id, until it is proven.
-        layout.id = free_own_level_id(list_own_levels(dir));
-        layout.route.clear();
-        layout.par_s = 0.0f;
-        const OwnLevelSave saved = save_own_level(dir, layout);
-        message = saved.ok ? "Imported as " + layout.id +
-                                 ". Open it in the editor and prove it to play it."
-                           : saved.message;
+        return "This run keeps no saved progress: nothing can be imported.";
     }
+    if (!import_layout_code(text, layout, message)) {
+        return message;  // what is wrong with the code; nothing was changed
+    }
+    // An imported layout is a draft of its own, under a new id, until it is proven.
+    layout.id = free_own_level_id(list_own_levels(dir));
+    layout.route.clear();
+    layout.par_s = 0.0f;
+    const OwnLevelSave saved = save_own_level(dir, layout);
+    if (!saved.ok) {
+        return saved.message;
+    }
+#ifdef __EMSCRIPTEN__
+    // The levels folder lies beside the progress file: copy it to the browser's storage now,
+    // not only with the next save of progress.
+    if (BrowserSaveSync* saves = engine().system<BrowserSaveSync>()) {
+        saves->request();
+    }
+#endif
+    return "Imported as " + layout.id + ". Open it in the editor and prove it to play it.";
+}
+
+void OwnLevelsPage::Import() {
+    // The text set for the page, else the clipboard's, else (where there is no clipboard)
+    // the code exported last. In the browser the code comes from the page's box, later.
+    std::optional<std::string> text;
+    if (!importText.empty()) {
+        text = importText;
+        importText.clear();
+    } else {
+        text = ask_for_layout_code();
+        if (!text) {
+            if (status) {
+                status->set_text("Paste the code into the box at the top of the page.");
+            }
+            return;
+        }
+        if (text->empty()) {
+            text = lastCode;
+        }
+    }
+    const std::string message = import_code(*text);
     if (status) {
         status->set_text(message);
     }
     refresh();
+}
+
+void OwnLevelsPage::ImportPasted(const std::string& text) {
+    const std::string message = import_code(text);
+    if (status) {
+        status->set_text(message);
+    }
+    refresh();
+}
+
+void OwnLevelsPage::ImportFromAddress(const std::string& text) {
+    const std::string message = import_code(text);
+    const bool imported = message.rfind("Imported as ", 0) == 0;
+    log_info(std::string("A code in the page's address: ") +
+             (imported ? message : "not imported: " + message));
+    if (mainPanel) {
+        mainPanel->set_active(false);
+    }
+    Open();
+    if (status) {
+        status->set_text(imported ? "From the page's address: " + message
+                                  : "The code in the page's address was not imported. " + message);
+    }
 }
 
 void OwnLevelsPage::NextPage() {
@@ -204,6 +264,9 @@ void build_own_levels_page(GameObject& canvas, GameObject& level_list) {
     auto& page = panel.add_component<OwnLevelsPage>();
     page.panel = panel.ref();
     page.levelList = level_list.ref();
+    if (GameObject* main = canvas.find_child("MenuPanel")) {
+        page.mainPanel = main->ref();
+    }
     // Beside the shipped levels' Back button, clear of their grid.
     Button& open = make_button(level_list, "MyLevels", at({0.0f, 1.0f}, {262, -60}, {140, 76}),
                                "My levels", page, "Open");
@@ -257,6 +320,10 @@ void build_own_levels_page(GameObject& canvas, GameObject& level_list) {
         ref_to(make_label(panel, "OwnStatus", at({0.5f, 0.0f}, {0, 40}, {1160, 40}), "", 24));
     panel.add_component<FocusScope>().first = {back.game_object().ref()};
     panel.set_active(false);
+    // Codes from outside the game reach the page through an object that stays active.
+    make_element(canvas, "MyLevelsInbox", at({0.0f, 0.0f}, {0, 0}, {0, 0}))
+        .add_component<OwnLevelsInbox>()
+        .page = ref_to(page);
 }
 
 KB_REGISTER_COMPONENT(OwnLevelsPage) {

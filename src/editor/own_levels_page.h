@@ -28,6 +28,7 @@ class OwnLevelsPage : public Component {
     std::vector<Ref<GameObject>> rowPlay;
     Ref<Text> status;
     Ref<Text> pageText;
+    Ref<GameObject> mainPanel;  // the main menu, closed when the page opens by itself
     // A code to import in place of the clipboard's text (scripts and tests set it).
     std::string importText;
     // The code of the layout exported last; Import takes it where there is no clipboard.
@@ -43,8 +44,16 @@ class OwnLevelsPage : public Component {
     void NextPage();
     void PreviousPage();
 
+    // Imports a code that came from the page's box, saying how it went on the page.
+    void ImportPasted(const std::string& text);
+    // Imports the code the page's address carried and opens the page (the main menu closed
+    // behind it, as the level list leaves it) with a line that says how it went.
+    void ImportFromAddress(const std::string& text);
+
   private:
     void refresh();
+    // Checks a code and, when sound, saves it as a new draft; returns the line to show.
+    std::string import_code(const std::string& text);
     std::string folder() const;
     const OwnLevel* at_row(int row) const;
 

@@ -12,9 +12,7 @@
 
 #include "levels/level_check.h"
 
-#ifdef KERBSIDE_HAVE_ZLIB
 #include <zlib.h>
-#endif
 
 namespace kb {
 
@@ -36,8 +34,6 @@ int value_of(char c) {
         return 63;
     return -1;
 }
-
-#ifdef KERBSIDE_HAVE_ZLIB
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -350,7 +346,6 @@ Bytes from_text(const std::string& text) {
     return out;
 }
 
-#ifdef KERBSIDE_HAVE_ZLIB
 std::uint32_t checksum(const Bytes& bytes, std::size_t count) {
     return static_cast<std::uint32_t>(
         crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(count)));
@@ -401,7 +396,6 @@ Inflated inflate_bytes(const std::uint8_t* data, std::size_t size, Bytes& out) {
     out.resize(produced);
     return Inflated::Ok;
 }
-#endif
 
 std::size_t varint_size(std::uint64_t v) {
     std::size_t n = 1;
@@ -414,8 +408,6 @@ std::size_t varint_size(std::uint64_t v) {
 
 const char* kDamaged =
     "The code is damaged: its checksum does not match. Copy it again, all of it.";
-
-#endif  // KERBSIDE_HAVE_ZLIB
 
 }  // namespace
 
@@ -501,7 +493,6 @@ LayoutCodeResult export_layout_code(const LevelLayout& layout) {
         result.message = "The layout's name is too long for a code (at most 80 bytes).";
         return result;
     }
-#ifdef KERBSIDE_HAVE_ZLIB
     // Both ways of writing the pieces are tried; the shorter is kept.
     std::optional<Bytes> deflated;
     for (const std::uint64_t mode : {kRows, kPacked}) {
@@ -539,9 +530,6 @@ LayoutCodeResult export_layout_code(const LevelLayout& layout) {
         return result;
     }
     result.ok = true;
-#else
-    result.message = "Layout codes need zlib, which this build of the game does not have.";
-#endif
     return result;
 }
 
@@ -575,7 +563,6 @@ bool import_layout_code(const std::string& raw, LevelLayout& into, std::string& 
             return false;
         }
     }
-#ifdef KERBSIDE_HAVE_ZLIB
     const Bytes bytes = from_text(code);
     if (bytes.empty()) {
         message = "The code is cut short: copy it again, all of it.";
@@ -738,11 +725,6 @@ bool import_layout_code(const std::string& raw, LevelLayout& into, std::string& 
     into = std::move(checked);
     message.clear();
     return true;
-#else
-    (void)into;
-    message = "Layout codes need zlib, which this build of the game does not have.";
-    return false;
-#endif
 }
 
 }  // namespace kb

@@ -25,6 +25,9 @@ const HELP = `usage: node [--experimental-websocket] tools/web/browser_test.mjs 
   --script PATH             script path relative to the page (e.g. tests/scripts/web_level1.script)
   --scripts-dir DIR         folder served under /tests/scripts/ (default: tests/scripts if it exists)
   --args "A B"              extra game arguments, passed as &args=
+  --level CODE              a layout's code in the page's address, passed as &level=
+  --clipboard               the page may read and write the clipboard without asking (granted
+                            through the browser, as a player who allowed it)
   --timeout SECONDS         give up after this long (default 120)
   --size WxH                window and viewport size (default 1280x720)
   --touch                   emulate a touch screen phone (touch events, mobile viewport)
@@ -90,6 +93,8 @@ function parseArgs(argv) {
       case '--script': o.script = v(); break;
       case '--scripts-dir': o.scriptsDir = v(); break;
       case '--args': o.args = v(); break;
+      case '--level': o.level = v(); break;
+      case '--clipboard': o.clipboard = true; break;
       case '--timeout': o.timeout = Number(v()); break;
       case '--size': o.size = v(); break;
       case '--touch': o.touch = true; break;
@@ -547,7 +552,17 @@ async function drive(o, cdp, server, chrome) {
   const query = [];
   if (o.script !== undefined) query.push(`script=${encodeURIComponent(o.script)}`);
   if (o.args) query.push(`args=${encodeURIComponent(o.args)}`);
+  if (o.level !== undefined) query.push(`level=${encodeURIComponent(o.level)}`);
   const url = `http://127.0.0.1:${server.port}/${o.page}${query.length ? '?' + query.join('&') : ''}`;
+  if (o.clipboard) {
+    await cdp.send('Browser.grantPermissions', {
+      origin: `http://127.0.0.1:${server.port}`,
+      permissions: ['clipboardReadWrite', 'clipboardSanitizedWrite'],
+    });
+    // As a page the player has just tapped: the clipboard answers only a focused page.
+    await cdp.send('Emulation.setFocusEmulationEnabled', { enabled: true });
+    say('the page may use the clipboard');
+  }
   say(`opening ${url}`);
   navStart = Date.now();
   const nav = await cdp.send('Page.navigate', { url });

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries the browser build links that emscripten does not carry itself: SDL2,
-# Bullet and SQLite, from Debian's own source packages, once per machine, into a cache folder
+# Bullet, SQLite and zlib, from Debian's own source packages, once per machine, into a cache folder
 # that every clone shares.
 #   tools/web/build_deps.sh            builds them unless a finished entry exists, then prints
 #                                      the entry's prefix (lib/ and include/) on the last line
@@ -11,14 +11,20 @@
 # packages apt would fetch (their .dsc files and checksums), the versions of emscripten and
 # of the clang it compiles with, and this script; the entry's "inputs" file lists them. An
 # entry is built in KEY.partial/ (each library marked done by a stamp file, so that an
-# interrupted build goes on where it stopped) and renamed to KEY/ once all three are in and
+# interrupted build goes on where it stopped) and renamed to KEY/ once all four are in and
 # stamped "complete", so a half-built entry is never used. Nothing is downloaded except
 # through apt.
 set -euo pipefail
 
 SCRIPT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")"
 CACHE_ROOT="${KERBSIDE_WEB_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kerbside/web-deps}"
-SOURCE_PACKAGES=(libsdl2 bullet sqlite3)
+# zlib is the source of the version the desktop build links (zlib1g-dev), so that layout
+# codes are made by the same library in both builds; without it, apt's candidate.
+ZLIB_SOURCE=zlib
+if zlib_version="$(dpkg-query -W -f='${Version}' zlib1g-dev 2>/dev/null)" && [ -n "$zlib_version" ]; then
+    ZLIB_SOURCE="zlib=$zlib_version"
+fi
+SOURCE_PACKAGES=(libsdl2 bullet sqlite3 "$ZLIB_SOURCE")
 JOBS="$(nproc)"
 export NODE_PATH=/usr/share/nodejs
 
@@ -32,7 +38,7 @@ case "${1:-}" in
         ;;
 esac
 
-# source_uris: what apt-get source would fetch for the three packages, one file a line.
+# source_uris: what apt-get source would fetch for the four packages, one file a line.
 source_uris() {
     apt-get source --print-uris -qq "${SOURCE_PACKAGES[@]}" 2>/dev/null
 }
@@ -81,15 +87,16 @@ fail() {
     exit 1
 }
 
-# fetch PACKAGE: unpacks Debian's source of PACKAGE under $SRC/PACKAGE/ (once; a fetch cut
-# short is done again) and prints the folder of the unpacked tree.
+# fetch PACKAGE [PACKAGE=VERSION]: unpacks Debian's source of PACKAGE (of that version, when
+# given) under $SRC/PACKAGE/ (once; a fetch cut short is done again) and prints the folder of
+# the unpacked tree.
 fetch() {
-    local pkg="$1" dir="$SRC/$1"
+    local pkg="$1" spec="${2:-$1}" dir="$SRC/$1"
     if [ ! -f "$SRC/$pkg.fetched" ]; then
         rm -rf "$dir"
         mkdir -p "$dir"
-        (cd "$dir" && apt-get source -qq "$pkg" >/dev/null 2>&1) || {
-            echo "kerbside: apt-get source $pkg failed" >&2
+        (cd "$dir" && apt-get source -qq "$spec" >/dev/null 2>&1) || {
+            echo "kerbside: apt-get source $spec failed" >&2
             exit 1
         }
         touch "$SRC/$pkg.fetched"
@@ -150,6 +157,35 @@ build_sqlite() {
     touch "$WORK/sqlite.done"
 }
 
+build_zlib() {
+    [ -f "$WORK/zlib.done" ] && return
+    local src
+    src="$(fetch zlib "$ZLIB_SOURCE")"
+    echo "kerbside: building zlib for the browser (once per machine)" >&2
+    # The library's own sources alone (no contributed extras, no example programs), compiled
+    # one by one: its configure script and CMake file both build a shared library as well,
+    # which the browser has no use for. zconf.h comes with the source as it is.
+    local files=(adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast
+        inflate inftrees trees uncompr zutil)
+    local objects=("${files[@]/#/$WORK/zlib-obj/}")
+    objects=("${objects[@]/%/.o}")
+    compile_zlib() {
+        mkdir -p "$WORK/zlib-obj" || return 1
+        local f
+        for f in "${files[@]}"; do
+            emcc -O2 -c "$src/$f.c" -o "$WORK/zlib-obj/$f.o" -DHAVE_UNISTD_H -DHAVE_STDARG_H ||
+                return 1
+        done
+    }
+    {
+        compile_zlib &&
+            rm -f "$PREFIX/lib/libz.a" &&
+            emar rcs "$PREFIX/lib/libz.a" "${objects[@]}" &&
+            cp "$src/zlib.h" "$src/zconf.h" "$PREFIX/include/"
+    } >"$WORK/zlib.log" 2>&1 || fail zlib
+    touch "$WORK/zlib.done"
+}
+
 ensure_source_entries
 INPUTS="$(describe_inputs)"
 if [ "$(grep -c '^source ' <<<"$INPUTS")" -ne ${#SOURCE_PACKAGES[@]} ]; then
@@ -185,13 +221,17 @@ if ! is_complete "$ENTRY"; then
     # SQLite is one long single-threaded compile (its configure step, the making of its
     # one-file source, then emcc): it runs beside the other two, whose compiles use every core
     # only between their own single-threaded configure steps.
+    # zlib, a few seconds of single-threaded compiles, runs beside them too.
     build_sqlite &
     sqlite_job=$!
+    build_zlib &
+    zlib_job=$!
     build_bullet
     build_sdl
     wait "$sqlite_job" || exit 1
+    wait "$zlib_job" || exit 1
     # Only the libraries, their headers and the logs are kept.
-    rm -rf "$SRC" "$WORK"/build-* "$WORK/sqlite3.o"
+    rm -rf "$SRC" "$WORK"/build-* "$WORK/sqlite3.o" "$WORK/zlib-obj"
     touch "$WORK/complete"
     mv -T "$WORK" "$ENTRY"
 fi

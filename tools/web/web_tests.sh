@@ -13,7 +13,10 @@
 # 2. the menu reached through the boot and the splash, and a real click on Play through the
 #    browser, SDL and the game's own input opens the showroom (a picture of it; one of the
 #    menu itself comes out late, after the click, while SwiftShader builds the menu's shaders);
-#    meanwhile a second tab of the game says it is open in another tab;
+#    meanwhile a second tab of the game says it is open in another tab; before the click, a
+#    layout's code in the page's address is imported into "My levels", exported to the page's
+#    clipboard and read back, a damaged one pasted into the page's box is refused, and the
+#    code on the clipboard is imported again;
 #    a phone held upright: the game's clock waits until the page is turned (in a browser
 #    that refuses its storage: the strip says why in words, and stays);
 # 3. a hidden tab: the drive pauses, the progress is copied to the browser's storage;
@@ -102,11 +105,43 @@ second_tab=$(cat <<'JS'
 })()
 JS
 )
-echo "-- the menu, a click on Play, and a second tab of the game"
-run --script tests/scripts/web/menu_tapped.script --timeout 240 \
+# A layout's code in the page's address (level 1's layout): exported again, it is read back
+# from the page's clipboard, which is then emptied; a damaged one (a character changed) is
+# pasted into the page's box; then the code is put back on the clipboard for "Import code".
+code=AXfjDi4pSsxMzyhRyMxjYGD4oLeFcYIfkDFfHkg84G1gncD8gIOBgZUhoIcxgPEH6wlGG-Y_TGuYPrCx2yxgs2GbwLwAiIUZGBlQABMTELFuhoq-YILQmxkLnzB2Mt9gYeDazxQABveZIbSfNcNGxnIGAA1-58M
+damaged="${code/Lnz/Lnx}"
+code_exported=$(cat <<JS
+(async () => {
+  if (/[?&]level=/.test(location.search)) return 'the address still carries the code: ' + location.search;
+  const note = document.getElementById('kerbside-code-note');
+  if (!note || !/Copied to the clipboard/.test(note.textContent)) return 'the code box says: ' + (note ? note.textContent : '(no box)');
+  const text = await navigator.clipboard.readText();
+  if (text !== '$code') return 'the clipboard holds ' + JSON.stringify(text);
+  await navigator.clipboard.writeText('');
+  return '';
+})()
+JS
+)
+paste_damaged=$(cat <<JS
+(() => {
+  const field = document.getElementById('kerbside-code-field');
+  if (!field || field.readOnly || field.offsetParent === null) return 'no box open to paste a code into';
+  const data = new DataTransfer();
+  data.setData('text/plain', '$damaged');
+  field.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+  return '';
+})()
+JS
+)
+code_back="navigator.clipboard.writeText('$code').then(() => '')"
+echo "-- the menu, a click on Play, and a second tab of the game; a layout's code in the address"
+run --script tests/scripts/web/menu_tapped.script --timeout 240 --level "$code" --clipboard \
     --check-after-line "Scene 'Menu' loaded@0.5:$second_tab" \
-    --tap-after-line "Scene 'Menu' loaded@5:475,449" \
-    --screenshot-after-line "Scene 'Menu' loaded@8:$SHOTS/showroom.png"
+    --check-after-line "Script says: code exported@0.3:$code_exported" \
+    --check-after-line "Script says: paste a damaged code@0.3:$paste_damaged" \
+    --check-after-line "Script says: the code back on the clipboard@0.2:$code_back" \
+    --tap-after-line "Script says: tap Play@0.5:475,449" \
+    --screenshot-after-line "Script says: tap Play@3.5:$SHOTS/showroom.png"
 
 # In a browser that refuses its storage (IndexedDB's open fails, as in some private windows):
 # the save strip says why in words and stays.
