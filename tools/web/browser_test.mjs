@@ -28,6 +28,9 @@ const HELP = `usage: node [--experimental-websocket] tools/web/browser_test.mjs 
   --timeout SECONDS         give up after this long (default 120)
   --size WxH                window and viewport size (default 1280x720)
   --touch                   emulate a touch screen phone (touch events, mobile viewport)
+  --dpr N                   device pixel ratio of the emulated screen (default 1)
+  --cpu-throttle N          slow the page's main thread N times (Emulation.setCPUThrottlingRate),
+                            as a phone's slower processor is; the GPU process is not slowed
   --screenshot FILE         PNG of the page when the run ends
   --screenshot-at S:FILE    PNG S seconds after navigation (repeatable)
   --cpu-profile S:D:FILE    sample the page's CPU from S seconds after navigation for D
@@ -93,6 +96,8 @@ function parseArgs(argv) {
       case '--timeout': o.timeout = Number(v()); break;
       case '--size': o.size = v(); break;
       case '--touch': o.touch = true; break;
+      case '--dpr': o.dpr = Number(v()); break;
+      case '--cpu-throttle': o.cpuThrottle = Number(v()); break;
       case '--screenshot': o.screenshot = v(); break;
       case '--screenshot-at': {
         const s = v();
@@ -166,7 +171,7 @@ function parseArgs(argv) {
         if (!m) throw new Error(`--turn-after-line wants TEXT@SECONDS:WxH, got ${s}`);
         const [w, h] = [Number(m[3]), Number(m[4])];
         o.afterLine.push({ text: m[1], seconds: Number(m[2]), what: `turned the page to ${w}x${h}`,
-                           act: (cdp) => setViewport(cdp, w, h, o.touch) });
+                           act: (cdp) => setViewport(cdp, w, h, o.touch, o.dpr) });
         break;
       }
       case '--sensor-after-line': {
@@ -203,6 +208,11 @@ function parseArgs(argv) {
   }
   if (!o.dir) throw new Error('--dir is required');
   if (!Number.isFinite(o.timeout) || o.timeout <= 0) throw new Error('--timeout wants a positive number of seconds');
+  if (o.dpr === undefined) o.dpr = 1;
+  if (!Number.isFinite(o.dpr) || o.dpr < 1 || o.dpr > 4) throw new Error('--dpr wants a ratio from 1 to 4');
+  if (o.cpuThrottle !== undefined && !(Number.isFinite(o.cpuThrottle) && o.cpuThrottle >= 1)) {
+    throw new Error('--cpu-throttle wants a rate of 1 or more');
+  }
   const m = /^(\d+)x(\d+)$/.exec(o.size);
   if (!m) throw new Error(`--size wants WxH, got ${o.size}`);
   o.width = Number(m[1]);
@@ -515,7 +525,11 @@ async function drive(o, cdp, server, chrome) {
   await cdp.send('Log.enable');
   await cdp.send('Page.enable');
   await cdp.send('Inspector.enable').catch(() => {});
-  await setViewport(cdp, o.width, o.height, o.touch);
+  await setViewport(cdp, o.width, o.height, o.touch, o.dpr);
+  if (o.cpuThrottle !== undefined) {
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: o.cpuThrottle });
+    say(`the page's main thread slowed ${o.cpuThrottle} times`);
+  }
   if (o.touch) {
     await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
     await cdp.send('Emulation.setEmitTouchEventsForMouse', { enabled: true, configuration: 'mobile' }).catch(() => {});
@@ -688,9 +702,9 @@ async function screenshot(cdp, file, when) {
 
 // The page's size and how the screen is turned: landscape (a phone turned anticlockwise,
 // an angle of 90) when it is at least as wide as it is tall, else upright.
-async function setViewport(cdp, width, height, touch) {
+async function setViewport(cdp, width, height, touch, dpr = 1) {
   await cdp.send('Emulation.setDeviceMetricsOverride', {
-    width, height, deviceScaleFactor: 1, mobile: touch,
+    width, height, deviceScaleFactor: dpr, mobile: touch,
     screenOrientation: width >= height
       ? { type: 'landscapePrimary', angle: 90 } : { type: 'portraitPrimary', angle: 0 },
   });
