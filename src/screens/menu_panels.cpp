@@ -1,6 +1,7 @@
 #include "screens/menu_panels.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"
@@ -71,12 +72,21 @@ void build_main_panel(GameObject& canvas, MainMenu& menu, ShareNetwork& share, S
     const std::pair<const char*, const char*> links[] = {
         {"RateUs", "Rate us"},    {"MoreGame", "More games"}, {"Privacy", "Privacy"},
         {"dravikGame", "Dravik"}, {"mollenGmae", "Mollen"},   {"sorvane", "Sorvane"}};
-    float x = -2.5f * 196.0f;
+    // Where thumbs play the row is wider apart and its buttons wider, so that the taller
+    // captions keep to one line.
+    const float link_width = thumb > 0.0f ? 212.0f : 180.0f;
+    const float link_step = thumb > 0.0f ? 224.0f : 196.0f;
+    float x = -2.5f * link_step;
     for (const auto& [op, caption] : links) {
-        Button& link =
-            make_button(panel, op, at({0.5f, 0.0f}, {x, links_y}, {180, 54}), caption, menu, op);
+        Button& link = make_button(panel, op, at({0.5f, 0.0f}, {x, links_y}, {link_width, 54}),
+                                   caption, menu, op);
         link.game_object().get_component<Image>()->color = kLinkColor;
-        x += 196.0f;
+        if (thumb > 0.0f) {
+            if (GameObject* label = link.game_object().find_child(std::string(op) + "Label")) {
+                label->get_component<Text>()->font_size = 32;
+            }
+        }
+        x += link_step;
     }
     menu.MenuPanel = panel.ref();
 }

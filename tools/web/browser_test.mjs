@@ -45,6 +45,16 @@ const HELP = `usage: node [--experimental-websocket] tools/web/browser_test.mjs 
                             containing TEXT (repeatable; e.g. to hide the tab)
   --tap-after-line TEXT@S:X,Y  a tap at X,Y, S seconds after the first console line containing
                             TEXT (repeatable)
+  --fingers-after-line TEXT@S:X,Y[+X,Y...]|none  S seconds after TEXT, the fingers on the
+                            screen become these (page pixels; none lifts them all): those down
+                            before are lifted, then all of these put down at once, so a pedal
+                            and an arrow are held together (repeatable; implies --touch)
+  --measure-after-line TEXT@S  count the game's frames for S seconds from the first console
+                            line containing TEXT: frames per second, with the machine's load
+                            (/proc/loadavg) at both ends, printed as "measured: ..."
+  --want-fps N              the measured frame rate must be N or more (when --fps-load-below
+                            is given, only while the machine's load stays under it)
+  --fps-load-below L        enforce --want-fps only when the 1-minute load is under L
   --screenshot-after-line TEXT@S:FILE  a PNG S seconds after the first console line containing
                             TEXT (repeatable)
   --want-page-text TEXT     once the game has finished, the page must show TEXT (repeatable;
@@ -122,6 +132,26 @@ function parseArgs(argv) {
                            act: (cdp) => tap(cdp, x, y, o.touch) });
         break;
       }
+      case '--fingers-after-line': {
+        const s = v();
+        const m = /^(.+?)@(\d+(?:\.\d+)?):(none|\d+(?:\.\d+)?,\d+(?:\.\d+)?(?:\+\d+(?:\.\d+)?,\d+(?:\.\d+)?)*)$/.exec(s);
+        if (!m) throw new Error(`--fingers-after-line wants TEXT@SECONDS:X,Y[+X,Y...] or TEXT@SECONDS:none, got ${s}`);
+        const points = m[3] === 'none' ? [] : m[3].split('+').map((p) => p.split(',').map(Number));
+        o.touch = true;
+        o.afterLine.push({ text: m[1], seconds: Number(m[2]), what: `fingers now ${m[3]}`,
+                           act: (cdp) => fingers(cdp, points) });
+        break;
+      }
+      case '--measure-after-line': {
+        const s = v();
+        const m = /^(.+?)@(\d+(?:\.\d+)?)$/.exec(s);
+        if (!m) throw new Error(`--measure-after-line wants TEXT@SECONDS, got ${s}`);
+        o.measureFrom = m[1];
+        o.measureSeconds = Number(m[2]);
+        break;
+      }
+      case '--want-fps': o.wantFps = Number(v()); break;
+      case '--fps-load-below': o.fpsLoadBelow = Number(v()); break;
       case '--eval-after-line': {
         const s = v();
         const m = /^(.+?)@(\d+(?:\.\d+)?):([\s\S]+)$/.exec(s);
@@ -461,6 +491,7 @@ async function drive(o, cdp, server, chrome) {
   const seconds = (t) => ((t - navStart) / 1000).toFixed(2);
 
   const pending = [];  // screenshots and other page actions still under way
+  const measure = { started: false, ended: false, lines: [] };
   let closeSeen = 0;  // how many of the --close-after-line texts have been seen, in order
   const onLine = (text, kind = '') => {
     const now = Date.now();
@@ -496,6 +527,18 @@ async function drive(o, cdp, server, chrome) {
               if (t.check) end(1, `the check ${t.seconds} s after "${t.text}" could not run: ${err.message}`);
             }));
         }, t.seconds * 1000);
+      }
+      if (o.measureFrom && !measure.started && line.includes(o.measureFrom)) {
+        measure.started = true;
+        measure.load0 = loadAverage();
+        pending.push(cdp.send('Runtime.evaluate', { expression: FRAME_COUNTER_START }).catch(() => {}));
+        setTimeout(() => {
+          if (settled) return;
+          measure.ended = true;
+          pending.push(cdp.send('Runtime.evaluate', { expression: FRAME_COUNTER_READ, returnByValue: true })
+            .then((r) => { measure.result = r.result ? r.result.value : null; measure.load1 = loadAverage(); })
+            .catch((err) => { measure.error = err.message; }));
+        }, o.measureSeconds * 1000);
       }
       const f = FINISHED.exec(line);
       if (f) end(Number(f[1]), `the game finished with exit code ${f[1]}`, true);
@@ -621,6 +664,7 @@ async function drive(o, cdp, server, chrome) {
   if (fpsLines.length) say(`frame rate lines: ${fpsLines.join(' | ')}`);
 
   let code = result.code;
+  if (o.measureFrom) code = reportMeasure(o, measure, code);
   if (o.offline) say(`${server.cutCount} request(s) reached the cut-off server unanswered`);
   if (o.wantInstallable && result.finished) {
     try {
@@ -650,6 +694,47 @@ async function drive(o, cdp, server, chrome) {
   }
   // A process exit status keeps only 8 bits: never let a failure wrap round to 0.
   if (code !== (code & 255)) code = code === 0 ? 0 : ((code & 255) || 1);
+  return code;
+}
+
+// The game's own frame count (the browser runtime's main loop counts the frames it has run)
+// and the page's clock, at the start and at the end of a measured stretch.
+const FRAME_COUNTER_START = `(() => {
+  window.__kerbsideMeasure = { n: Browser.mainLoop.currentFrameNumber, t0: performance.now() };
+})()`;
+const FRAME_COUNTER_READ = `(() => {
+  const c = window.__kerbsideMeasure;
+  if (!c) return null;
+  return { frames: Browser.mainLoop.currentFrameNumber - c.n, seconds: (performance.now() - c.t0) / 1000 };
+})()`;
+
+// The machine's 1-minute load (null where /proc/loadavg is not there).
+function loadAverage() {
+  try { return Number(fs.readFileSync('/proc/loadavg', 'utf8').split(' ')[0]); } catch { return null; }
+}
+
+// Prints the measured frame rate with the machine's load; fails a run under its floor
+// (where the load allows the floor to be enforced). Returns the run's exit code.
+function reportMeasure(o, m, code) {
+  if (!m.result) {
+    say(`measured: nothing (${m.started ? (m.error || 'the run ended first') : 'the start line never came'})`);
+    return code === 0 ? 1 : code;
+  }
+  const fps = m.result.frames / Math.max(m.result.seconds, 1e-3);
+  const load = Math.max(m.load0 ?? 0, m.load1 ?? 0);
+  say(`measured: ${fps.toFixed(1)} fps over ${m.result.seconds.toFixed(1)} s (${m.result.frames} frames), CPU slowed ${o.cpuThrottle ?? 1}x, ` +
+      `load ${m.load0} -> ${m.load1} (${os.cpus().length} cores)`);
+  if (m.lines.length) say(`measured: the game's lines in that time: ${m.lines.join(' | ')}`);
+  if (o.wantFps !== undefined && fps < o.wantFps) {
+    if (o.fpsLoadBelow !== undefined && load >= o.fpsLoadBelow) {
+      say(`measured: under the floor of ${o.wantFps} fps, not enforced at a load of ${load} (floor enforced under ${o.fpsLoadBelow})`);
+    } else {
+      say(`measured: under the floor of ${o.wantFps} fps`);
+      return code === 0 ? 1 : code;
+    }
+  } else if (o.wantFps !== undefined) {
+    say(`measured: at or over the floor of ${o.wantFps} fps`);
+  }
   return code;
 }
 
@@ -687,6 +772,34 @@ async function tap(cdp, x, y, touch) {
     await sleep(60);
     await cdp.send('Input.dispatchMouseEvent', { type: 'mouseReleased', x, y, button: 'left', clickCount: 1 });
   }
+}
+
+// The fingers on the touch screen (page pixels). A change lifts the fingers that were down
+// (a touch end) and puts the new set down together (a touch start), as touch events of the
+// page's canvas: the game reads them as it reads a phone's. They are made in the page rather
+// than by the browser's touch emulation, which at an emulated pixel ratio above 1 places some
+// touches in CSS pixels and others in device pixels, and lifts the wrong one of several. The
+// changes go out one at a time in the order asked, so a busy page never reorders them.
+const SET_FINGERS = `((points) => {
+  const canvas = document.getElementById('canvas');
+  const touch = ([x, y], i) => new Touch({ identifier: i + 1, target: canvas, clientX: x, clientY: y,
+    pageX: x, pageY: y, screenX: x, screenY: y, radiusX: 12, radiusY: 12, force: 1 });
+  const send = (type, changed, down) => canvas.dispatchEvent(new TouchEvent(type, {
+    bubbles: true, cancelable: true, touches: down, targetTouches: down, changedTouches: changed }));
+  const before = window.__kerbsideFingers || [];
+  if (before.length) send('touchend', before, []);
+  const now = points.map(touch);
+  if (now.length) send('touchstart', now, now);
+  window.__kerbsideFingers = now;
+})`;
+let fingerQueue = Promise.resolve();
+function fingers(cdp, points) {
+  const next = fingerQueue.then(async () => {
+    const r = await cdp.send('Runtime.evaluate', { expression: `${SET_FINGERS}(${JSON.stringify(points)})` });
+    if (r.exceptionDetails) throw new Error(r.exceptionDetails.exception?.description || r.exceptionDetails.text);
+  });
+  fingerQueue = next.catch(() => {});
+  return next;
 }
 
 async function screenshot(cdp, file, when) {
