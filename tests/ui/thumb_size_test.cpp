@@ -72,6 +72,21 @@ TEST_F(ThumbSizeTest, ATapOnTheGrownPartPressesTheControl) {
     EXPECT_EQ(controls->calls, std::vector<std::string>{"Retry"});
 }
 
+TEST_F(ThumbSizeTest, AScreenTooDenseForThumbsKeepsItsReferenceSizes) {
+    ui().set_screen_size({1688.0f, 780.0f});
+    ui().set_min_control_pixels(96.0f);
+    {
+        const ReferenceSizedControls reference_sized(engine);
+        EXPECT_FALSE(ui().thumb_layout());
+        make_button(*canvas, "Dense", at({0.5f, 0.5f}, {0, 0}, {180, 40}), "", *controls, "Retry");
+    }
+    EXPECT_EQ(ui().min_control_pixels(), 96.0f) << "the minimum comes back for the next screen";
+    make_button(*canvas, "Roomy", at({0.5f, 0.0f}, {0, 20}, {180, 40}), "", *controls, "Retry");
+    frame();
+    EXPECT_NEAR(rect_of("Dense").size.y, 40.0f * ui().canvas_scale(), 0.01f);
+    EXPECT_NEAR(rect_of("Roomy").size.y, 96.0f, 0.01f);
+}
+
 TEST(AdCloseButtonTest, GrowsToAThumbAndStaysInItsCorner) {
     const Vec2 canvas{1558.0f, 720.0f};
     struct Case {

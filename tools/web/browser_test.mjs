@@ -84,6 +84,7 @@ const FINISHED = /kerbside: finished with exit code (-?\d+)\s*$/;
 const PAGE_ERROR = /^kerbside: page error: /;
 const ABORTED = /^(Aborted\(|RuntimeError: |exception thrown: )/;
 const FIRST_FRAME = /First frame drawn/;
+const MENU_LOADED = /Scene 'Menu' loaded/;
 const FPS = /\bfps\b/i;
 
 function say(text) { process.stdout.write(`browser_test: ${text}\n`); }
@@ -478,7 +479,7 @@ function killBrowser(child, signal) {
 
 async function drive(o, cdp, server, chrome) {
   let navStart = 0;
-  let firstLineAt = null, firstFrameAt = null;
+  let firstLineAt = null, firstFrameAt = null, menuAt = null;
   const fpsLines = [];
   let settle;
   const outcome = new Promise((resolve) => { settle = resolve; });
@@ -500,6 +501,7 @@ async function drive(o, cdp, server, chrome) {
       if (!navStart) continue;
       if (firstLineAt === null) firstLineAt = now;
       if (firstFrameAt === null && FIRST_FRAME.test(line)) firstFrameAt = now;
+      if (menuAt === null && MENU_LOADED.test(line)) menuAt = now;
       if (FPS.test(line) && /\d/.test(line)) fpsLines.push(line.trim());
       if (o.closeAfterLines && closeSeen < o.closeAfterLines.length &&
           line.includes(o.closeAfterLines[closeSeen])) {
@@ -661,6 +663,7 @@ async function drive(o, cdp, server, chrome) {
   if (firstLineAt !== null) say(`first console line ${seconds(firstLineAt)} s after navigation`);
   else say('no console line from the page');
   if (firstFrameAt !== null) say(`"First frame drawn" ${seconds(firstFrameAt)} s after navigation`);
+  if (menuAt !== null) say(`"Scene 'Menu' loaded" ${seconds(menuAt)} s after navigation`);
   if (fpsLines.length) say(`frame rate lines: ${fpsLines.join(' | ')}`);
 
   let code = result.code;

@@ -38,6 +38,19 @@ Placement thumb_sized(const GameObject& parent, Placement p) {
     return p;
 }
 
+ReferenceSizedControls::ReferenceSizedControls(Engine& engine) : engine_(engine) {
+    if (UiSystem* ui = engine_.system<UiSystem>()) {
+        saved_ = ui->min_control_pixels();
+        ui->set_min_control_pixels(0.0f);
+    }
+}
+
+ReferenceSizedControls::~ReferenceSizedControls() {
+    if (UiSystem* ui = engine_.system<UiSystem>()) {
+        ui->set_min_control_pixels(saved_);
+    }
+}
+
 GameObject& make_canvas(Engine& engine, const std::string& name, int sort_order) {
     GameObject& o = engine.create_object(name);
     o.add_component<Canvas>(sort_order);
@@ -80,7 +93,9 @@ Button& make_hold_button(GameObject& parent, const std::string& name, const Plac
     o.add_component<Image>().color = kButtonColor;
     Button& button = o.add_component<Button>();
     if (!label.empty()) {
-        const int size = static_cast<int>(std::min(p.size.y * 0.45f, 40.0f));
+        // The caption keeps the size it has at the size asked: a control grown for a thumb
+        // keeps its caption on one line.
+        const int size = static_cast<int>(std::min(asked.size.y * 0.45f, 40.0f));
         make_label(o, name + "Label", fill_parent(), label, size > 8 ? size : 32);
     }
     return button;

@@ -73,6 +73,20 @@ Placement thumb_sized(const GameObject& parent, Placement p);
 // Whether the parent's interface is laid out for thumbs (see above).
 bool thumb_layout(const GameObject& parent);
 
+// While it lives, controls are made at their reference size even where thumbs play: for a
+// screen whose rows lie closer than a thumb's height, where grown controls would overlap.
+class ReferenceSizedControls {
+  public:
+    explicit ReferenceSizedControls(Engine& engine);
+    ~ReferenceSizedControls();
+    ReferenceSizedControls(const ReferenceSizedControls&) = delete;
+    ReferenceSizedControls& operator=(const ReferenceSizedControls&) = delete;
+
+  private:
+    Engine& engine_;
+    float saved_ = 0.0f;
+};
+
 // A slider bound to `target`'s operation `op`, run on every change of the value.
 Slider& make_slider(GameObject& parent, const std::string& name, const Placement& p, float min,
                     float max, float value, Component& target, const std::string& op);
