@@ -533,14 +533,16 @@ async function drive(o, cdp, server, chrome) {
       if (o.measureFrom && !measure.started && line.includes(o.measureFrom)) {
         measure.started = true;
         measure.load0 = loadAverage();
-        pending.push(cdp.send('Runtime.evaluate', { expression: FRAME_COUNTER_START }).catch(() => {}));
-        setTimeout(() => {
-          if (settled) return;
-          measure.ended = true;
-          pending.push(cdp.send('Runtime.evaluate', { expression: FRAME_COUNTER_READ, returnByValue: true })
-            .then((r) => { measure.result = r.result ? r.result.value : null; measure.load1 = loadAverage(); })
-            .catch((err) => { measure.error = err.message; }));
-        }, o.measureSeconds * 1000);
+        // The stretch starts once the page has taken its first count (a busy page answers late).
+        pending.push(cdp.send('Runtime.evaluate', { expression: FRAME_COUNTER_START }).then(() => {
+          setTimeout(() => {
+            if (settled) return;
+            measure.ended = true;
+            pending.push(cdp.send('Runtime.evaluate', { expression: FRAME_COUNTER_READ, returnByValue: true })
+              .then((r) => { measure.result = r.result ? r.result.value : null; measure.load1 = loadAverage(); })
+              .catch((err) => { measure.error = err.message; }));
+          }, o.measureSeconds * 1000);
+        }, (err) => { measure.error = err.message; }));
       }
       const f = FINISHED.exec(line);
       if (f) end(Number(f[1]), `the game finished with exit code ${f[1]}`, true);
