@@ -17,6 +17,7 @@
 #include "app/script/script_runner.h"
 #include "app/start_problem.h"
 #include "app/window_loop.h"
+#include "engine/ads/ad_presenter.h"
 #include "engine/ads/ad_settings.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -29,6 +30,7 @@
 #include "engine/store/progress_file.h"
 #include "engine/store/store.h"
 #include "engine/ui/save_notice.h"
+#include "engine/ui/ui_system.h"
 #include "scenes/scene_list.h"
 #include "screens/options_screen.h"
 
@@ -39,6 +41,11 @@
 // layout asks it.
 EM_JS(int, touch_first_browser, (), {
     return window.matchMedia && window.matchMedia("(pointer: coarse)").matches ? 1 : 0;
+});
+// Drawing pixels to a CSS pixel of the page (its pixel ratio, which the page caps at 2).
+EM_JS(double, page_pixel_ratio, (), {
+    var r = window.devicePixelRatio;
+    return typeof r === "number" && r > 0 ? r : 1;
 });
 // clang-format on
 #endif
@@ -264,6 +271,18 @@ int run_app(const std::vector<std::string>& args) {
     install_services(engine, services);
     apply_player_settings(engine);  // the mixer, the interface scale and the parking aids
 #ifdef __EMSCRIPTEN__
+    if (services.mobile) {
+        // Fingers play: every control at least a thumb's width on the glass, 48 CSS pixels
+        // (about 9 mm), in the drawing pixels of the page.
+        constexpr double kThumbCssPixels = 48.0;
+        const float thumb = static_cast<float>(kThumbCssPixels * page_pixel_ratio());
+        if (UiSystem* ui = engine.system<UiSystem>()) {
+            ui->set_min_control_pixels(thumb);
+        }
+        if (AdPresenter* ads_on_screen = engine.system<AdPresenter>()) {
+            ads_on_screen->set_min_control_pixels(thumb);
+        }
+    }
     BrowserSaveSync& browser_saves = engine.add_system<BrowserSaveSync>(
         engine, [&engine](const std::string& text, float seconds) {
             if (SaveNotice* notice = engine.system<SaveNotice>()) {

@@ -234,6 +234,9 @@ std::optional<int> WindowLoop::open() {
     // rate (not for pictures on the fixed clock, which must come out the same every time).
     if (options_.quality == "auto" && quality == QualityLevel::Low && !fixed_clock_ && !shooting_) {
         governor_.emplace(0.5f, render.quality().scene_scale);
+        log_info("The 3D view follows the frame rate, from 50 to " +
+                 std::to_string(static_cast<int>(render.quality().scene_scale * 100.0f + 0.5f)) +
+                 " % of the window's resolution");
     }
     log_info(std::string("Drawing quality ") + quality_name(quality) +
              (options_.quality == "auto"

@@ -267,15 +267,17 @@ void build_own_levels_page(GameObject& canvas, GameObject& level_list) {
     if (GameObject* main = canvas.find_child("MenuPanel")) {
         page.mainPanel = main->ref();
     }
-    // Beside the shipped levels' Back button, clear of their grid.
-    Button& open = make_button(level_list, "MyLevels", at({0.0f, 1.0f}, {262, -60}, {140, 76}),
+    // Beside the shipped levels' Back button, clear of their grid (both sit higher where
+    // thumbs play, as the level list's top row does).
+    const float top = thumb_layout(level_list) ? -24.0f : -60.0f;
+    Button& open = make_button(level_list, "MyLevels", at({0.0f, 1.0f}, {262, top}, {140, 76}),
                                "My levels", page, "Open");
     if (GameObject* label = open.game_object().find_child("MyLevelsLabel")) {
         label->get_component<Text>()->font_size = 26;
     }
-    Button& back = make_button(panel, "MyLevelsBack", at({0.0f, 1.0f}, {100, -60}, {150, 76}),
+    Button& back = make_button(panel, "MyLevelsBack", at({0.0f, 1.0f}, {100, top}, {150, 76}),
                                "Back", page, "Close");
-    make_label(panel, "Title", at({0.5f, 1.0f}, {0, -60}, {700, 80}), "My levels", 56).bold = true;
+    make_label(panel, "Title", at({0.5f, 1.0f}, {0, top}, {700, 80}), "My levels", 56).bold = true;
     for (int row = 0; row < OwnLevelsPage::kRows; ++row) {
         const float y = -150.0f - static_cast<float>(row) * 76.0f;
         const std::string n = std::to_string(row);

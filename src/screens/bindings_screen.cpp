@@ -271,6 +271,9 @@ KB_REGISTER_COMPONENT(BindingsScreen) {
 }
 
 BindingsScreen& build_bindings_screen(Engine& engine) {
+    // Its rows lie closer than a thumb's height on a phone's screen: its controls keep their
+    // reference size there (a layout of its own for thumbs is still to come).
+    const ReferenceSizedControls reference_sized(engine);
     GameObject& canvas = make_canvas(engine, "BindingsCanvas", 30);
     auto& screen = canvas.add_component<BindingsScreen>();
     GameObject& card = make_card(canvas, "BindingsPanel", "Controls", {1160, 710});

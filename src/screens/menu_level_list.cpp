@@ -93,10 +93,13 @@ KB_REGISTER_COMPONENT(StarsTotalLabel) {}
 void build_level_list_panel(GameObject& canvas, MainMenu& menu) {
     GameObject& panel =
         make_panel(canvas, "LevelsSelection", fill_parent(), Vec4(0.05f, 0.07f, 0.1f, 0.9f));
-    make_button(panel, "Back", at({0.0f, 1.0f}, {100, -60}, {150, 76}), "Back", menu, "Back");
-    make_label(panel, "Title", at({0.5f, 1.0f}, {0, -60}, {700, 80}), "Choose a level", 56).bold =
+    // Where thumbs play the top row sits higher, so that Back, grown to a thumb's height,
+    // stays clear of the grid's first row on a short screen.
+    const float top = thumb_layout(panel) ? -24.0f : -60.0f;
+    make_button(panel, "Back", at({0.0f, 1.0f}, {100, top}, {150, 76}), "Back", menu, "Back");
+    make_label(panel, "Title", at({0.5f, 1.0f}, {0, top}, {700, 80}), "Choose a level", 56).bold =
         true;
-    Text& total = make_label(panel, "StarsTotal", at({1.0f, 1.0f}, {-150, -60}, {260, 60}), "", 34);
+    Text& total = make_label(panel, "StarsTotal", at({1.0f, 1.0f}, {-150, top}, {260, 60}), "", 34);
     total.color = Vec4(1.0f, 0.82f, 0.2f, 1.0f);
     total.game_object().add_component<StarsTotalLabel>().label = ref_to(total);
     GameObject& grid = make_element(panel, "LevelGrid", at({0.5f, 0.5f}, {0, -40}, {1120, 480}));

@@ -1,5 +1,8 @@
 #include "screens/menu_panels.h"
 
+#include <algorithm>
+#include <string>
+
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/focus.h"
@@ -7,6 +10,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
+#include "engine/ui/ui_system.h"
 #include "front_end/car_caption.h"
 #include "front_end/main_menu.h"
 #include "front_end/scene_link.h"
@@ -39,27 +43,50 @@ void build_main_panel(GameObject& canvas, MainMenu& menu, ShareNetwork& share, S
     Text& title =
         make_label(panel, "Title", at({0.5f, 1.0f}, {0, -80}, {900, 120}), "kerbside", 96);
     title.bold = true;
-    Button& play =
-        make_button(panel, "Play", at({0.5f, 0.0f}, {-165, 225}, {310, 92}), "Play", menu, "Play");
+    // Rows from the bottom: the link row, Settings / Share / Quit, Play / Practice yard, the
+    // editor. Where thumbs play, the buttons grow to a thumb's height, and each row keeps a
+    // thumb's gap above the one below it.
+    const float thumb =
+        thumb_layout(panel) ? panel.engine().system<UiSystem>()->min_control_units() : 0.0f;
+    const float gap = 0.2f * thumb;
+    const auto above = [thumb, gap](float y, float below_y, float below_height) {
+        return std::max(y, below_y + std::max(below_height, thumb) + gap);
+    };
+    const float links_y = 42.0f;
+    const float settings_y = above(125.0f, links_y, 54.0f);
+    const float play_y = above(225.0f, settings_y, 72.0f);
+    const float editor_y = above(331.0f, play_y, 92.0f);
+    Button& play = make_button(panel, "Play", at({0.5f, 0.0f}, {-165, play_y}, {310, 92}), "Play",
+                               menu, "Play");
     panel.add_component<FocusScope>().first = {play.game_object().ref()};
-    make_button(panel, "PracticeYard", at({0.5f, 0.0f}, {165, 225}, {310, 92}), "Practice yard",
+    make_button(panel, "PracticeYard", at({0.5f, 0.0f}, {165, play_y}, {310, 92}), "Practice yard",
                 yard, "Open");
-    make_button(panel, "LevelEditor", at({0.5f, 0.0f}, {0, 331}, {310, 66}), "Level editor", editor,
-                "Open");
-    make_button(panel, "Setting", at({0.5f, 0.0f}, {-230, 125}, {210, 72}), "Settings", menu,
+    make_button(panel, "LevelEditor", at({0.5f, 0.0f}, {0, editor_y}, {310, 66}), "Level editor",
+                editor, "Open");
+    make_button(panel, "Setting", at({0.5f, 0.0f}, {-230, settings_y}, {210, 72}), "Settings", menu,
                 "Setting");
-    make_button(panel, "shareText", at({0.5f, 0.0f}, {0, 125}, {210, 72}), "Share", share,
+    make_button(panel, "shareText", at({0.5f, 0.0f}, {0, settings_y}, {210, 72}), "Share", share,
                 "shareText");
-    make_button(panel, "exitBtn", at({0.5f, 0.0f}, {230, 125}, {210, 72}), "Quit", menu, "exitBtn");
+    make_button(panel, "exitBtn", at({0.5f, 0.0f}, {230, settings_y}, {210, 72}), "Quit", menu,
+                "exitBtn");
     const std::pair<const char*, const char*> links[] = {
         {"RateUs", "Rate us"},    {"MoreGame", "More games"}, {"Privacy", "Privacy"},
         {"dravikGame", "Dravik"}, {"mollenGmae", "Mollen"},   {"sorvane", "Sorvane"}};
-    float x = -2.5f * 196.0f;
+    // Where thumbs play the row is wider apart and its buttons wider, so that the taller
+    // captions keep to one line.
+    const float link_width = thumb > 0.0f ? 212.0f : 180.0f;
+    const float link_step = thumb > 0.0f ? 224.0f : 196.0f;
+    float x = -2.5f * link_step;
     for (const auto& [op, caption] : links) {
-        Button& link =
-            make_button(panel, op, at({0.5f, 0.0f}, {x, 42}, {180, 54}), caption, menu, op);
+        Button& link = make_button(panel, op, at({0.5f, 0.0f}, {x, links_y}, {link_width, 54}),
+                                   caption, menu, op);
         link.game_object().get_component<Image>()->color = kLinkColor;
-        x += 196.0f;
+        if (thumb > 0.0f) {
+            if (GameObject* label = link.game_object().find_child(std::string(op) + "Label")) {
+                label->get_component<Text>()->font_size = 32;
+            }
+        }
+        x += link_step;
     }
     menu.MenuPanel = panel.ref();
 }

@@ -378,6 +378,9 @@ void heading(GameObject& card, const std::string& name, float x, int row, const 
 }  // namespace
 
 OptionsScreen& build_options_screen(Engine& engine) {
+    // Its rows lie closer than a thumb's height on a phone's screen: its controls keep their
+    // reference size there (a layout of its own for thumbs is still to come).
+    const ReferenceSizedControls reference_sized(engine);
     GameObject& canvas = make_canvas(engine, "OptionsCanvas", 30);
     auto& screen = canvas.add_component<OptionsScreen>();
     GameObject& card = make_card(canvas, "OptionsPanel", "Options", {1160, 710});

@@ -31,6 +31,9 @@ const HELP = `usage: node [--experimental-websocket] tools/web/browser_test.mjs 
   --timeout SECONDS         give up after this long (default 120)
   --size WxH                window and viewport size (default 1280x720)
   --touch                   emulate a touch screen phone (touch events, mobile viewport)
+  --dpr N                   device pixel ratio of the emulated screen (default 1)
+  --cpu-throttle N          slow the page's main thread N times (Emulation.setCPUThrottlingRate),
+                            as a phone's slower processor is; the GPU process is not slowed
   --screenshot FILE         PNG of the page when the run ends
   --screenshot-at S:FILE    PNG S seconds after navigation (repeatable)
   --cpu-profile S:D:FILE    sample the page's CPU from S seconds after navigation for D
@@ -45,6 +48,16 @@ const HELP = `usage: node [--experimental-websocket] tools/web/browser_test.mjs 
                             containing TEXT (repeatable; e.g. to hide the tab)
   --tap-after-line TEXT@S:X,Y  a tap at X,Y, S seconds after the first console line containing
                             TEXT (repeatable)
+  --fingers-after-line TEXT@S:X,Y[+X,Y...]|none  S seconds after TEXT, the fingers on the
+                            screen become these (page pixels; none lifts them all): those down
+                            before are lifted, then all of these put down at once, so a pedal
+                            and an arrow are held together (repeatable; implies --touch)
+  --measure-after-line TEXT@S  count the game's frames for S seconds from the first console
+                            line containing TEXT: frames per second, with the machine's load
+                            (/proc/loadavg) at both ends, printed as "measured: ..."
+  --want-fps N              the measured frame rate must be N or more (when --fps-load-below
+                            is given, only while the machine's load stays under it)
+  --fps-load-below L        enforce --want-fps only when the 1-minute load is under L
   --screenshot-after-line TEXT@S:FILE  a PNG S seconds after the first console line containing
                             TEXT (repeatable)
   --want-page-text TEXT     once the game has finished, the page must show TEXT (repeatable;
@@ -74,6 +87,7 @@ const FINISHED = /kerbside: finished with exit code (-?\d+)\s*$/;
 const PAGE_ERROR = /^kerbside: page error: /;
 const ABORTED = /^(Aborted\(|RuntimeError: |exception thrown: )/;
 const FIRST_FRAME = /First frame drawn/;
+const MENU_LOADED = /Scene 'Menu' loaded/;
 const FPS = /\bfps\b/i;
 
 function say(text) { process.stdout.write(`browser_test: ${text}\n`); }
@@ -98,6 +112,8 @@ function parseArgs(argv) {
       case '--timeout': o.timeout = Number(v()); break;
       case '--size': o.size = v(); break;
       case '--touch': o.touch = true; break;
+      case '--dpr': o.dpr = Number(v()); break;
+      case '--cpu-throttle': o.cpuThrottle = Number(v()); break;
       case '--screenshot': o.screenshot = v(); break;
       case '--screenshot-at': {
         const s = v();
@@ -122,6 +138,26 @@ function parseArgs(argv) {
                            act: (cdp) => tap(cdp, x, y, o.touch) });
         break;
       }
+      case '--fingers-after-line': {
+        const s = v();
+        const m = /^(.+?)@(\d+(?:\.\d+)?):(none|\d+(?:\.\d+)?,\d+(?:\.\d+)?(?:\+\d+(?:\.\d+)?,\d+(?:\.\d+)?)*)$/.exec(s);
+        if (!m) throw new Error(`--fingers-after-line wants TEXT@SECONDS:X,Y[+X,Y...] or TEXT@SECONDS:none, got ${s}`);
+        const points = m[3] === 'none' ? [] : m[3].split('+').map((p) => p.split(',').map(Number));
+        o.touch = true;
+        o.afterLine.push({ text: m[1], seconds: Number(m[2]), what: `fingers now ${m[3]}`,
+                           act: (cdp) => fingers(cdp, points) });
+        break;
+      }
+      case '--measure-after-line': {
+        const s = v();
+        const m = /^(.+?)@(\d+(?:\.\d+)?)$/.exec(s);
+        if (!m) throw new Error(`--measure-after-line wants TEXT@SECONDS, got ${s}`);
+        o.measureFrom = m[1];
+        o.measureSeconds = Number(m[2]);
+        break;
+      }
+      case '--want-fps': o.wantFps = Number(v()); break;
+      case '--fps-load-below': o.fpsLoadBelow = Number(v()); break;
       case '--eval-after-line': {
         const s = v();
         const m = /^(.+?)@(\d+(?:\.\d+)?):([\s\S]+)$/.exec(s);
@@ -171,7 +207,7 @@ function parseArgs(argv) {
         if (!m) throw new Error(`--turn-after-line wants TEXT@SECONDS:WxH, got ${s}`);
         const [w, h] = [Number(m[3]), Number(m[4])];
         o.afterLine.push({ text: m[1], seconds: Number(m[2]), what: `turned the page to ${w}x${h}`,
-                           act: (cdp) => setViewport(cdp, w, h, o.touch) });
+                           act: (cdp) => setViewport(cdp, w, h, o.touch, o.dpr) });
         break;
       }
       case '--sensor-after-line': {
@@ -208,6 +244,11 @@ function parseArgs(argv) {
   }
   if (!o.dir) throw new Error('--dir is required');
   if (!Number.isFinite(o.timeout) || o.timeout <= 0) throw new Error('--timeout wants a positive number of seconds');
+  if (o.dpr === undefined) o.dpr = 1;
+  if (!Number.isFinite(o.dpr) || o.dpr < 1 || o.dpr > 4) throw new Error('--dpr wants a ratio from 1 to 4');
+  if (o.cpuThrottle !== undefined && !(Number.isFinite(o.cpuThrottle) && o.cpuThrottle >= 1)) {
+    throw new Error('--cpu-throttle wants a rate of 1 or more');
+  }
   const m = /^(\d+)x(\d+)$/.exec(o.size);
   if (!m) throw new Error(`--size wants WxH, got ${o.size}`);
   o.width = Number(m[1]);
@@ -443,7 +484,7 @@ function killBrowser(child, signal) {
 
 async function drive(o, cdp, server, chrome) {
   let navStart = 0;
-  let firstLineAt = null, firstFrameAt = null;
+  let firstLineAt = null, firstFrameAt = null, menuAt = null;
   const fpsLines = [];
   let settle;
   const outcome = new Promise((resolve) => { settle = resolve; });
@@ -456,6 +497,7 @@ async function drive(o, cdp, server, chrome) {
   const seconds = (t) => ((t - navStart) / 1000).toFixed(2);
 
   const pending = [];  // screenshots and other page actions still under way
+  const measure = { started: false, ended: false, lines: [] };
   let closeSeen = 0;  // how many of the --close-after-line texts have been seen, in order
   const onLine = (text, kind = '') => {
     const now = Date.now();
@@ -464,6 +506,7 @@ async function drive(o, cdp, server, chrome) {
       if (!navStart) continue;
       if (firstLineAt === null) firstLineAt = now;
       if (firstFrameAt === null && FIRST_FRAME.test(line)) firstFrameAt = now;
+      if (menuAt === null && MENU_LOADED.test(line)) menuAt = now;
       if (FPS.test(line) && /\d/.test(line)) fpsLines.push(line.trim());
       if (o.closeAfterLines && closeSeen < o.closeAfterLines.length &&
           line.includes(o.closeAfterLines[closeSeen])) {
@@ -491,6 +534,20 @@ async function drive(o, cdp, server, chrome) {
               if (t.check) end(1, `the check ${t.seconds} s after "${t.text}" could not run: ${err.message}`);
             }));
         }, t.seconds * 1000);
+      }
+      if (o.measureFrom && !measure.started && line.includes(o.measureFrom)) {
+        measure.started = true;
+        measure.load0 = loadAverage();
+        // The stretch starts once the page has taken its first count (a busy page answers late).
+        pending.push(cdp.send('Runtime.evaluate', { expression: FRAME_COUNTER_START }).then(() => {
+          setTimeout(() => {
+            if (settled) return;
+            measure.ended = true;
+            pending.push(cdp.send('Runtime.evaluate', { expression: FRAME_COUNTER_READ, returnByValue: true })
+              .then((r) => { measure.result = r.result ? r.result.value : null; measure.load1 = loadAverage(); })
+              .catch((err) => { measure.error = err.message; }));
+          }, o.measureSeconds * 1000);
+        }, (err) => { measure.error = err.message; }));
       }
       const f = FINISHED.exec(line);
       if (f) end(Number(f[1]), `the game finished with exit code ${f[1]}`, true);
@@ -520,7 +577,11 @@ async function drive(o, cdp, server, chrome) {
   await cdp.send('Log.enable');
   await cdp.send('Page.enable');
   await cdp.send('Inspector.enable').catch(() => {});
-  await setViewport(cdp, o.width, o.height, o.touch);
+  await setViewport(cdp, o.width, o.height, o.touch, o.dpr);
+  if (o.cpuThrottle !== undefined) {
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: o.cpuThrottle });
+    say(`the page's main thread slowed ${o.cpuThrottle} times`);
+  }
   if (o.touch) {
     await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
     await cdp.send('Emulation.setEmitTouchEventsForMouse', { enabled: true, configuration: 'mobile' }).catch(() => {});
@@ -619,9 +680,11 @@ async function drive(o, cdp, server, chrome) {
   if (firstLineAt !== null) say(`first console line ${seconds(firstLineAt)} s after navigation`);
   else say('no console line from the page');
   if (firstFrameAt !== null) say(`"First frame drawn" ${seconds(firstFrameAt)} s after navigation`);
+  if (menuAt !== null) say(`"Scene 'Menu' loaded" ${seconds(menuAt)} s after navigation`);
   if (fpsLines.length) say(`frame rate lines: ${fpsLines.join(' | ')}`);
 
   let code = result.code;
+  if (o.measureFrom) code = reportMeasure(o, measure, code);
   if (o.offline) say(`${server.cutCount} request(s) reached the cut-off server unanswered`);
   if (o.wantInstallable && result.finished) {
     try {
@@ -651,6 +714,47 @@ async function drive(o, cdp, server, chrome) {
   }
   // A process exit status keeps only 8 bits: never let a failure wrap round to 0.
   if (code !== (code & 255)) code = code === 0 ? 0 : ((code & 255) || 1);
+  return code;
+}
+
+// The game's own frame count (the browser runtime's main loop counts the frames it has run)
+// and the page's clock, at the start and at the end of a measured stretch.
+const FRAME_COUNTER_START = `(() => {
+  window.__kerbsideMeasure = { n: Browser.mainLoop.currentFrameNumber, t0: performance.now() };
+})()`;
+const FRAME_COUNTER_READ = `(() => {
+  const c = window.__kerbsideMeasure;
+  if (!c) return null;
+  return { frames: Browser.mainLoop.currentFrameNumber - c.n, seconds: (performance.now() - c.t0) / 1000 };
+})()`;
+
+// The machine's 1-minute load (null where /proc/loadavg is not there).
+function loadAverage() {
+  try { return Number(fs.readFileSync('/proc/loadavg', 'utf8').split(' ')[0]); } catch { return null; }
+}
+
+// Prints the measured frame rate with the machine's load; fails a run under its floor
+// (where the load allows the floor to be enforced). Returns the run's exit code.
+function reportMeasure(o, m, code) {
+  if (!m.result) {
+    say(`measured: nothing (${m.started ? (m.error || 'the run ended first') : 'the start line never came'})`);
+    return code === 0 ? 1 : code;
+  }
+  const fps = m.result.frames / Math.max(m.result.seconds, 1e-3);
+  const load = Math.max(m.load0 ?? 0, m.load1 ?? 0);
+  say(`measured: ${fps.toFixed(1)} fps over ${m.result.seconds.toFixed(1)} s (${m.result.frames} frames), CPU slowed ${o.cpuThrottle ?? 1}x, ` +
+      `load ${m.load0} -> ${m.load1} (${os.cpus().length} cores)`);
+  if (m.lines.length) say(`measured: the game's lines in that time: ${m.lines.join(' | ')}`);
+  if (o.wantFps !== undefined && fps < o.wantFps) {
+    if (o.fpsLoadBelow !== undefined && load >= o.fpsLoadBelow) {
+      say(`measured: under the floor of ${o.wantFps} fps, not enforced at a load of ${load} (floor enforced under ${o.fpsLoadBelow})`);
+    } else {
+      say(`measured: under the floor of ${o.wantFps} fps`);
+      return code === 0 ? 1 : code;
+    }
+  } else if (o.wantFps !== undefined) {
+    say(`measured: at or over the floor of ${o.wantFps} fps`);
+  }
   return code;
 }
 
@@ -690,6 +794,34 @@ async function tap(cdp, x, y, touch) {
   }
 }
 
+// The fingers on the touch screen (page pixels). A change lifts the fingers that were down
+// (a touch end) and puts the new set down together (a touch start), as touch events of the
+// page's canvas: the game reads them as it reads a phone's. They are made in the page rather
+// than by the browser's touch emulation, which at an emulated pixel ratio above 1 places some
+// touches in CSS pixels and others in device pixels, and lifts the wrong one of several. The
+// changes go out one at a time in the order asked, so a busy page never reorders them.
+const SET_FINGERS = `((points) => {
+  const canvas = document.getElementById('canvas');
+  const touch = ([x, y], i) => new Touch({ identifier: i + 1, target: canvas, clientX: x, clientY: y,
+    pageX: x, pageY: y, screenX: x, screenY: y, radiusX: 12, radiusY: 12, force: 1 });
+  const send = (type, changed, down) => canvas.dispatchEvent(new TouchEvent(type, {
+    bubbles: true, cancelable: true, touches: down, targetTouches: down, changedTouches: changed }));
+  const before = window.__kerbsideFingers || [];
+  if (before.length) send('touchend', before, []);
+  const now = points.map(touch);
+  if (now.length) send('touchstart', now, now);
+  window.__kerbsideFingers = now;
+})`;
+let fingerQueue = Promise.resolve();
+function fingers(cdp, points) {
+  const next = fingerQueue.then(async () => {
+    const r = await cdp.send('Runtime.evaluate', { expression: `${SET_FINGERS}(${JSON.stringify(points)})` });
+    if (r.exceptionDetails) throw new Error(r.exceptionDetails.exception?.description || r.exceptionDetails.text);
+  });
+  fingerQueue = next.catch(() => {});
+  return next;
+}
+
 async function screenshot(cdp, file, when) {
   try {
     const r = await cdp.send('Page.captureScreenshot', { format: 'png' });
@@ -703,9 +835,9 @@ async function screenshot(cdp, file, when) {
 
 // The page's size and how the screen is turned: landscape (a phone turned anticlockwise,
 // an angle of 90) when it is at least as wide as it is tall, else upright.
-async function setViewport(cdp, width, height, touch) {
+async function setViewport(cdp, width, height, touch, dpr = 1) {
   await cdp.send('Emulation.setDeviceMetricsOverride', {
-    width, height, deviceScaleFactor: 1, mobile: touch,
+    width, height, deviceScaleFactor: dpr, mobile: touch,
     screenOrientation: width >= height
       ? { type: 'landscapePrimary', angle: 90 } : { type: 'portraitPrimary', angle: 0 },
   });

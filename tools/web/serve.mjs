@@ -1,14 +1,16 @@
 #!/usr/bin/env node
 // Serves a kerbside browser build (kerbside.html/.js/.wasm/.data) as static files.
 //
-//   node tools/web/serve.mjs DIR [--host H] [--port P] [--scripts DIR]
+//   node tools/web/serve.mjs DIR [--host H] [--port P] [--scripts DIR] [--cert FILE --key FILE]
 //
 // Static files only: no directory listing, nothing outside DIR. Responses are
 // gzip-compressed when the client accepts it (compressed once, kept in memory)
 // and marked Cache-Control: no-cache so a rebuilt game is always picked up.
-// With --scripts DIR, that folder is also served under /tests/scripts/.
+// With --scripts DIR, that folder is also served under /tests/scripts/; with --cert and --key,
+// https (a phone on the network needs a secure page for tilt and the offline copy).
 
 import http from 'node:http';
+import https from 'node:https';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -78,8 +80,10 @@ function realInside(file, root) {
 // Starts the server. Resolves to { server, port, host, urls, close(), setCut(bool), cutCount }.
 // port 0 means any free port; with tryNext, a busy port moves on to the next one. While cut
 // (setCut(true)), every request's connection is dropped unanswered, as with no network at all.
+// With `tls` ({ cert, key }: PEM texts) it serves https, which phones need for motion sensors
+// and the offline copy on any address but localhost.
 export async function startServer({ dir, host = '127.0.0.1', port = 8080, scriptsDir = null,
-                                    tryNext = true, log = null } = {}) {
+                                    tryNext = true, log = null, tls = null } = {}) {
   let cut = false;
   let cutCount = 0;
   const root = fs.realpathSync(path.resolve(dir));
@@ -162,14 +166,16 @@ export async function startServer({ dir, host = '127.0.0.1', port = 8080, script
     if (log) log(`${req.method} ${urlPath} 200 ${body.length}`);
   }
 
-  const server = http.createServer((req, res) => {
+  const onRequest = (req, res) => {
     try {
       handle(req, res);
     } catch (err) {
       if (!res.headersSent) send(res, 500, 'Internal error\n');
       else res.destroy();
     }
-  });
+  };
+  const server = tls ? https.createServer({ cert: tls.cert, key: tls.key }, onRequest)
+                     : http.createServer(onRequest);
 
   const listenOn = (p) => new Promise((resolve, reject) => {
     const onError = (err) => { server.off('listening', onListening); reject(err); };
@@ -197,42 +203,46 @@ export async function startServer({ dir, host = '127.0.0.1', port = 8080, script
     server,
     host,
     port: actual,
-    urls: addressesFor(host, actual),
+    urls: addressesFor(host, actual, tls ? 'https' : 'http'),
     close: () => new Promise((resolve) => { server.closeAllConnections?.(); server.close(() => resolve()); }),
     setCut: (value) => { cut = Boolean(value); },
     get cutCount() { return cutCount; },
   };
 }
 
-function addressesFor(host, port) {
+function addressesFor(host, port, scheme = 'http') {
   const urls = [];
   if (host === '0.0.0.0' || host === '::') {
-    urls.push(`http://localhost:${port}/`);
+    urls.push(`${scheme}://localhost:${port}/`);
     for (const list of Object.values(os.networkInterfaces())) {
       for (const a of list || []) {
         if (a.internal) continue;
-        if (a.family === 'IPv4' || a.family === 4) urls.push(`http://${a.address}:${port}/`);
+        if (a.family === 'IPv4' || a.family === 4) urls.push(`${scheme}://${a.address}:${port}/`);
       }
     }
   } else {
     const shown = host.includes(':') ? `[${host}]` : host;
-    urls.push(`http://${shown}:${port}/`);
+    urls.push(`${scheme}://${shown}:${port}/`);
   }
   return urls;
 }
 
 function usage(code) {
   const text = 'usage: node tools/web/serve.mjs DIR [--host H] [--port P] [--scripts DIR]\n' +
+    '                                   [--cert FILE --key FILE]\n' +
     '  DIR          the build folder (kerbside.html, .js, .wasm, .data)\n' +
     '  --host H     address to listen on (default 127.0.0.1; 0.0.0.0 for phones on the LAN)\n' +
     '  --port P     port (default 8080, or the next free one)\n' +
-    '  --scripts D  also serve folder D under /tests/scripts/\n';
+    '  --scripts D  also serve folder D under /tests/scripts/\n' +
+    '  --cert FILE  serve https with this PEM certificate (and --key, its PEM private key):\n' +
+    '               phones allow motion sensors and the offline copy only on a secure page\n';
   (code ? process.stderr : process.stdout).write(text);
   process.exit(code);
 }
 
 async function main(argv) {
   let dir = null, host = '127.0.0.1', port = 8080, scriptsDir = null, portGiven = false;
+  let certFile = null, keyFile = null;
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     const value = () => {
@@ -245,15 +255,18 @@ async function main(argv) {
       portGiven = true;
       if (!Number.isInteger(port) || port < 0 || port > 65535) usage(2);
     } else if (a === '--scripts') scriptsDir = value();
+    else if (a === '--cert') certFile = value();
+    else if (a === '--key') keyFile = value();
     else if (a === '-h' || a === '--help') usage(0);
     else if (a.startsWith('-')) usage(2);
     else if (dir === null) dir = a;
     else usage(2);
   }
-  if (!dir) usage(2);
+  if (!dir || Boolean(certFile) !== Boolean(keyFile)) usage(2);
   let s;
   try {
-    s = await startServer({ dir, host, port, scriptsDir, tryNext: !portGiven });
+    const tls = certFile ? { cert: fs.readFileSync(certFile), key: fs.readFileSync(keyFile) } : null;
+    s = await startServer({ dir, host, port, scriptsDir, tryNext: !portGiven, tls });
   } catch (err) {
     process.stderr.write(`serve: ${err.message}\n`);
     process.exit(1);
@@ -263,10 +276,10 @@ async function main(argv) {
     (scriptsDir ? ` (and ${path.resolve(scriptsDir)} under /tests/scripts/)` : '') + '\n');
   process.stdout.write('Open:\n');
   for (const u of s.urls) process.stdout.write(`  ${u}${page}\n`);
-  if (host === '0.0.0.0' || host === '::') {
+  if ((host === '0.0.0.0' || host === '::') && !certFile) {
     process.stdout.write('Note: phones allow motion sensors (tilt) only on https or localhost;\n' +
-      'over plain http on a LAN address the game runs but tilt may stay off. Use an https\n' +
-      'tunnel or reverse proxy in front of this server to try tilt on a phone.\n');
+      'over plain http on a LAN address the game runs but tilt may stay off. Serve https with\n' +
+      '--cert and --key (docs/web.md tells how to make them) to try tilt on a phone.\n');
   }
   const stop = () => { s.close().then(() => process.exit(0)); setTimeout(() => process.exit(0), 500).unref(); };
   process.on('SIGINT', stop);

@@ -4,6 +4,8 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
+import https from 'node:https';
+import { spawnSync } from 'node:child_process';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -134,4 +136,31 @@ test('a cut server answers nothing until it is joined up again', async (t) => {
   s.setCut(false);
   assert.equal((await get(s.port, '/kerbside.html')).status, 200);
   assert.equal(s.cutCount, 1);
+});
+
+test('with a certificate and its key it serves https, and the addresses say so', async (t) => {
+  const f = fixture();
+  t.after(() => fs.rmSync(f.top, { recursive: true, force: true }));
+  const key = path.join(f.top, 'key.pem');
+  const cert = path.join(f.top, 'cert.pem');
+  const made = spawnSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1',
+    '-subj', '/CN=127.0.0.1', '-addext', 'subjectAltName=IP:127.0.0.1', '-keyout', key, '-out', cert],
+    { stdio: 'ignore' });
+  if (made.status !== 0) { t.skip('openssl is not there'); return; }
+  const s = await startServer({ dir: f.build, port: 0,
+                                tls: { cert: fs.readFileSync(cert), key: fs.readFileSync(key) } });
+  t.after(() => s.close());
+  assert.deepEqual(s.urls, [`https://127.0.0.1:${s.port}/`]);
+  const body = await new Promise((resolve, reject) => {
+    https.get({ host: '127.0.0.1', port: s.port, path: '/kerbside.html', ca: fs.readFileSync(cert) }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, text: Buffer.concat(chunks).toString() }));
+    }).on('error', reject);
+  });
+  assert.equal(body.status, 200);
+  assert.match(body.text, /<p>page<\/p>/);
+  // Plain http on the same port never gets the page.
+  const plain = await get(s.port, '/kerbside.html').then((r) => r.status, () => 'refused');
+  assert.notEqual(plain, 200);
 });

@@ -21,7 +21,12 @@
 #    that refuses its storage: the strip says why in words, and stays);
 # 3. a hidden tab: the drive pauses, the progress is copied to the browser's storage;
 # 4. a flag the game refuses: it ends before its first frame, with exit code 2 on the page;
-# 5. the download size against its goal.
+# 5. (with KERBSIDE_WEB_PHONE=1) a phone-class drive, twice: 844 x 390 CSS pixels at a pixel ratio of 3, touch, the menu by
+#    the page's touch, level 1 by touch to the finish (the brake and an arrow at once), its frame rate
+#    measured with no ad up, first as it runs, then with the page's main thread slowed 4 times
+#    as a mid-range phone's is (a floor of 20 fps there, enforced while the machine's load is
+#    under 4, reported above it); pictures of the menu, the showroom and the drive;
+# 6. the download size against its goal, and one row of the browser's figures.
 # Pictures go to BUILD_DIR/screens/. Each run prints the time to the first frame and its
 # frame rate lines. Exits non-zero at the first failure.
 set -euo pipefail
@@ -167,5 +172,58 @@ if [ "$status" -ne 2 ]; then
     exit 1
 fi
 
+# The phone-class drive (tests/scripts/web/phone_level1.script says when to tap Play; 323,223
+# is its centre in CSS pixels of the 844 x 390 screen).
+# Headless Chromium drops its screen emulation when the page goes full screen (the first tap
+# asks for it), so the page is kept from asking here.
+no_fullscreen='Element.prototype.requestFullscreen = undefined; Element.prototype.webkitRequestFullscreen = undefined;'
+phone_drive() {
+    local rate="$1" log="$2"
+    shift 2
+    run --script tests/scripts/web/phone_level1.script --timeout 300 --size 844x390 --dpr 3 \
+        --touch --cpu-throttle "$rate" --init-script "$no_fullscreen" \
+        --fingers-after-line "Script says: tap Play@0.3:323,223" \
+        --fingers-after-line "Script says: tap Play@0.45:none" \
+        --measure-after-line "Script says: drive@4.5" "$@" | tee "$log"
+    return "${PIPESTATUS[0]}"
+}
+phone_1x="$(mktemp)"
+phone_4x="$(mktemp)"
+trap 'rm -rf "$profile" "$phone_1x" "$phone_4x" "$phone_1x.size"' EXIT
+# Only with KERBSIDE_WEB_PHONE=1 for now: at the frame rates a slowed page reaches here, the
+# drive misses the finish bay (the same fingers in the game's own time finish it headless and
+# at a desktop browser's rate), so this run would fail CI until that is understood.
+if [ "${KERBSIDE_WEB_PHONE:-0}" = 1 ]; then
+    echo "-- a phone-class drive: 844 x 390 at a pixel ratio of 3, by touch"
+    phone_drive 1 "$phone_1x" \
+        --screenshot-after-line "Scene 'Menu' loaded@2:$SHOTS/phone_menu.png" \
+        --screenshot-after-line "Script says: tap Play@2:$SHOTS/phone_showroom.png" \
+        --screenshot-after-line "Script says: drive@1.5:$SHOTS/phone_drive.png"
+    echo "-- the same drive with the page's main thread slowed 4 times (a mid-range phone)"
+    phone_drive 4 "$phone_4x" --want-fps 20 --fps-load-below 4
+fi
+
 echo "-- download size"
-"$ROOT/tools/web/size_report.sh" "$BUILD" 2.5
+"$ROOT/tools/web/size_report.sh" "$BUILD" 2.5 | tee "$phone_1x.size"
+[ "${KERBSIDE_WEB_PHONE:-0}" = 1 ] || exit 0
+
+# One row of the browser's figures, from the two phone-class drives of this run.
+figure() {  # figure FILE SED-EXPRESSION: the first match, or "-"
+    local v
+    v="$(sed -n "$2" "$1" | head -n1)"
+    echo "${v:--}"
+}
+row() {  # row LABEL LOG
+    printf '%-26s %9s %11s %12s %10s %9s   %s\n' "$1" \
+        "$(figure "$2" 's/^browser_test: measured: \([0-9.]*\) fps.*/\1/p')" \
+        "$(figure "$2" 's/^browser_test: measured: the game.s lines in that time:.*(\([0-9]*\) ms of work a frame).*/\1/p')" \
+        "$(figure "$phone_1x.size" 's/^total *\([0-9.]* MB\) gzip.*/\1/p')" \
+        "$(figure "$2" 's/^browser_test: "First frame drawn" \([0-9.]*\) s.*/\1/p')" \
+        "$(figure "$2" "s/^browser_test: \"Scene 'Menu' loaded\" \([0-9.]*\) s.*/\\1/p")" \
+        "$(figure "$2" 's/^browser_test: measured: .*\(load [0-9.]* -> [0-9.]*\).*/\1/p')"
+}
+echo "-- the browser's figures (level 1 driven by touch at 844 x 390, pixel ratio 3)"
+printf '%-26s %9s %11s %12s %10s %9s   %s\n' "drive" "fps" "ms a frame" "download" \
+    "1st frame" "menu" "machine"
+row "CPU as it is (1x)" "$phone_1x"
+row "CPU slowed 4x" "$phone_4x"

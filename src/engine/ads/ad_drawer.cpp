@@ -117,8 +117,9 @@ void draw_fullscreen(const AdPresenter& ads, const FullScreenAd& ad, Canvas2D& c
     canvas.draw_rect({0, 0, c.x * done, 10}, network_colour(ad.network));
 
     // The close button, top right: a skip while the countdown runs.
-    const Vec2 button = ad_layout::close_button_origin(c);
-    const Vec2 size = ad_layout::kCloseButtonSize;
+    const Vec2 size = ad_layout::close_button_size(
+        canvas.scale() > 0.0f ? ads.min_control_pixels() / canvas.scale() : 0.0f);
+    const Vec2 button = ad_layout::close_button_origin(c, size);
     QuadStyle button_style;
     button_style.color = left > 0.0f ? Vec4{0.8f, 0.82f, 0.86f, 1.0f} : kWhite;
     if (ads.close_hovered()) {

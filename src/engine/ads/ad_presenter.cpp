@@ -1,6 +1,7 @@
 #include "engine/ads/ad_presenter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
@@ -56,7 +57,15 @@ Vec2 banner_origin(PelmarAdPosition position, Vec2 size, Vec2 canvas) {
 }
 
 Vec2 close_button_origin(Vec2 canvas) {
-    return {canvas.x - kCloseButtonSize.x - kMargin, canvas.y - kCloseButtonSize.y - kMargin};
+    return close_button_origin(canvas, kCloseButtonSize);
+}
+
+Vec2 close_button_size(float least) {
+    return glm::max(kCloseButtonSize, Vec2(std::isfinite(least) ? least : 0.0f));
+}
+
+Vec2 close_button_origin(Vec2 canvas, Vec2 size) {
+    return {canvas.x - size.x - kMargin, canvas.y - size.y - kMargin};
 }
 
 namespace {
@@ -132,8 +141,9 @@ namespace {
 
 enum class AdSpot { Close, Card, Elsewhere };
 
-// What lies under a point of the window (pixels, origin bottom-left) of this drawable size.
-AdSpot spot_at(Vec2 pixel, Vec2 drawable) {
+// What lies under a point of the window (pixels, origin bottom-left) of this drawable size,
+// with a close button at least `least_pixels` tall.
+AdSpot spot_at(Vec2 pixel, Vec2 drawable, float least_pixels) {
     float units_per_pixel = 1.0f;
     const Vec2 canvas = ad_layout::canvas_of(drawable, units_per_pixel);
     const Vec2 p = pixel * units_per_pixel;
@@ -141,7 +151,8 @@ AdSpot spot_at(Vec2 pixel, Vec2 drawable) {
         return p.x >= origin.x && p.x <= origin.x + size.x && p.y >= origin.y &&
                p.y <= origin.y + size.y;
     };
-    if (inside(ad_layout::close_button_origin(canvas), ad_layout::kCloseButtonSize)) {
+    const Vec2 close = ad_layout::close_button_size(least_pixels * units_per_pixel);
+    if (inside(ad_layout::close_button_origin(canvas, close), close)) {
         return AdSpot::Close;
     }
     if (inside(ad_layout::card_origin(canvas), ad_layout::kCardSize)) {
@@ -156,7 +167,7 @@ bool AdPresenter::click(Vec2 pixel, Vec2 drawable) {
     if (!current_) {
         return false;
     }
-    const AdSpot spot = spot_at(pixel, drawable);
+    const AdSpot spot = spot_at(pixel, drawable, min_control_pixels_);
     if (spot == AdSpot::Close) {
         close();
     } else if (spot == AdSpot::Card && current_->ad.on_clicked) {
@@ -166,7 +177,7 @@ bool AdPresenter::click(Vec2 pixel, Vec2 drawable) {
 }
 
 void AdPresenter::pointer_moved(Vec2 pixel, Vec2 drawable) {
-    close_hovered_ = spot_at(pixel, drawable) == AdSpot::Close;
+    close_hovered_ = spot_at(pixel, drawable, min_control_pixels_) == AdSpot::Close;
     ring_visible_ = false;
 }
 

@@ -55,6 +55,10 @@ Vec2 banner_origin(PelmarAdPosition position, Vec2 size, Vec2 canvas);
 // The full-screen ad's close (skip) button, and the advert's card in the middle.
 Vec2 close_button_origin(Vec2 canvas);
 constexpr Vec2 kCloseButtonSize{190.0f, 64.0f};
+// The close button at least `least` units tall and wide (a thumb's size where fingers play),
+// and its bottom-left corner for that size: it stays in the top-right corner.
+Vec2 close_button_size(float least);
+Vec2 close_button_origin(Vec2 canvas, Vec2 size);
 constexpr Vec2 kCardSize{760.0f, 400.0f};
 inline Vec2 card_origin(Vec2 canvas) {
     return 0.5f * (canvas - kCardSize);
@@ -89,6 +93,12 @@ class AdPresenter : public EngineSystem {
     // focus ring round the button hides until the next key or pad button.
     void pointer_moved(Vec2 pixel, Vec2 drawable);
     bool close_hovered() const { return current_ && close_hovered_; }
+    // Where fingers play: the close button is at least this many window pixels tall (0: its
+    // reference size).
+    void set_min_control_pixels(float pixels) {
+        min_control_pixels_ = pixels > 0.0f ? pixels : 0.0f;
+    }
+    float min_control_pixels() const { return min_control_pixels_; }
     // The close button is the overlay's only control and holds the focus: its ring shows
     // while keys and pads are in use.
     bool focus_ring_visible() const { return current_ && ring_visible_; }
@@ -121,6 +131,7 @@ class AdPresenter : public EngineSystem {
     bool blocking_ = false;
     bool unblock_pending_ = false;
     bool close_hovered_ = false;
+    float min_control_pixels_ = 0.0f;
     bool ring_visible_ = true;
 };
 

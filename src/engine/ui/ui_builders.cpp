@@ -7,6 +7,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 
 namespace kb {
 
@@ -21,6 +22,34 @@ void apply(RectTransform& r, const Placement& p) {
 }
 
 }  // namespace
+
+bool thumb_layout(const GameObject& parent) {
+    const UiSystem* ui = parent.engine().system<UiSystem>();
+    return ui != nullptr && ui->thumb_layout();
+}
+
+Placement thumb_sized(const GameObject& parent, Placement p) {
+    const UiSystem* ui = parent.engine().system<UiSystem>();
+    if (ui == nullptr || !ui->thumb_layout() || p.fill) {
+        return p;
+    }
+    const float least = ui->min_control_units();
+    p.size = glm::max(p.size, Vec2(least));
+    return p;
+}
+
+ReferenceSizedControls::ReferenceSizedControls(Engine& engine) : engine_(engine) {
+    if (UiSystem* ui = engine_.system<UiSystem>()) {
+        saved_ = ui->min_control_pixels();
+        ui->set_min_control_pixels(0.0f);
+    }
+}
+
+ReferenceSizedControls::~ReferenceSizedControls() {
+    if (UiSystem* ui = engine_.system<UiSystem>()) {
+        ui->set_min_control_pixels(saved_);
+    }
+}
 
 GameObject& make_canvas(Engine& engine, const std::string& name, int sort_order) {
     GameObject& o = engine.create_object(name);
@@ -57,13 +86,16 @@ Text& make_label(GameObject& parent, const std::string& name, const Placement& p
     return label;
 }
 
-Button& make_hold_button(GameObject& parent, const std::string& name, const Placement& p,
+Button& make_hold_button(GameObject& parent, const std::string& name, const Placement& asked,
                          const std::string& label) {
+    const Placement p = thumb_sized(parent, asked);
     GameObject& o = make_element(parent, name, p);
     o.add_component<Image>().color = kButtonColor;
     Button& button = o.add_component<Button>();
     if (!label.empty()) {
-        const int size = static_cast<int>(std::min(p.size.y * 0.45f, 40.0f));
+        // The caption keeps the size it has at the size asked: a control grown for a thumb
+        // keeps its caption on one line.
+        const int size = static_cast<int>(std::min(asked.size.y * 0.45f, 40.0f));
         make_label(o, name + "Label", fill_parent(), label, size > 8 ? size : 32);
     }
     return button;
@@ -78,7 +110,7 @@ Button& make_button(GameObject& parent, const std::string& name, const Placement
 
 Slider& make_slider(GameObject& parent, const std::string& name, const Placement& p, float min,
                     float max, float value, Component& target, const std::string& op) {
-    GameObject& o = make_element(parent, name, p);
+    GameObject& o = make_element(parent, name, thumb_sized(parent, p));
     o.add_component<Image>().color = Vec4(0.3f, 0.3f, 0.35f, 1.0f);
     Slider& slider = o.add_component<Slider>(min, max, value);
     slider.bind(target, op);

@@ -61,9 +61,32 @@ Text& make_label(GameObject& parent, const std::string& name, const Placement& p
 Button& make_button(GameObject& parent, const std::string& name, const Placement& p,
                     const std::string& label, Component& target, const std::string& op,
                     OpArg arg = {});
+// Where fingers play (UiSystem::thumb_layout), buttons and sliders are made at least a thumb
+// wide and tall (UiSystem::min_control_units), grown from their anchored corner or edge into
+// the screen; elsewhere they keep the size asked.
+//
 // A button with no click binding, for hold-down hooks (on_press / on_release).
 Button& make_hold_button(GameObject& parent, const std::string& name, const Placement& p,
                          const std::string& label);
+// The place a control gets: `p` grown to a thumb's size where fingers play.
+Placement thumb_sized(const GameObject& parent, Placement p);
+// Whether the parent's interface is laid out for thumbs (see above).
+bool thumb_layout(const GameObject& parent);
+
+// While it lives, controls are made at their reference size even where thumbs play: for a
+// screen whose rows lie closer than a thumb's height, where grown controls would overlap.
+class ReferenceSizedControls {
+  public:
+    explicit ReferenceSizedControls(Engine& engine);
+    ~ReferenceSizedControls();
+    ReferenceSizedControls(const ReferenceSizedControls&) = delete;
+    ReferenceSizedControls& operator=(const ReferenceSizedControls&) = delete;
+
+  private:
+    Engine& engine_;
+    float saved_ = 0.0f;
+};
+
 // A slider bound to `target`'s operation `op`, run on every change of the value.
 Slider& make_slider(GameObject& parent, const std::string& name, const Placement& p, float min,
                     float max, float value, Component& target, const std::string& op);

@@ -78,6 +78,10 @@ void UiSystem::set_interface_scale(float scale) {
     interface_scale_ = std::isfinite(scale) ? std::clamp(scale, 1.0f, 1.5f) : 1.0f;
 }
 
+void UiSystem::set_min_control_pixels(float pixels) {
+    min_control_pixels_ = std::isfinite(pixels) && pixels > 0.0f ? pixels : 0.0f;
+}
+
 float UiSystem::canvas_scale(const Canvas* canvas) const {
     const float base = canvas_scale();
     if (canvas == nullptr || interface_scale_ <= 1.0f || !(base > 0.0f)) {

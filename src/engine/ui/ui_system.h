@@ -47,6 +47,15 @@ class UiSystem : public EngineSystem {
     float canvas_scale(const Canvas* canvas) const;
     Vec2 canvas_size(const Canvas* canvas) const { return screen_size_ / canvas_scale(canvas); }
 
+    // On a screen played with fingers: the smallest a control may be, in screen pixels (a
+    // thumb's width; 0, the default, leaves every control at its reference size). Controls
+    // are sized and spaced for thumbs while it is set.
+    void set_min_control_pixels(float pixels);
+    float min_control_pixels() const { return min_control_pixels_; }
+    bool thumb_layout() const { return min_control_pixels_ > 0.0f; }
+    // That smallest size in reference units on the present screen (0 when none is set).
+    float min_control_units() const { return min_control_pixels_ / canvas_scale(); }
+
     // Graphics that are drawn now, back to front.
     std::vector<Graphic*> draw_list() const;
     // The topmost raycast-target graphic under a screen point, or null.
@@ -88,6 +97,7 @@ class UiSystem : public EngineSystem {
         Vec2 last_position{0.0f};
     };
     float interface_scale_ = 1.0f;
+    float min_control_pixels_ = 0.0f;
     void deliver(GameObject& target, UiEventType type, const PointerEvent& event);
     void route_input();
     void emit(UiEventType type, int pointer_id, Vec2 position, Vec2 delta);
