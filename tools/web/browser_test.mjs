@@ -569,6 +569,11 @@ async function drive(o, cdp, server, chrome) {
   cdp.on('Log.entryAdded', (p) => {
     const e = p.entry || {};
     process.stdout.write(`[page] [${e.source || 'log'} ${e.level || ''}] ${e.text || ''}${e.url ? ' ' + e.url : ''}\n`);
+    // A drawing call the browser refused draws nothing (a panel's fill, a button), where a
+    // desktop driver may have drawn it: such a run fails.
+    if (e.source === 'rendering' && /GL_INVALID/.test(e.text || '')) {
+      end(1, `the browser refused a drawing call: ${e.text}`);
+    }
   });
   cdp.on('Inspector.targetCrashed', () => end(1, 'the page crashed'));
   cdp.on('closed', () => end(1, 'the browser went away'));

@@ -274,6 +274,10 @@ int GlCanvasRenderer::draw(Canvas2D& canvas, int width, int height) {
     glBindVertexArray(tile_vao_);
     glDrawArrays(GL_TRIANGLES, 0, tile_vertices_);
     glBindVertexArray(0);
+    // Left bound, the layer would still sit on unit 0 when the next frame draws into it: the
+    // browser refuses every such draw (a texture read while it is drawn to), so plain fills
+    // drawn before the first image or letter would go missing.
+    glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     return calls + 1;
@@ -309,6 +313,8 @@ int GlCanvasRenderer::draw_quads(Canvas2D& canvas, int width, int height) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)),
                  vertices_.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
+    // Plain fills read no texture, but whatever sits on unit 0 must not be the target drawn to.
+    glBindTexture(GL_TEXTURE_2D, 0);
 
     int calls = 0;
     std::size_t begin = 0;
