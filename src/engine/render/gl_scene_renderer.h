@@ -54,7 +54,8 @@ class GlSceneRenderer {
     // Why a program could not be built (the first such fault), empty while none failed.
     const std::string& program_error() const { return program_error_; }
     // Shadow lookups a pixel (1 or 4) and the shadow map's size; takes effect from the next
-    // frame.
+    // frame. One lookup goes with the cheap path: the sun and the ambient light worked out at
+    // the vertices, no highlight, lamps by distance alone.
     void set_shadow_quality(int taps, int map_size);
     // The kind of target the 3D view is drawn into (a target of its own with `samples` a
     // pixel, or the window's buffer), for the programs' first draws (see finish_programs());

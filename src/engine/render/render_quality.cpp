@@ -17,8 +17,9 @@ RenderQuality quality_settings(QualityLevel level) {
             q.smooth_edges = true;
             break;
         case QualityLevel::Low:
-            // One hardware-filtered shadow lookup on a smaller map, no smoothing, and the 3D
-            // view at three quarters of the window's resolution (a little over half the pixels).
+            // The cheap path (sun and ambient light at the vertices, no highlight), one
+            // hardware-filtered shadow lookup on a smaller map, no smoothing, and the 3D view at
+            // three quarters of the window's resolution (a little over half the pixels).
             q.samples = 0;
             q.shadow_taps = 1;
             q.shadow_map_size = 512;
