@@ -287,6 +287,7 @@ void GlSceneRenderer::warm_shadow_program() {
         return;
     }
     shadow_map_->begin();
+    shadow_map_drawn_ = false;  // it is cleared below
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
@@ -344,10 +345,12 @@ GlProgram* GlSceneRenderer::shadow_program() {
     return shadow_.id() != 0 && !shadow_.started() ? &shadow_ : nullptr;
 }
 
-void GlSceneRenderer::set_shadow_quality(int taps, int map_size) {
+void GlSceneRenderer::set_shadow_quality(int taps, int map_size, int interval) {
     shadow_taps_ = taps == 1 ? 1 : 4;
+    shadow_interval_ = std::max(interval, 1);
     if (!shadow_map_ || shadow_map_->size() != map_size) {
         shadow_map_ = std::make_unique<GlShadowMap>(map_size);
+        shadow_map_drawn_ = false;
     }
 }
 
@@ -386,7 +389,21 @@ SceneStats GlSceneRenderer::draw(const SceneView& view, int width, int height,
         std::any_of(batch_.draws.begin(), batch_.draws.end(),
                     [](const BatchDraw& d) { return d.cast_shadows && !d.transparent; });
     if (shadows && any_caster && shadow_program() != nullptr) {
-        draw_shadows(view, stats);
+        // The map of a frame or two ago still holds where everything that lies still casts
+        // its shadow (with the matrix it was drawn with); it is drawn again when it is due,
+        // and at once when the sun has turned or pieces have come or gone.
+        const bool due = !shadow_map_drawn_ || ++frames_since_shadows_ >= shadow_interval_ ||
+                         view.sun.direction != shadow_sun_ ||
+                         batch_.instances.size() != shadow_instances_;
+        if (due) {
+            draw_shadows(view, stats);
+            shadow_map_drawn_ = true;
+            frames_since_shadows_ = 0;
+            shadow_sun_ = view.sun.direction;
+            shadow_instances_ = batch_.instances.size();
+        }
+    } else {
+        shadow_map_drawn_ = false;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     glViewport(0, 0, width, height);

@@ -23,6 +23,9 @@ RenderQuality quality_settings(QualityLevel level) {
             q.samples = 0;
             q.shadow_taps = 1;
             q.shadow_map_size = 512;
+            // The map drawn every other frame: drawing it ends each frame's work on the
+            // rasteriser's threads early, as the lit pass has to wait for it.
+            q.shadow_interval = 2;
             q.scene_scale = 0.75f;
             break;
     }
