@@ -4,6 +4,8 @@
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_quality.h"
+#include "engine/render/render_system.h"
 #include "engine/render/scene_view.h"
 #include "engine/render/sun_light.h"
 #include "render/offscreen_view.h"
@@ -66,6 +68,46 @@ TEST_P(ShadowMapEdge, GroundBeyondTheMapIsLit) {
     const double past_edge = brightness_at(frame, seen, {0.0f, 0.0f, 27.0f});
     EXPECT_LT(under_slab, open - 20.0);
     EXPECT_NEAR(past_edge, open, 4.0);
+}
+
+// A slab in the air moves aside between frames. Whether the quality draws the shadow map
+// every frame or only every other one, within two frames its shadow lies under its new place
+// and the ground where it was is lit again.
+TEST(ShadowMap, AMovedCastersShadowFollowsItWithinTwoFrames) {
+    for (QualityLevel level : {QualityLevel::High, QualityLevel::Low}) {
+        Engine engine;
+        GameObject& sun_object = engine.create_object("Sun");
+        sun_object.transform().set_euler_angles({90.0f, 0.0f, 0.0f});  // straight down
+        sun_object.add_component<SunLight>().shadow_distance = 20.0f;
+        GameObject& ground = engine.create_object("Ground");
+        ground.transform().set_local_scale({80.0f, 1.0f, 80.0f});
+        ground.add_component<MeshRenderer>(Mesh::plane(), matte_material(0x808080));
+        GameObject& slab = engine.create_object("Slab");
+        slab.transform().set_position({-3.0f, 4.0f, 16.0f});
+        slab.transform().set_local_scale({2.0f, 0.5f, 2.0f});
+        slab.add_component<MeshRenderer>(Mesh::box(), matte_material(0x808080));
+        GameObject& camera = engine.create_object("Camera");
+        camera.transform().set_position({0.0f, 14.0f, 4.0f});
+        camera.transform().look_at({0.0f, 0.0f, 16.0f});
+        camera.add_component<Camera>();
+
+        test::OffscreenView view(engine, kWidth, kHeight);
+        ASSERT_TRUE(view.ok()) << view.error();
+        view.render().set_quality(quality_settings(level));
+        const SceneView seen = gather_scene_view(engine, static_cast<float>(kWidth) / kHeight);
+        const Vec3 left{-3.0f, 0.0f, 16.0f};
+        const Vec3 right{3.0f, 0.0f, 16.0f};
+        const PixelImage before = view.draw(3);
+        EXPECT_LT(brightness_at(before, seen, left), brightness_at(before, seen, right) - 20.0)
+            << quality_name(level);
+
+        slab.transform().set_position({3.0f, 4.0f, 16.0f});
+        const PixelImage after = view.draw(2);
+        EXPECT_LT(brightness_at(after, seen, right), brightness_at(after, seen, left) - 20.0)
+            << quality_name(level);
+        EXPECT_NEAR(brightness_at(after, seen, left), brightness_at(before, seen, right), 4.0)
+            << quality_name(level);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, ShadowMapEdge,

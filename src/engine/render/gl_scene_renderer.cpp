@@ -39,17 +39,16 @@ constexpr int kShadowTaps[] = {1, 4};
 
 std::unique_ptr<GlProgram>& GlSceneRenderer::program_slot(bool textured, bool shadows, int taps,
                                                           int lights) {
-    // Without the sun's shadows the lookups are never made: one program serves both filters.
-    if (!shadows) {
-        taps = 4;
-    }
+    // One shadow lookup goes with the cheap path of the lowest quality (lighting at the
+    // vertices), which differs with or without the sun's shadows: no variant is shared.
     const int key = (textured ? 1 : 0) | (shadows ? 2 : 0) | (taps == 1 ? 4 : 0) | (lights << 3);
     auto it = scene_programs_.find(key);
     if (it == scene_programs_.end()) {
         const std::string defines = "#define TEXTURED " + std::to_string(textured ? 1 : 0) +
                                     "\n#define SHADOWS " + std::to_string(shadows ? 1 : 0) +
                                     "\n#define LIGHTS " + std::to_string(lights) +
-                                    "\n#define SHADOW_TAPS " + std::to_string(taps) + "\n";
+                                    "\n#define SHADOW_TAPS " + std::to_string(taps) +
+                                    "\n#define VERTEX_LIGHTING " + (taps == 1 ? "1" : "0") + "\n";
         auto program = std::make_unique<GlProgram>();
         program->start("scene", shaders::kSceneVertex, shaders::kSceneFragment, defines);
         it = scene_programs_.emplace(key, std::move(program)).first;
@@ -173,11 +172,12 @@ bool GlSceneRenderer::set_target_kind(int samples, bool own_target) {
 }
 
 int GlSceneRenderer::programs_total() const {
-    // The sky, the shadows, and the scene's variants: with the sun's shadows, each number of
-    // lamp slots, texture or not and both shadow filters; without them, no filter.
+    // The sky, the shadows, and the scene's variants: each number of lamp slots, texture or
+    // not, the sun's shadows or not, and each path (per pixel with four shadow lookups, per
+    // vertex with one).
     constexpr int kLightCounts = static_cast<int>(std::size(kLightSlots));
     constexpr int kTapCounts = static_cast<int>(std::size(kShadowTaps));
-    return 2 + kLightCounts * 2 * (kTapCounts + 1);
+    return 2 + kLightCounts * 2 * 2 * kTapCounts;
 }
 
 int GlSceneRenderer::programs_built() const {
@@ -194,11 +194,10 @@ int GlSceneRenderer::programs_built() const {
 }
 
 bool GlSceneRenderer::drawn_at_this_quality(int key) const {
-    // The variants of the other shadow filter are drawn only at another quality, which
-    // draws into another kind of target, where every program is drawn with again.
-    const bool shadows = (key & 2) != 0;
+    // The variants of the other path are drawn only at another quality, which draws into
+    // another kind of target, where every program is drawn with again.
     const bool one_tap = (key & 4) != 0;
-    return !shadows || one_tap == (shadow_taps_ == 1);
+    return one_tap == (shadow_taps_ == 1);
 }
 
 bool GlSceneRenderer::bind_warm_target() {
@@ -288,6 +287,7 @@ void GlSceneRenderer::warm_shadow_program() {
         return;
     }
     shadow_map_->begin();
+    shadow_map_drawn_ = false;  // it is cleared below
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
@@ -345,10 +345,12 @@ GlProgram* GlSceneRenderer::shadow_program() {
     return shadow_.id() != 0 && !shadow_.started() ? &shadow_ : nullptr;
 }
 
-void GlSceneRenderer::set_shadow_quality(int taps, int map_size) {
+void GlSceneRenderer::set_shadow_quality(int taps, int map_size, int interval) {
     shadow_taps_ = taps == 1 ? 1 : 4;
+    shadow_interval_ = std::max(interval, 1);
     if (!shadow_map_ || shadow_map_->size() != map_size) {
         shadow_map_ = std::make_unique<GlShadowMap>(map_size);
+        shadow_map_drawn_ = false;
     }
 }
 
@@ -387,7 +389,21 @@ SceneStats GlSceneRenderer::draw(const SceneView& view, int width, int height,
         std::any_of(batch_.draws.begin(), batch_.draws.end(),
                     [](const BatchDraw& d) { return d.cast_shadows && !d.transparent; });
     if (shadows && any_caster && shadow_program() != nullptr) {
-        draw_shadows(view, stats);
+        // The map of a frame or two ago still holds where everything that lies still casts
+        // its shadow (with the matrix it was drawn with); it is drawn again when it is due,
+        // and at once when the sun has turned or pieces have come or gone.
+        const bool due = !shadow_map_drawn_ || ++frames_since_shadows_ >= shadow_interval_ ||
+                         view.sun.direction != shadow_sun_ ||
+                         batch_.instances.size() != shadow_instances_;
+        if (due) {
+            draw_shadows(view, stats);
+            shadow_map_drawn_ = true;
+            frames_since_shadows_ = 0;
+            shadow_sun_ = view.sun.direction;
+            shadow_instances_ = batch_.instances.size();
+        }
+    } else {
+        shadow_map_drawn_ = false;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     glViewport(0, 0, width, height);

@@ -54,8 +54,11 @@ class GlSceneRenderer {
     // Why a program could not be built (the first such fault), empty while none failed.
     const std::string& program_error() const { return program_error_; }
     // Shadow lookups a pixel (1 or 4) and the shadow map's size; takes effect from the next
-    // frame.
-    void set_shadow_quality(int taps, int map_size);
+    // frame. One lookup goes with the cheap path: the sun and the ambient light worked out at
+    // the vertices, no highlight, lamps by distance alone.
+    // The map is drawn again every `interval` frames (at least 1), and at once whenever the
+    // sun turns or the scene's pieces come or go.
+    void set_shadow_quality(int taps, int map_size, int interval = 1);
     // The kind of target the 3D view is drawn into (a target of its own with `samples` a
     // pixel, or the window's buffer), for the programs' first draws (see finish_programs());
     // a change has every program drawn with again (and returns true).
@@ -114,6 +117,13 @@ class GlSceneRenderer {
     std::vector<InstanceRun> runs_;
     std::unique_ptr<GlShadowMap> shadow_map_;
     int shadow_taps_ = 4;
+    int shadow_interval_ = 1;
+    // What the shadow map holds: whether it holds a frame's shadows at all, how many frames
+    // ago it was drawn, and the sun and the number of instances it was drawn for.
+    bool shadow_map_drawn_ = false;
+    int frames_since_shadows_ = 0;
+    Vec3 shadow_sun_{0.0f};
+    std::size_t shadow_instances_ = 0;
     // What the programs' first draws draw: a box plain and textured, in a target of its own.
     GlSceneTarget warm_target_;
     int warm_samples_ = 0;

@@ -7,8 +7,12 @@ namespace kb::shaders {
 // conversions, declared outputs.
 //
 // The scene shaders are compiled in variants: the program text follows a header that
-// defines TEXTURED (0 or 1), SHADOWS (0 or 1), SHADOW_TAPS (1 or 4) and LIGHTS (the number of
-// point-light slots).
+// defines TEXTURED (0 or 1), SHADOWS (0 or 1), SHADOW_TAPS (1 or 4), LIGHTS (the number of
+// point-light slots) and VERTEX_LIGHTING (0 or 1). VERTEX_LIGHTING is the cheap path of the
+// lowest quality: the sun's diffuse light and the ambient light are worked out at the
+// vertices and interpolated (exact on flat faces, which most of the scene is), there is no
+// highlight, and the lamps fall off with distance alone; a pixel is left one texture lookup,
+// one shadow lookup, the lamps' distances and the fog.
 // Branches and loops of unknown length cost a software rasteriser dearly; fixed variants
 // keep every pixel's work straight-line.
 const char* const kSceneVertex = R"(
@@ -24,6 +28,14 @@ layout(location = 10) in mat3 a_normal_matrix;
 layout(location = 13) in vec2 a_uv_scale;
 uniform mat4 u_view_projection;
 uniform mat4 u_shadow_matrix;
+#if VERTEX_LIGHTING
+uniform vec3 u_sun_direction;
+uniform vec3 u_sun_color;
+uniform vec3 u_ambient_sky;
+uniform vec3 u_ambient_ground;
+out vec3 v_ambient;  // the ambient light at the vertex
+out vec3 v_sunlit;   // the sun's diffuse light at the vertex, before its shadow
+#endif
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
@@ -46,6 +58,10 @@ void main() {
     // Sampled a little off the surface along its normal, against shadow acne. The shadow
     // projection is orthographic: no division is needed.
     v_shadow = (u_shadow_matrix * vec4(world + n * 0.04, 1.0)).xyz;
+#if VERTEX_LIGHTING
+    v_ambient = mix(u_ambient_ground, u_ambient_sky, 0.5 + 0.5 * n.y);
+    v_sunlit = u_sun_color * max(dot(n, -u_sun_direction), 0.0);
+#endif
     gl_Position = u_view_projection * vec4(world, 1.0);
 }
 )";
@@ -58,6 +74,10 @@ in vec3 v_shadow;
 in vec4 v_color;
 in vec3 v_emission;
 flat in vec3 v_surface;
+#if VERTEX_LIGHTING
+in vec3 v_ambient;
+in vec3 v_sunlit;
+#endif
 uniform sampler2D u_texture;
 uniform vec3 u_sun_direction;
 uniform vec3 u_sun_color;
@@ -101,6 +121,27 @@ float sun_visibility() {
 #endif
 }
 
+#if VERTEX_LIGHTING
+void main() {
+    vec4 base = v_color;
+#if TEXTURED
+    base *= texture(u_texture, v_uv);
+#endif
+    vec3 light = v_ambient + v_sunlit * sun_visibility();
+#if LIGHTS > 0
+    // The lamps by distance alone: a pool of light round each, whichever way the surface
+    // faces (a flat ground of one quad would lose the pools if they were lit per vertex).
+    for (int i = 0; i < LIGHTS; ++i) {
+        float fade = clamp(1.0 - length(u_light_position[i] - v_world) / u_light_range[i], 0.0,
+                           1.0);
+        light += u_light_color[i] * (fade * fade * 0.8);
+    }
+#endif
+    vec3 color = mix(base.rgb, base.rgb * light, v_surface.y) + v_emission;
+    float fog = smoothstep(u_fog_range.x, u_fog_range.y, length(v_world - u_camera_position));
+    frag_color = vec4(mix(color, u_fog_color, fog), base.a);
+}
+#else
 void main() {
     vec4 base = v_color;
 #if TEXTURED
@@ -134,6 +175,7 @@ void main() {
     float fog = smoothstep(u_fog_range.x, u_fog_range.y, length(v_world - u_camera_position));
     frag_color = vec4(mix(color, u_fog_color, fog), base.a);
 }
+#endif
 )";
 
 const char* const kShadowVertex = R"(

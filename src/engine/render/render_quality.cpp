@@ -17,11 +17,15 @@ RenderQuality quality_settings(QualityLevel level) {
             q.smooth_edges = true;
             break;
         case QualityLevel::Low:
-            // One hardware-filtered shadow lookup on a smaller map, no smoothing, and the 3D
-            // view at three quarters of the window's resolution (a little over half the pixels).
+            // The cheap path (sun and ambient light at the vertices, no highlight), one
+            // hardware-filtered shadow lookup on a smaller map, no smoothing, and the 3D view at
+            // three quarters of the window's resolution (a little over half the pixels).
             q.samples = 0;
             q.shadow_taps = 1;
             q.shadow_map_size = 512;
+            // The map drawn every other frame: drawing it ends each frame's work on the
+            // rasteriser's threads early, as the lit pass has to wait for it.
+            q.shadow_interval = 2;
             q.scene_scale = 0.75f;
             break;
     }

@@ -11,10 +11,14 @@ enum class QualityLevel { Low, Medium, High };
 
 struct RenderQuality {
     QualityLevel level = QualityLevel::High;
-    int samples = 4;             // samples per pixel of the 3D view (0: no smoothing)
-    int shadow_taps = 4;         // filtered shadow lookups a pixel (1 or 4)
+    int samples = 4;  // samples per pixel of the 3D view (0: no smoothing)
+    // Filtered shadow lookups a pixel: 4, or 1 with the cheap path (lighting at the vertices).
+    int shadow_taps = 4;
     int shadow_map_size = 1024;  // texels a side
-    float scene_scale = 1.0f;    // 3D view resolution against the window's
+    // Frames one drawing of the shadow map serves (1: drawn every frame). Lying still, the
+    // scenery's shadows stay where they are; a moving car's lags that many frames at most.
+    int shadow_interval = 1;
+    float scene_scale = 1.0f;  // 3D view resolution against the window's
     // An edge-smoothing pass over the 3D view where it has no samples to smooth its edges.
     bool smooth_edges = false;
 };

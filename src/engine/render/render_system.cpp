@@ -79,7 +79,8 @@ void RenderSystem::set_quality(const RenderQuality& quality) {
         quality_.scene_scale = 1.0f;  // samples resolve only at the window's size
     }
     if (backend_ && backend_->ready) {
-        backend_->scene.set_shadow_quality(quality_.shadow_taps, quality_.shadow_map_size);
+        backend_->scene.set_shadow_quality(quality_.shadow_taps, quality_.shadow_map_size,
+                                           quality_.shadow_interval);
         // Where the 3D view will be drawn: its own target with samples or a resolution of its
         // own, else the window (as render() decides).
         backend_->scene.set_target_kind(quality_.samples,
