@@ -57,6 +57,10 @@ namespace {
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 
 int run_headless(Engine& engine, const Options& options, ScriptRunner* script) {
+    // --fps sets the fixed clock's frame length, so that a run can show what a slower
+    // machine's frames do to the game with the same inputs at the same game times.
+    const float frame_length =
+        options.fps ? static_cast<float>(1.0 / *options.fps) : kHeadlessFrame;
     long frame = 0;
     while (!engine.quit_requested()) {
         if (script != nullptr) {
@@ -76,10 +80,10 @@ int run_headless(Engine& engine, const Options& options, ScriptRunner* script) {
         if (options.frames && frame >= *options.frames) {
             break;
         }
-        if (options.seconds && frame * static_cast<double>(kHeadlessFrame) >= *options.seconds) {
+        if (options.seconds && frame * static_cast<double>(frame_length) >= *options.seconds) {
             break;
         }
-        engine.step(kHeadlessFrame);
+        engine.step(frame_length);
         ++frame;
     }
     log_info("Stopped after " + std::to_string(frame) + " frames");
