@@ -1,9 +1,11 @@
 #include "app/app.h"
+#include <algorithm>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -58,9 +60,12 @@ constexpr float kHeadlessFrame = 1.0f / 60.0f;
 
 int run_headless(Engine& engine, const Options& options, ScriptRunner* script) {
     // --fps sets the fixed clock's frame length, so that a run can show what a slower
-    // machine's frames do to the game with the same inputs at the same game times.
-    const float frame_length =
-        options.fps ? static_cast<float>(1.0 / *options.fps) : kHeadlessFrame;
+    // machine's frames do to the game with the same inputs at the same game times. A frame
+    // counts at most as long as the physics catches up on in one frame, as a window's does.
+    constexpr float kLongestFrame = GameTime::kFixedDelta * GameTime::kMaxStepsPerFrame;
+    const float frame_length = options.fps
+                                   ? std::min(static_cast<float>(1.0 / *options.fps), kLongestFrame)
+                                   : kHeadlessFrame;
     long frame = 0;
     while (!engine.quit_requested()) {
         if (script != nullptr) {

@@ -151,10 +151,11 @@ TEST_F(WheelFixture, FingersReachItOnlyWhileItsImageIsOn) {
     frame();
     input.push_touch_up(3, kRight);
     frame();
+    // The finger comes off at the start of its frame, so the wheel springs back in that frame.
     EXPECT_FALSE(wheel->is_held());
-    EXPECT_NEAR(SteeringWheel::wheelAngle, 90.0f, 0.05f);
+    EXPECT_NEAR(SteeringWheel::wheelAngle, 90.0f - 400.0f * kFrame, 0.05f);
     frame();
-    EXPECT_NEAR(SteeringWheel::wheelAngle, 90.0f - 400.0f * kFrame, 0.05f);  // springing back
+    EXPECT_NEAR(SteeringWheel::wheelAngle, 90.0f - 800.0f * kFrame, 0.05f);  // springing back
 
     image->set_enabled(false);
     SteeringWheel::wheelAngle = 0.0f;

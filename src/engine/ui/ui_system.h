@@ -7,9 +7,11 @@
 // pointers of the Input system (every touch, and the mouse unless it already acts as a touch)
 // and routes their down, drag and up, so that a pedal or arrow pressed by a finger drives
 // every physics step of that frame however long the frame is; after the every-frame and
-// after-frame hooks it delivers the frame's event stream. Elements are found by hit-testing: the topmost graphic
-// under the pointer that is enabled, active in hierarchy and a raycast target, drawn later
-// (later siblings, children over parents, higher canvas orders) counting as on top.
+// after-frame hooks it delivers the frame's event stream.
+//
+// Elements are found by hit-testing: the topmost graphic under the pointer that is enabled,
+// active in hierarchy and a raycast target, drawn later (later siblings, children over
+// parents, higher canvas orders) counting as on top.
 #include <map>
 #include <memory>
 #include <vector>
