@@ -67,6 +67,7 @@ int run_headless(Engine& engine, const Options& options, ScriptRunner* script) {
                                    ? std::min(static_cast<float>(1.0 / *options.fps), kLongestFrame)
                                    : kHeadlessFrame;
     long frame = 0;
+    double elapsed = 0.0;  // seconds of the fixed clock
     while (!engine.quit_requested()) {
         if (script != nullptr) {
             // Headless frames run far faster than the clock, so a change on its way to the
@@ -85,10 +86,19 @@ int run_headless(Engine& engine, const Options& options, ScriptRunner* script) {
         if (options.frames && frame >= *options.frames) {
             break;
         }
-        if (options.seconds && frame * static_cast<double>(frame_length) >= *options.seconds) {
+        if (options.seconds && elapsed >= *options.seconds) {
             break;
         }
-        engine.step(frame_length);
+        float dt = frame_length;
+        if (script != nullptr) {
+            // A script's timed wait ends with a frame, so its next input lands at the same
+            // game time whatever the frame length.
+            if (const std::optional<double> longest = script->longest_next_frame()) {
+                dt = std::min(dt, static_cast<float>(*longest));
+            }
+        }
+        engine.step(dt);
+        elapsed += dt;
         ++frame;
     }
     log_info("Stopped after " + std::to_string(frame) + " frames");

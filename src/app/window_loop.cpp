@@ -345,6 +345,11 @@ bool WindowLoop::frame() {
                  : std::min(std::chrono::duration<float>(now - last_).count(), kLongestFrame);
         last_ = now;
     }
+    if (hooks_.longest_frame) {
+        if (const std::optional<double> longest = hooks_.longest_frame()) {
+            dt = std::min(dt, static_cast<float>(*longest));
+        }
+    }
 #ifdef __EMSCRIPTEN__
     hold_while_upright();
 #endif
