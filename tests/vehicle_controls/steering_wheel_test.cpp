@@ -149,13 +149,13 @@ TEST_F(WheelFixture, FingersReachItOnlyWhileItsImageIsOn) {
     frame();
     input.push_touch_move(3, kRight);
     frame();
+    EXPECT_NEAR(SteeringWheel::wheelAngle, 90.0f, 0.05f);
+    // The finger comes off as its frame begins, so the wheel springs back through every
+    // physics step of that frame, however long it is: 0.1 s of 400 degrees a second.
     input.push_touch_up(3, kRight);
-    frame();
-    // The finger comes off at the start of its frame, so the wheel springs back in that frame.
+    engine.step(0.1f);
     EXPECT_FALSE(wheel->is_held());
-    EXPECT_NEAR(SteeringWheel::wheelAngle, 90.0f - 400.0f * kFrame, 0.05f);
-    frame();
-    EXPECT_NEAR(SteeringWheel::wheelAngle, 90.0f - 800.0f * kFrame, 0.05f);  // springing back
+    EXPECT_NEAR(SteeringWheel::wheelAngle, 50.0f, 0.05f);
 
     image->set_enabled(false);
     SteeringWheel::wheelAngle = 0.0f;
