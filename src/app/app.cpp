@@ -1,9 +1,11 @@
 #include "app/app.h"
+#include <algorithm>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -57,7 +59,15 @@ namespace {
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 
 int run_headless(Engine& engine, const Options& options, ScriptRunner* script) {
+    // --fps sets the fixed clock's frame length, so that a run can show what a slower
+    // machine's frames do to the game with the same inputs at the same game times. A frame
+    // counts at most as long as the physics catches up on in one frame, as a window's does.
+    constexpr float kLongestFrame = GameTime::kFixedDelta * GameTime::kMaxStepsPerFrame;
+    const float frame_length = options.fps
+                                   ? std::min(static_cast<float>(1.0 / *options.fps), kLongestFrame)
+                                   : kHeadlessFrame;
     long frame = 0;
+    double elapsed = 0.0;  // seconds of the fixed clock
     while (!engine.quit_requested()) {
         if (script != nullptr) {
             // Headless frames run far faster than the clock, so a change on its way to the
@@ -76,10 +86,19 @@ int run_headless(Engine& engine, const Options& options, ScriptRunner* script) {
         if (options.frames && frame >= *options.frames) {
             break;
         }
-        if (options.seconds && frame * static_cast<double>(kHeadlessFrame) >= *options.seconds) {
+        if (options.seconds && elapsed >= *options.seconds) {
             break;
         }
-        engine.step(kHeadlessFrame);
+        float dt = frame_length;
+        if (script != nullptr) {
+            // A script's timed wait ends with a frame, so its next input lands at the same
+            // game time whatever the frame length.
+            if (const std::optional<double> longest = script->longest_next_frame()) {
+                dt = std::min(dt, static_cast<float>(*longest));
+            }
+        }
+        engine.step(dt);
+        elapsed += dt;
         ++frame;
     }
     log_info("Stopped after " + std::to_string(frame) + " frames");

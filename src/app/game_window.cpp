@@ -148,6 +148,7 @@ int run_game_window(Engine& engine, const Options& options, ScriptRunner* script
             script->before_frame();
             return !script->finished() && !script->failed();
         };
+        hooks.longest_frame = [script] { return script->longest_next_frame(); };
     }
     if (app != nullptr) {
         const GameSettings* settings = engine.system<GameSettings>();

@@ -155,7 +155,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     double fps = 0;
     auto* fps_opt = cli.add_option("--fps", fps,
                                    "Frames a second a window holds, 1 to 1000 (default: the "
-                                   "game's own, 60)")
+                                   "game's own, 60); with --headless, the fixed clock's "
+                                   "frames a second")
                         ->type_name("N");
     auto* quality_opt =
         cli.add_option("--quality", o.quality,

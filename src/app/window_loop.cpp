@@ -337,13 +337,18 @@ bool WindowLoop::frame() {
     // the page's loading bar) the game's clock stands still, so that the splash is not spent
     // while the programs are built and the time they took is no frame of the game's.
     const bool building_programs = !render.programs_ready();
-    float dt = kFixedFrame;
+    float dt = requested_fps_ > 0.0 ? static_cast<float>(1.0 / requested_fps_) : kFixedFrame;
     if (!fixed_clock_) {
         const auto now = Clock::now();
         dt = building_programs
                  ? 0.0f
                  : std::min(std::chrono::duration<float>(now - last_).count(), kLongestFrame);
         last_ = now;
+    }
+    if (hooks_.longest_frame) {
+        if (const std::optional<double> longest = hooks_.longest_frame()) {
+            dt = std::min(dt, static_cast<float>(*longest));
+        }
     }
 #ifdef __EMSCRIPTEN__
     hold_while_upright();

@@ -4,6 +4,7 @@
 // screenshot to take) it draws offscreen on the fixed 60 Hz clock, with no sound.
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "engine/window/frame_limiter.h"
@@ -34,6 +35,10 @@ struct WindowLoopHooks {
     std::function<void(const FrameEvents&)> on_input;
     // Before each frame; returning false ends the loop (an automation script that is done).
     std::function<bool()> before_frame;
+    // Each frame, after before_frame: the longest the frame may count (an automation script
+    // waiting for a time of the loop's clock has its wait end with a frame, not inside one);
+    // none for a frame as long as the clock says.
+    std::function<std::optional<double>()> longest_frame;
     // Each frame, with the drawable size in pixels, before the engine runs the frame.
     std::function<void(int width, int height)> on_resize;
     // Each frame, before the input: the window and the renderer, to follow the player's

@@ -37,28 +37,61 @@ void DeviceControls::pass_on(General& controls, Hold& hold, bool now, void (Gene
     }
 }
 
+void DeviceControls::fixed_update() {
+    // Every physics step, so that a key that went down as the frame began drives all of the
+    // frame's steps, and the keys turn the steering wheel step by step as the car reads it.
+    follow(engine().time().fixed_delta_time());
+}
+
 void DeviceControls::update() {
+    // Again once a frame, without turning anything, so that a frame with no physics step
+    // still shows the pedals as the keys hold them; and the reverse and camera buttons.
+    const Following now = follow(0.0f);
+    if (now == Following::lost) {
+        return;
+    }
+    Input& in = *engine().system<Input>();
+    const ControlBindings& bind = control_bindings(engine());
+    // The reverse and camera buttons lie under the pause panel while the game is paused.
+    // They act as a binding goes down (a trigger as it passes its press point). While a
+    // panel is open their bindings are still followed, so one held as the panel closes does
+    // not act as if just pressed.
+    const bool reverse = bind.held(in, DriveAction::Reverse);
+    const bool camera = bind.held(in, DriveAction::Camera);
+    if (now == Following::driving && engine().time().time_scale() > 0.0f) {
+        General& controls = *General::Instance;
+        if (reverse && !reverse_held_) {
+            controls.ReverseButton();
+        }
+        if (camera && !camera_held_) {
+            controls.ChangeCamera();
+        }
+    }
+    reverse_held_ = reverse;
+    camera_held_ = camera;
+}
+
+DeviceControls::Following DeviceControls::follow(float dt) {
     General* controls = General::Instance.get();
     Input* input = engine().system<Input>();
     if (controls == nullptr || input == nullptr) {
-        return;
+        return Following::lost;
     }
     if (input->focus_lost()) {
         let_go(*controls);  // keys held while the window went away never come up here
-        return;
+        return Following::lost;
     }
     const Input& in = *input;
     const ControlBindings& bind = control_bindings(engine());
     // While a panel that keys and pads drive is open (the result, failure and pause cards),
     // the arrows, Return and the pad's buttons are the panel's: the car lets go and neither
-    // the gear nor the camera changes. The gear and camera bindings are still followed, so
-    // one held as the panel closes does not act as if just pressed.
+    // the gear nor the camera changes.
     if (const UiSystem* ui = engine().system<UiSystem>(); ui != nullptr && ui->focus_open()) {
         let_go(*controls);
-        tilt(*input, 0.0f, 0.0f, engine().time().delta_time());  // back to level
-        reverse_held_ = bind.held(in, DriveAction::Reverse);
-        camera_held_ = bind.held(in, DriveAction::Camera);
-        return;
+        if (dt == 0.0f) {
+            tilt(*input, 0.0f, 0.0f, engine().time().delta_time());  // back to level
+        }
+        return Following::panel;
     }
     const float axis = bind.steer(in);
     const float stick = std::fabs(axis) > kStickDeadZone ? axis : 0.0f;
@@ -77,7 +110,6 @@ void DeviceControls::update() {
     pass_on(*controls, right_, right && !own_input, &General::ToogleRight);
     controls->keyLeft = left && own_input;
     controls->keyRight = right && own_input;
-    const float dt = engine().time().delta_time();
     if (scheme == ControllerType::steering) {
         turn_wheel(stick, left, right, dt);
     } else if (wheel_held_ && steeringWheel) {
@@ -85,26 +117,16 @@ void DeviceControls::update() {
         steeringWheel->ReleaseEvent(kResting);
     }
     // In the tilt scheme the steering bindings tilt too, so a desktop plays it as the others.
-    const bool tilt_scheme = scheme == ControllerType::tilt;
-    const bool tilt_right = bind.held(in, DriveAction::TiltRight) || (tilt_scheme && right);
-    const bool tilt_left = bind.held(in, DriveAction::TiltLeft) || (tilt_scheme && left);
-    const float keys = (tilt_right ? 1.0f : 0.0f) - (tilt_left ? 1.0f : 0.0f);
-    tilt(*input, keys, tilt_scheme ? stick : 0.0f, dt);
-
-    // The reverse and camera buttons lie under the pause panel while the game is paused.
-    // They act as a binding goes down (a trigger as it passes its press point).
-    const bool reverse = bind.held(in, DriveAction::Reverse);
-    const bool camera = bind.held(in, DriveAction::Camera);
-    if (engine().time().time_scale() > 0.0f) {
-        if (reverse && !reverse_held_) {
-            controls->ReverseButton();
-        }
-        if (camera && !camera_held_) {
-            controls->ChangeCamera();
-        }
+    // The tilt reaches the car through the device's reading, which the game reads once a
+    // frame, so it is turned once a frame, by the frame's time.
+    if (dt == 0.0f) {
+        const bool tilt_scheme = scheme == ControllerType::tilt;
+        const bool tilt_right = bind.held(in, DriveAction::TiltRight) || (tilt_scheme && right);
+        const bool tilt_left = bind.held(in, DriveAction::TiltLeft) || (tilt_scheme && left);
+        const float keys = (tilt_right ? 1.0f : 0.0f) - (tilt_left ? 1.0f : 0.0f);
+        tilt(*input, keys, tilt_scheme ? stick : 0.0f, engine().time().delta_time());
     }
-    reverse_held_ = reverse;
-    camera_held_ = camera;
+    return Following::driving;
 }
 
 void DeviceControls::turn_wheel(float stick, bool left, bool right, float dt) {

@@ -32,9 +32,16 @@ class DeviceControls : public Component {
 
     Ref<SteeringWheel> steeringWheel;
 
+    void fixed_update() override;
     void update() override;
 
   private:
+    // What the keys and the pad are doing: nothing (no controls, or the window lost them),
+    // nothing while a panel has them, or driving.
+    enum class Following { lost, panel, driving };
+    // Passes the keys and the pad on to the driving controls, turning the steering wheel by
+    // `dt` seconds' worth (none at 0) and, at 0, the tilt by the frame's time.
+    Following follow(float dt);
     struct Hold {
         bool held = false;
     };

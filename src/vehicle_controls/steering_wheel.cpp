@@ -93,9 +93,9 @@ void SteeringWheel::ReleaseEvent(const PointerEvent& eventData) {
     set_alpha(kIdleAlpha);
 }
 
-void SteeringWheel::update() {
+void SteeringWheel::fixed_update() {
     if (!wheelBeingHeld && wheelAngle != 0.0f) {
-        const float d = returnToCenterSpeed * engine().time().delta_time();
+        const float d = returnToCenterSpeed * engine().time().fixed_delta_time();
         if (std::fabs(d) > std::fabs(wheelAngle)) {
             wheelAngle = 0.0f;
         } else if (wheelAngle > 0.0f) {
@@ -104,6 +104,9 @@ void SteeringWheel::update() {
             wheelAngle += d;
         }
     }
+}
+
+void SteeringWheel::update() {
     if (rectT) {
         rectT->transform().set_local_euler_angles({0.0f, 0.0f, -wheelAngle});
     }

@@ -28,6 +28,9 @@ class SteeringWheel : public Component {
     static float wheelAngle;             // degrees, positive clockwise on screen
 
     void start() override;
+    // Springs the let-go wheel back, step by step as the car reads it.
+    void fixed_update() override;
+    // Draws the wheel at its angle.
     void update() override;
 
     void PressEvent(const PointerEvent& eventData);

@@ -44,6 +44,36 @@ TEST_F(UiFixture, TwoFingersEachDriveTheirOwnElement) {
     EXPECT_EQ(controls->wheel.size(), 3u);
 }
 
+// Records, at every physics step, whether the pedal is down.
+class PedalSteps : public Component {
+    KB_COMPONENT(PedalSteps)
+  public:
+    void fixed_update() override { seen.push_back(controls->accelerate); }
+    Controls* controls = nullptr;
+    std::vector<bool> seen;
+};
+KB_REGISTER_COMPONENT(PedalSteps) {}
+
+TEST_F(UiFixture, AFingerDrivesEveryPhysicsStepOfItsOwnFrame) {
+    // A long frame (a slow machine's, five steps) must not run its steps on the pedal as it
+    // was before the finger came down or went up.
+    Button& pedal =
+        make_hold_button(*canvas, "Accelerate", at({1, 0}, {-150, 150}, {200, 200}), "");
+    pedal.on_press(*controls, "ToogleAccelerate", true)
+        .on_release(*controls, "ToogleAccelerate", false);
+    auto& steps = engine.create_object("Steps").add_component<PedalSteps>();
+    steps.controls = controls;
+    frame();
+    steps.seen.clear();
+    input().push_touch_down(0, {1130, 150});
+    engine.step(0.1f);
+    EXPECT_EQ(steps.seen, std::vector<bool>(5, true));
+    steps.seen.clear();
+    input().push_touch_up(0, {1130, 150});
+    engine.step(0.1f);
+    EXPECT_EQ(steps.seen, std::vector<bool>(5, false));
+}
+
 TEST_F(UiFixture, OnlyAReachableInteractableButtonClicks) {
     struct Case {
         const char* name;

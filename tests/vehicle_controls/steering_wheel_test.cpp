@@ -149,12 +149,13 @@ TEST_F(WheelFixture, FingersReachItOnlyWhileItsImageIsOn) {
     frame();
     input.push_touch_move(3, kRight);
     frame();
-    input.push_touch_up(3, kRight);
-    frame();
-    EXPECT_FALSE(wheel->is_held());
     EXPECT_NEAR(SteeringWheel::wheelAngle, 90.0f, 0.05f);
-    frame();
-    EXPECT_NEAR(SteeringWheel::wheelAngle, 90.0f - 400.0f * kFrame, 0.05f);  // springing back
+    // The finger comes off as its frame begins, so the wheel springs back through every
+    // physics step of that frame, however long it is: 0.1 s of 400 degrees a second.
+    input.push_touch_up(3, kRight);
+    engine.step(0.1f);
+    EXPECT_FALSE(wheel->is_held());
+    EXPECT_NEAR(SteeringWheel::wheelAngle, 50.0f, 0.05f);
 
     image->set_enabled(false);
     SteeringWheel::wheelAngle = 0.0f;

@@ -21,11 +21,12 @@
 #    that refuses its storage: the strip says why in words, and stays);
 # 3. a hidden tab: the drive pauses, the progress is copied to the browser's storage;
 # 4. a flag the game refuses: it ends before its first frame, with exit code 2 on the page;
-# 5. (with KERBSIDE_WEB_PHONE=1) a phone-class drive, twice: 844 x 390 CSS pixels at a pixel ratio of 3, touch, the menu by
+# 5. a phone-class drive: 844 x 390 CSS pixels at a pixel ratio of 3, touch, the menu by
 #    the page's touch, level 1 by touch to the finish (the brake and an arrow at once), its frame rate
-#    measured with no ad up, first as it runs, then with the page's main thread slowed 4 times
-#    as a mid-range phone's is (a floor of 20 fps there, enforced while the machine's load is
-#    under 4, reported above it); pictures of the menu, the showroom and the drive;
+#    measured with no ad up, with the page's main thread slowed 4 times as a mid-range
+#    phone's is (a floor of 20 fps, enforced while the machine's load is under 4, reported
+#    above it; with KERBSIDE_WEB_PHONE=1 the drive runs first as the machine runs, too);
+#    pictures of the menu, the showroom and the drive;
 # 6. the download size against its goal, and one row of the browser's figures.
 # Pictures go to BUILD_DIR/screens/. Each run prints the time to the first frame and its
 # frame rate lines. Exits non-zero at the first failure.
@@ -190,18 +191,20 @@ phone_drive() {
 phone_1x="$(mktemp)"
 phone_4x="$(mktemp)"
 trap 'rm -rf "$profile" "$phone_1x" "$phone_4x" "$phone_1x.size"' EXIT
-# Only with KERBSIDE_WEB_PHONE=1 for now: at the frame rates a slowed page reaches here, the
-# drive misses the finish bay (the same fingers in the game's own time finish it headless and
-# at a desktop browser's rate), so this run would fail CI until that is understood.
+# Always the drive with the page's main thread slowed 4 times (a mid-range phone), with its
+# pictures; with KERBSIDE_WEB_PHONE=1 also the drive as the machine runs first, for the
+# figures' row (each drive costs about 150 CPU-seconds of the page and its drawing).
+phone_shots=(--screenshot-after-line "Scene 'Menu' loaded@2:$SHOTS/phone_menu.png"
+    --screenshot-after-line "Script says: tap Play@2:$SHOTS/phone_showroom.png"
+    --screenshot-after-line "Script says: drive@1.5:$SHOTS/phone_drive.png")
 if [ "${KERBSIDE_WEB_PHONE:-0}" = 1 ]; then
     echo "-- a phone-class drive: 844 x 390 at a pixel ratio of 3, by touch"
-    phone_drive 1 "$phone_1x" \
-        --screenshot-after-line "Scene 'Menu' loaded@2:$SHOTS/phone_menu.png" \
-        --screenshot-after-line "Script says: tap Play@2:$SHOTS/phone_showroom.png" \
-        --screenshot-after-line "Script says: drive@1.5:$SHOTS/phone_drive.png"
-    echo "-- the same drive with the page's main thread slowed 4 times (a mid-range phone)"
-    phone_drive 4 "$phone_4x" --want-fps 20 --fps-load-below 4
+    phone_drive 1 "$phone_1x" "${phone_shots[@]}"
+    phone_shots=()
 fi
+echo "-- a phone-class drive (844 x 390 at a pixel ratio of 3, by touch) with the page's main" \
+    "thread slowed 4 times (a mid-range phone)"
+phone_drive 4 "$phone_4x" --want-fps 20 --fps-load-below 4 "${phone_shots[@]}"
 
 echo "-- download size"
 "$ROOT/tools/web/size_report.sh" "$BUILD" 2.5 | tee "$phone_1x.size"

@@ -22,6 +22,20 @@ void ScriptRunner::wait_seconds(double seconds) {
     wait_until_time_ = engine_.time().unscaled_time() + seconds;
 }
 
+std::optional<double> ScriptRunner::longest_next_frame() const {
+    // A wait that is all but over (within the rounding of summed frame times) takes a whole
+    // frame, as before: it must not leave a sliver of a frame behind.
+    constexpr double kSliver = 1e-4;
+    if (finished_ || failed() || frames_left_ > 0 || wait_until_time_ < 0.0) {
+        return std::nullopt;
+    }
+    const double left = wait_until_time_ - engine_.time().unscaled_time();
+    if (left <= kSliver) {
+        return std::nullopt;
+    }
+    return left;
+}
+
 void ScriptRunner::wait_until(std::function<bool()> done) {
     wait_condition_ = std::move(done);
 }

@@ -4,6 +4,7 @@
 // wait, load) or the script ends; the first failed check stops the script.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "app/script/script.h"
@@ -26,6 +27,11 @@ class ScriptRunner {
     void loop_ended();
 
     bool finished() const { return finished_; }
+    // While the script waits for a time of the loop's clock: how long the next frame may be
+    // so that it ends at that time and not after it (the frame loop shortens a longer frame
+    // to it), so that the input of the next line lands at the same game time at any frame
+    // rate; with no such wait, none.
+    std::optional<double> longest_next_frame() const;
     bool failed() const { return !failure_.empty(); }
     // "FILE line N: TEXT: what was wrong"
     const std::string& failure() const { return failure_; }

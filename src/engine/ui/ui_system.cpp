@@ -285,8 +285,11 @@ void UiSystem::route_input() {
     }
 }
 
-void UiSystem::after_update() {
+void UiSystem::before_frame() {
     route_input();
+}
+
+void UiSystem::after_update() {
     if (const Input* input = engine_.system<Input>()) {
         focus_.frame(focus_scope(), *input, engine_.time().unscaled_time());
     }

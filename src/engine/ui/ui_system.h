@@ -3,11 +3,15 @@
 // draw order of graphics, hit-testing, the routing of pointers to the elements they press
 // (several pointers at once, each to its own element) and the immediate-mode event stream.
 //
-// Each frame, after the every-frame and after-frame hooks, the system reads the pointers of
-// the Input system (every touch, and the mouse unless it already acts as a touch) and
-// routes their down, drag and up. Elements are found by hit-testing: the topmost graphic
-// under the pointer that is enabled, active in hierarchy and a raycast target, drawn later
-// (later siblings, children over parents, higher canvas orders) counting as on top.
+// Each frame, as it begins and before the frame's physics steps, the system reads the
+// pointers of the Input system (every touch, and the mouse unless it already acts as a touch)
+// and routes their down, drag and up, so that a pedal or arrow pressed by a finger drives
+// every physics step of that frame however long the frame is; after the every-frame and
+// after-frame hooks it delivers the frame's event stream.
+//
+// Elements are found by hit-testing: the topmost graphic under the pointer that is enabled,
+// active in hierarchy and a raycast target, drawn later (later siblings, children over
+// parents, higher canvas orders) counting as on top.
 #include <map>
 #include <memory>
 #include <vector>
@@ -76,6 +80,7 @@ class UiSystem : public EngineSystem {
     void listen(Component& listener);
     void unlisten(Component& listener);
 
+    void before_frame() override;
     void after_update() override;
 
     // Key and pad navigation: the element with the focus (null when no focus scope is open),
