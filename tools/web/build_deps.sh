@@ -91,12 +91,12 @@ fail() {
 # given) under $SRC/PACKAGE/ (once; a fetch cut short is done again) and prints the folder of
 # the unpacked tree.
 fetch() {
-    local pkg="$1" spec="${2:-$1}" dir="$SRC/$1"
+    local pkg="$1" wanted="${2:-$1}" dir="$SRC/$1"
     if [ ! -f "$SRC/$pkg.fetched" ]; then
         rm -rf "$dir"
         mkdir -p "$dir"
-        (cd "$dir" && apt-get source -qq "$spec" >/dev/null 2>&1) || {
-            echo "kerbside: apt-get source $spec failed" >&2
+        (cd "$dir" && apt-get source -qq "$wanted" >/dev/null 2>&1) || {
+            echo "kerbside: apt-get source $wanted failed" >&2
             exit 1
         }
         touch "$SRC/$pkg.fetched"
