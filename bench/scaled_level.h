@@ -5,65 +5,48 @@
 // against one of level 1 as shipped (point KERBSIDE_ASSETS at the folder returned).
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "engine/core/paths.h"
+#include "level1_copy.h"
 
 namespace kb::bench {
 
 // Null path when the assets cannot be read or the copy cannot be written.
 inline std::filesystem::path scaled_assets(int factor) {
-    namespace fs = std::filesystem;
-    const fs::path source = kb::asset_dir();
-    const fs::path target =
-        fs::temp_directory_path() / ("kerbside-level1-x" + std::to_string(factor));
-    std::error_code ec;
-    fs::remove_all(target, ec);
-    fs::create_directories(target, ec);
-    fs::copy(source, target, fs::copy_options::recursive, ec);
-    if (ec) {
-        return {};
-    }
-    const fs::path level = target / "levels" / "level01.json";
-    std::ifstream in(level);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string json = text.str();
-    const std::string key = "\"pieces\": [";
-    const auto at = json.find(key);
-    if (at == std::string::npos) {
-        return {};
-    }
-    // Level 1's pieces: one an object in its list.
-    int pieces = 0;
-    for (auto p = json.find("\"kind\"", at); p != std::string::npos;
-         p = json.find("\"kind\"", p + 1)) {
-        ++pieces;
-    }
-    const int extra = pieces * (factor - 1);
-    std::string cones;
-    constexpr int kRows = 41;  // along the lot, 1.2 m apart from z = -24
-    // The left side's cones, then the right side's, each column by column (as an editor lays
-    // out rows of pieces).
-    const int left = (extra + 1) / 2;
-    for (int i = 0; i < extra; ++i) {
-        const int side = i < left ? -1 : 1;
-        const int n = i < left ? i : i - left;
-        const int column = n / kRows;
-        const int row = n % kRows;
-        char piece[160];
-        std::snprintf(
-            piece, sizeof piece,
-            "\n  {\"kind\": \"cone\", \"position\": [%.2f, 0, %.2f], \"size\": [0.4, 0.7, "
-            "0.4]},",
-            side * (17.0 + 1.2 * column), -24.0 + 1.2 * row);
-        cones += piece;
-    }
-    json.insert(at + key.size(), cones);
-    std::ofstream(level) << json;
-    return target;
+    return level1_copy("kerbside-level1-x" + std::to_string(factor), [factor](std::string& json) {
+        const std::string key = "\"pieces\": [";
+        const auto at = json.find(key);
+        if (at == std::string::npos) {
+            return false;
+        }
+        // Level 1's pieces: one an object in its list.
+        int pieces = 0;
+        for (auto p = json.find("\"kind\"", at); p != std::string::npos;
+             p = json.find("\"kind\"", p + 1)) {
+            ++pieces;
+        }
+        const int extra = pieces * (factor - 1);
+        std::string cones;
+        constexpr int kRows = 41;  // along the lot, 1.2 m apart from z = -24
+        // The left side's cones, then the right side's, each column by column (as an editor lays
+        // out rows of pieces).
+        const int left = (extra + 1) / 2;
+        for (int i = 0; i < extra; ++i) {
+            const int side = i < left ? -1 : 1;
+            const int n = i < left ? i : i - left;
+            const int column = n / kRows;
+            const int row = n % kRows;
+            char piece[160];
+            std::snprintf(
+                piece, sizeof piece,
+                "\n  {\"kind\": \"cone\", \"position\": [%.2f, 0, %.2f], \"size\": [0.4, 0.7, "
+                "0.4]},",
+                side * (17.0 + 1.2 * column), -24.0 + 1.2 * row);
+            cones += piece;
+        }
+        json.insert(at + key.size(), cones);
+        return true;
+    });
 }
 
 }  // namespace kb::bench

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/engine.h"
+#include "engine/core/math.h"
 #include "engine/physics/box_collider.h"
 #include "engine/render/camera.h"
 #include "engine/ui/ui_system.h"
@@ -102,30 +103,8 @@ bool hides(const Vec3& eye, const Vec3& target, const WorldBox& blocker) {
     const Mat4 to_local = glm::inverse(blocker.world);
     const Vec3 a = Vec3(to_local * Vec4(eye, 1.0f)) - blocker.centre;
     const Vec3 b = Vec3(to_local * Vec4(target, 1.0f)) - blocker.centre;
-    const Vec3 d = b - a;
-    float enter = 0.0f;
-    float leave = 1.0f;
-    for (int axis = 0; axis < 3; ++axis) {
-        const float h = blocker.half[axis];
-        if (std::abs(d[axis]) < 1e-7f) {
-            if (std::abs(a[axis]) > h) {
-                return false;  // alongside the box, never in it
-            }
-            continue;
-        }
-        float t0 = (-h - a[axis]) / d[axis];
-        float t1 = (h - a[axis]) / d[axis];
-        if (t0 > t1) {
-            std::swap(t0, t1);
-        }
-        enter = std::max(enter, t0);
-        leave = std::min(leave, t1);
-        if (enter > leave) {
-            return false;
-        }
-    }
     // A target inside the box counts as hidden; one whose line only grazes a corner too.
-    return true;
+    return segment_meets_box(a, b, -blocker.half, blocker.half);
 }
 
 Vec3 replay_look(const Vec3& car, const Vec3& car_forward, const Vec3& subject, bool far_side,

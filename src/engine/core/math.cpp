@@ -1,6 +1,8 @@
 #include "engine/core/math.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kb {
 
@@ -73,6 +75,32 @@ Vec3 move_towards(const Vec3& current, const Vec3& target, float max_step) {
         return target;
     }
     return current + delta / dist * max_step;
+}
+
+bool segment_meets_box(const Vec3& a, const Vec3& b, const Vec3& lo, const Vec3& hi) {
+    // The slab test: the part of the segment between each pair of faces must overlap.
+    float enter = 0.0f;
+    float leave = 1.0f;
+    const Vec3 d = b - a;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::fabs(d[axis]) < 1e-7f) {
+            if (a[axis] < lo[axis] || a[axis] > hi[axis]) {
+                return false;  // alongside the box, never in it
+            }
+            continue;
+        }
+        float t0 = (lo[axis] - a[axis]) / d[axis];
+        float t1 = (hi[axis] - a[axis]) / d[axis];
+        if (t0 > t1) {
+            std::swap(t0, t1);
+        }
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace kb

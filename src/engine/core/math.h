@@ -16,5 +16,8 @@ Quat quat_look_rotation(const Vec3& forward, const Vec3& up = Vec3(0, 1, 0));
 float wrap_degrees(float degrees);
 // Step `current` toward `target` by at most `max_step` along the straight line.
 Vec3 move_towards(const Vec3& current, const Vec3& target, float max_step);
+// Whether the segment from `a` to `b` meets the axis-aligned box from `lo` to `hi` (touching
+// its surface counts; a segment lying in a face's plane outside the box does not).
+bool segment_meets_box(const Vec3& a, const Vec3& b, const Vec3& lo, const Vec3& hi);
 
 }  // namespace kb

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/math.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 
@@ -49,29 +50,7 @@ std::vector<SceneryCutaway::Piece> SceneryCutaway::tall_pieces(const GameObject&
 }
 
 bool SceneryCutaway::crosses(const Vec3& a, const Vec3& b, const Vec3& lo, const Vec3& hi) {
-    // The slab test: the part of the segment inside each pair of faces must overlap.
-    float enter = 0.0f;
-    float leave = 1.0f;
-    const Vec3 d = b - a;
-    for (int axis = 0; axis < 3; ++axis) {
-        if (std::fabs(d[axis]) < 1e-6f) {
-            if (a[axis] < lo[axis] || a[axis] > hi[axis]) {
-                return false;
-            }
-            continue;
-        }
-        float t0 = (lo[axis] - a[axis]) / d[axis];
-        float t1 = (hi[axis] - a[axis]) / d[axis];
-        if (t0 > t1) {
-            std::swap(t0, t1);
-        }
-        enter = std::max(enter, t0);
-        leave = std::min(leave, t1);
-        if (enter > leave) {
-            return false;
-        }
-    }
-    return true;
+    return segment_meets_box(a, b, lo, hi);
 }
 
 void SceneryCutaway::late_update() {
