@@ -286,16 +286,8 @@ void GlSceneRenderer::warm_shadow_program() {
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         return;
     }
-    shadow_map_->begin();
     shadow_map_drawn_ = false;  // it is cleared below
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.0f);
-    shadow_.use();
-    shadow_.set("u_light_view_projection", Mat4(1.0f));
+    begin_shadow_pass(Mat4(1.0f));
     const BatchDraw& draw = warm_batch_.draws.front();
     draw_instances(draw, warm_instances_.id(), draw.first_instance, 1);
     glBindVertexArray(0);
@@ -444,9 +436,9 @@ SceneStats GlSceneRenderer::draw(const SceneView& view, int width, int height,
     return stats;
 }
 
-void GlSceneRenderer::draw_shadows(const SceneView& view, SceneStats& stats) {
-    shadow_map_->fit(view.camera_position, view.camera_forward, view.sun.direction,
-                     view.sun.shadow_distance);
+// Into the shadow map, with the shadow program and its state: the same for the warm-up's
+// draw as for every frame's, so that the warm-up builds what the frames will use.
+void GlSceneRenderer::begin_shadow_pass(const Mat4& light_view_projection) {
     shadow_map_->begin();
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -455,7 +447,13 @@ void GlSceneRenderer::draw_shadows(const SceneView& view, SceneStats& stats) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     shadow_.use();
-    shadow_.set("u_light_view_projection", shadow_map_->light_view_projection());
+    shadow_.set("u_light_view_projection", light_view_projection);
+}
+
+void GlSceneRenderer::draw_shadows(const SceneView& view, SceneStats& stats) {
+    shadow_map_->fit(view.camera_position, view.camera_forward, view.sun.direction,
+                     view.sun.shadow_distance);
+    begin_shadow_pass(shadow_map_->light_view_projection());
     // The same meshes and instances as the lit pass, with the shadow program; only what
     // lies inside the shadow map's box can cast into it.
     for (const BatchDraw& d : batch_.draws) {

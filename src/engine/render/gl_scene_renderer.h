@@ -87,6 +87,7 @@ class GlSceneRenderer {
     // the number of draws.
     int draw_visible(const BatchDraw& draw, const Mat4& view_projection);
     void draw_shadows(const SceneView& view, SceneStats& stats);
+    void begin_shadow_pass(const Mat4& light_view_projection);
     void draw_batch(const SceneView& view, SceneStats& stats);
     void draw_sky(const SceneView& view);
     // The first draws of a program just built, where no frame sees them (see
