@@ -23,15 +23,30 @@ std::string read_bytes(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-fs::path work_file() {
-    const fs::path dir = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    return dir / ("kerbside-fuzz-store-" + std::to_string(::getpid()) + ".sqlite");
+// The fuzzer's own folder: $KERBSIDE_FUZZ_DIR where set (the test command makes one in memory
+// and removes it after), else a new one in /dev/shm or the temporary folder. The store keeps
+// copies of the saves it cannot use beside them (under dated names), so each input's files
+// are all in the one folder, which is emptied before every input and after it.
+const fs::path& work_folder() {
+    static const fs::path folder = [] {
+        if (const char* given = std::getenv("KERBSIDE_FUZZ_DIR"); given != nullptr && *given) {
+            return fs::path(given);
+        }
+        const fs::path base =
+            fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string pattern = (base / "kerbside-fuzz-store-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();  // no folder to work in
+        }
+        return fs::path(pattern);
+    }();
+    return folder;
 }
 
-void remove_all_of(const fs::path& file) {
+void empty_folder() {
     std::error_code ec;
-    for (const char* side : {"", "-wal", "-shm", "-journal"}) {
-        fs::remove(file.string() + side, ec);
+    for (const auto& entry : fs::directory_iterator(work_folder(), ec)) {
+        fs::remove_all(entry.path(), ec);
     }
 }
 
@@ -43,8 +58,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const fs::path file = work_file();
-    remove_all_of(file);
+    static const fs::path file = work_folder() / "progress.sqlite";
+    empty_folder();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     {
         std::ofstream out(file, std::ios::binary);
@@ -65,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A save that opens but refuses writes (one only a newer format may write, say) is
         // reported as a refused write, which the game keeps waiting and shows the player.
     }
-    remove_all_of(file);
+    empty_folder();
     kb::Log::get().clear();
     return 0;
 }

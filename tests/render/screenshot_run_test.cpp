@@ -19,11 +19,16 @@ struct RunResult {
     std::string output;
 };
 
+// The runs' saves and log (one folder for the test process, removed after each test).
+std::filesystem::path data_folder() {
+    return std::filesystem::temp_directory_path() /
+           ("kerbside-screenshot-data-" + std::to_string(::getpid()));
+}
+
 // Runs the game with `args`; `environment` goes before it (as in "env -u DISPLAY").
 RunResult run(const std::string& args, const std::string& environment = "",
               const std::string& log_level = "error") {
-    const auto data = std::filesystem::temp_directory_path() /
-                      ("kerbside-screenshot-data-" + std::to_string(::getpid()));
+    const auto data = data_folder();
     const std::string command = environment + " " + std::string(KERBSIDE_BINARY) + " --data-dir " +
                                 data.string() + " --log-level " + log_level + " " + args + " 2>&1";
     RunResult r;
@@ -45,7 +50,10 @@ class ScreenshotRun : public ::testing::Test {
               ("kerbside-shots-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override {
+        std::filesystem::remove_all(dir);
+        std::filesystem::remove_all(data_folder());
+    }
     std::filesystem::path dir;
 };
 

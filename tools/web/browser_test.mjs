@@ -57,7 +57,9 @@ const HELP = `usage: node [--experimental-websocket] tools/web/browser_test.mjs 
                             (/proc/loadavg) at both ends, printed as "measured: ..."
   --want-fps N              the measured frame rate must be N or more (when --fps-load-below
                             is given, only while the machine's load stays under it)
-  --fps-load-below L        enforce --want-fps only when the 1-minute load is under L
+  --fps-load-below L        enforce --want-fps only when the processes outside this run kept
+                            fewer than L cores busy while the frames were counted (the
+                            1-minute load where that cannot be read)
   --screenshot-after-line TEXT@S:FILE  a PNG S seconds after the first console line containing
                             TEXT (repeatable)
   --want-page-text TEXT     once the game has finished, the page must show TEXT (repeatable;
@@ -538,13 +540,14 @@ async function drive(o, cdp, server, chrome) {
       if (o.measureFrom && !measure.started && line.includes(o.measureFrom)) {
         measure.started = true;
         measure.load0 = loadAverage();
+        measure.cpu0 = cpuShares(chrome.pid);
         // The stretch starts once the page has taken its first count (a busy page answers late).
         pending.push(cdp.send('Runtime.evaluate', { expression: FRAME_COUNTER_START }).then(() => {
           setTimeout(() => {
             if (settled) return;
             measure.ended = true;
             pending.push(cdp.send('Runtime.evaluate', { expression: FRAME_COUNTER_READ, returnByValue: true })
-              .then((r) => { measure.result = r.result ? r.result.value : null; measure.load1 = loadAverage(); })
+              .then((r) => { measure.result = r.result ? r.result.value : null; measure.load1 = loadAverage(); measure.cpu1 = cpuShares(chrome.pid); })
               .catch((err) => { measure.error = err.message; }));
           }, o.measureSeconds * 1000);
         }, (err) => { measure.error = err.message; }));
@@ -738,21 +741,65 @@ function loadAverage() {
   try { return Number(fs.readFileSync('/proc/loadavg', 'utf8').split(' ')[0]); } catch { return null; }
 }
 
+// The machine's busy CPU time and that of this driver and the browser's processes (the
+// browser and all it started), in clock ticks, with the time they were read (null where
+// /proc is not there).
+function cpuShares(browserPid) {
+  try {
+    const fields = fs.readFileSync('/proc/stat', 'utf8').split('\n')[0].trim().split(/\s+/).slice(1).map(Number);
+    // user nice system idle iowait irq softirq steal: all but idle and iowait is busy.
+    const busy = fields.slice(0, 8).reduce((a, b) => a + b, 0) - fields[3] - fields[4];
+    const procs = new Map();  // pid -> [parent, ticks]
+    for (const name of fs.readdirSync('/proc')) {
+      if (!/^\d+$/.test(name)) continue;
+      try {
+        const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+        const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');  // from field 3 on
+        procs.set(Number(name), [Number(f[1]), Number(f[11]) + Number(f[12])]);
+      } catch { /* gone meanwhile */ }
+    }
+    const ours = new Set([process.pid, browserPid]);
+    for (let grew = true; grew;) {
+      grew = false;
+      for (const [pid, [parent]] of procs) {
+        if (!ours.has(pid) && ours.has(parent)) { ours.add(pid); grew = true; }
+      }
+    }
+    let own = 0;
+    for (const pid of ours) own += procs.has(pid) ? procs.get(pid)[1] : 0;
+    return { busy, own, at: Date.now() };
+  } catch { return null; }
+}
+
+// How many cores the rest of the machine kept busy between two readings of cpuShares (the
+// processes outside this run; clock ticks are 1/100 s). Null where it cannot be told.
+function othersBusy(a, b) {
+  if (!a || !b || b.at <= a.at) return null;
+  const ticks = (b.busy - a.busy) - (b.own - a.own);
+  return Math.max(0, ticks / 100 / ((b.at - a.at) / 1000));
+}
+
 // Prints the measured frame rate with the machine's load; fails a run under its floor
-// (where the load allows the floor to be enforced). Returns the run's exit code.
+// (where the load allows the floor to be enforced). The load that decides is what the rest
+// of the machine kept busy while the frames were counted, in cores: the browser's own
+// processes, which drive the 1-minute load up by themselves, are the run being measured.
+// Where that cannot be read, the 1-minute load decides. Returns the run's exit code.
 function reportMeasure(o, m, code) {
   if (!m.result) {
     say(`measured: nothing (${m.started ? (m.error || 'the run ended first') : 'the start line never came'})`);
     return code === 0 ? 1 : code;
   }
   const fps = m.result.frames / Math.max(m.result.seconds, 1e-3);
-  const load = Math.max(m.load0 ?? 0, m.load1 ?? 0);
+  const others = othersBusy(m.cpu0, m.cpu1);
+  const load = others ?? Math.max(m.load0 ?? 0, m.load1 ?? 0);
   say(`measured: ${fps.toFixed(1)} fps over ${m.result.seconds.toFixed(1)} s (${m.result.frames} frames), CPU slowed ${o.cpuThrottle ?? 1}x, ` +
-      `load ${m.load0} -> ${m.load1} (${os.cpus().length} cores)`);
+      `load ${m.load0} -> ${m.load1} (${os.cpus().length} cores)` +
+      (others === null ? '' : `, other processes ${others.toFixed(2)} cores busy`));
   if (m.lines.length) say(`measured: the game's lines in that time: ${m.lines.join(' | ')}`);
   if (o.wantFps !== undefined && fps < o.wantFps) {
     if (o.fpsLoadBelow !== undefined && load >= o.fpsLoadBelow) {
-      say(`measured: under the floor of ${o.wantFps} fps, not enforced at a load of ${load} (floor enforced under ${o.fpsLoadBelow})`);
+      say(`measured: under the floor of ${o.wantFps} fps, not enforced at a load of ${load.toFixed(2)} ` +
+          `(${others === null ? 'the 1-minute load' : 'cores kept busy by other processes'}; the floor holds under ${o.fpsLoadBelow})`);
     } else {
       say(`measured: under the floor of ${o.wantFps} fps`);
       return code === 0 ? 1 : code;

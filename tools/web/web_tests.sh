@@ -24,8 +24,9 @@
 # 5. a phone-class drive: 844 x 390 CSS pixels at a pixel ratio of 3, touch, the menu by
 #    the page's touch, level 1 by touch to the finish (the brake and an arrow at once), its frame rate
 #    measured with no ad up, with the page's main thread slowed 4 times as a mid-range
-#    phone's is (a floor of 20 fps, enforced while the machine's load is under 4, reported
-#    above it; with KERBSIDE_WEB_PHONE=1 the drive runs first as the machine runs, too);
+#    phone's is (a floor of 20 fps, enforced while the rest of the machine keeps fewer than
+#    4 cores busy, reported otherwise; with KERBSIDE_WEB_PHONE=1 the drive runs first as the
+#    machine runs, too);
 #    pictures of the menu, the showroom and the drive;
 # 6. the download size against its goal, and one row of the browser's figures.
 # Pictures go to BUILD_DIR/screens/. Each run prints the time to the first frame and its
@@ -204,7 +205,9 @@ if [ "${KERBSIDE_WEB_PHONE:-0}" = 1 ]; then
 fi
 echo "-- a phone-class drive (844 x 390 at a pixel ratio of 3, by touch) with the page's main" \
     "thread slowed 4 times (a mid-range phone)"
-# The floor holds the page's own thread to a phone's budget; with fewer than four cores the
+# The floor holds the page's own thread to a phone's budget while the processes outside the
+# run keep fewer than four cores busy (the browser's own count as the run). With fewer than
+# four cores the
 # browser's drawing process (SwiftShader, which the throttle does not slow) shares them with
 # the page, so there the figure is reported and the floor is not enforced.
 floor_load=4
