@@ -310,11 +310,12 @@ void build_for_thumbs(GameObject& card, BindingsScreen& screen) {
                 screen, "Defaults");
     make_button(card, "BindingsDone", at({0.5f, 0.0f}, {130, kFoot}, {220, t}), "Done", screen,
                 "Close");
-    const float message_y = kFoot + t + 8.0f;
+    // Clear of the focus ring round Done.
+    const float message_y = kFoot + t + 14.0f;
     screen.message = ref_to(
         make_label(card, "BindingsMessage", at({0.5f, 0.0f}, {0, message_y}, {1100, 32}), "", 26));
-    ScrollArea& list = make_thumb_row_list(card, "BindingsRows", 118.0f, message_y + 42.0f, m);
-    make_label(card, "Heading", at({0.5f, 1.0f}, {-60 - 0.5f * (16.0f + t), -82}, {480, 30}),
+    ScrollArea& list = make_thumb_row_list(card, "BindingsRows", 122.0f, message_y + 36.0f, m);
+    make_label(card, "Heading", at({0.5f, 1.0f}, {-60 - 0.5f * (16.0f + t), -96}, {480, 30}),
                "keys   |   pad", 24);
     for (std::size_t i = 0; i < kDriveActionCount; ++i) {
         GameObject& row =

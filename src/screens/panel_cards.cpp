@@ -75,7 +75,7 @@ ScrollArea& make_thumb_row_list(GameObject& card, const std::string& name, float
         rt->stretch(kCardInset);
     }
     if (GameObject* title = card.find_child("Title")) {
-        title->get_component<RectTransform>()->place({0.5f, 1.0f}, {0, -40}, {600, 60});
+        title->get_component<RectTransform>()->place({0.5f, 1.0f}, {0, -36}, {600, 56});
         title->get_component<Text>()->font_size = 44;
     }
     const float t = metrics.thumb;
@@ -115,6 +115,7 @@ ScrollArea& make_thumb_row_list(GameObject& card, const std::string& name, float
                    Vec4(1, 1, 1, 0.7f));
     marker.get_component<Image>()->raycast_target = false;
     area.marker = marker.ref();
+    area.track = track.ref();
     area.page_up = up.game_object().ref();
     area.page_down = down.game_object().ref();
     return area;

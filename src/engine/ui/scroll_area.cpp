@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/field_text.h"
+#include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 
@@ -158,9 +160,19 @@ void ScrollArea::set_row_shown(std::size_t row, bool shown) {
 void ScrollArea::layout() {
     place_rows();
     const bool scrolls = can_scroll();
-    for (GameObject* o : {marker.get(), page_up.get(), page_down.get()}) {
+    for (GameObject* o : {track.get(), page_up.get(), page_down.get()}) {
         if (o != nullptr && o->active_self() != scrolls) {
             o->set_active(scrolls);
+        }
+    }
+    // A paging button that has no further to go shows it.
+    const std::pair<GameObject*, bool> pages[] = {{page_up.get(), offset_ > 0.0f},
+                                                  {page_down.get(), offset_ < max_offset()}};
+    for (const auto& [o, more] : pages) {
+        if (Button* b = o != nullptr ? o->get_component<Button>() : nullptr) {
+            if (b->interactable() != more) {
+                b->set_interactable(more);
+            }
         }
     }
 }

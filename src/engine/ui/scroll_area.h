@@ -29,9 +29,10 @@ class ScrollArea : public Component, public PointerHandler {
     // Between two rows, reference units.
     float gap = 0.0f;
     // Optional: a marker that shows how far down the list is scrolled, sliding from the top
-    // of its parent (the list at its top) to the bottom (at its end), and the paging buttons;
-    // all three are shown only while the rows do not all fit.
+    // of its parent, the track (the list at its top), to the bottom (at its end), and the
+    // paging buttons; the track and the buttons are shown only while the rows do not all fit.
     Ref<GameObject> marker;
+    Ref<GameObject> track;
     Ref<GameObject> page_up;
     Ref<GameObject> page_down;
 
