@@ -9,6 +9,8 @@
 #include "engine/settings/game_settings.h"
 #include "engine/ui/focus.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_area.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
 #include "screens/panel_cards.h"
@@ -270,40 +272,90 @@ KB_REGISTER_COMPONENT(BindingsScreen) {
         .op("Defaults", &BindingsScreen::Defaults);
 }
 
+namespace {
+
+// On a desktop: every row at its reference size, the way out at the foot.
+void build_desktop(GameObject& card, BindingsScreen& screen);
+
+// One action's row of cells, placed from `row`'s anchor point `anchor` at height `y`: its
+// name, what is bound to it, and its Key, Pad and Clear buttons, `button` tall and `step`
+// apart.
+void action_cells(GameObject& row, BindingsScreen& screen, std::size_t i, Vec2 anchor, float y,
+                  float button, float step) {
+    const DriveAction action = all_actions()[i];
+    const int index = static_cast<int>(i);
+    const std::string name(action_name(action));
+    Text& label = make_label(row, "Action_" + name, at(anchor, {-430, y}, {260, 38}),
+                             std::string(action_label(action)), 28);
+    label.alignment = LabelAlign::Left;
+    screen.rows[i] =
+        ref_to(make_label(row, "Bound_" + name, at(anchor, {-60, y}, {480, 38}), "-", 24));
+    const float first = 270.0f;
+    make_button(row, "BindKey_" + name, at(anchor, {first, y}, {110, button}), "Key", screen,
+                "BindKey", index);
+    make_button(row, "BindPad_" + name, at(anchor, {first + step, y}, {110, button}), "Pad", screen,
+                "BindPad", index);
+    make_button(row, "ClearAction_" + name, at(anchor, {first + 2.0f * step, y}, {110, button}),
+                "Clear", screen, "ClearAction", index);
+}
+
+// Where thumbs play: the same rows in the same order, each a thumb tall and its buttons a
+// thumb's gap apart, in a list that scrolls between the heading and the message, above the
+// Defaults and Done buttons, which stay put.
+void build_for_thumbs(GameObject& card, BindingsScreen& screen) {
+    const ThumbMetrics m = thumb_metrics(card);
+    const float t = m.thumb;
+    constexpr float kFoot = 12.0f;
+    make_button(card, "BindingsDefaults", at({0.5f, 0.0f}, {-130, kFoot}, {220, t}), "Defaults",
+                screen, "Defaults");
+    make_button(card, "BindingsDone", at({0.5f, 0.0f}, {130, kFoot}, {220, t}), "Done", screen,
+                "Close");
+    // Clear of the focus ring round Done.
+    const float message_y = kFoot + t + 14.0f;
+    screen.message = ref_to(
+        make_label(card, "BindingsMessage", at({0.5f, 0.0f}, {0, message_y}, {1100, 32}), "", 26));
+    ScrollArea& list = make_thumb_row_list(card, "BindingsRows", 122.0f, message_y + 36.0f, m);
+    make_label(card, "Heading", at({0.5f, 1.0f}, {-60 - 0.5f * (16.0f + t), -96}, {480, 30}),
+               "keys   |   pad", 24);
+    for (std::size_t i = 0; i < kDriveActionCount; ++i) {
+        GameObject& row =
+            add_thumb_row(list, "BindingsRow_" + std::string(action_name(all_actions()[i])), t);
+        action_cells(row, screen, i, {0.5f, 0.5f}, 0.0f, t, 110.0f + std::max(m.gap, 10.0f));
+    }
+    list.layout();
+    // Tab and the pad run row by row, each left to right, then Defaults and Done: the order
+    // a screen with room for every row reads in.
+    if (auto* scope = card.parent()->get_component<FocusScope>()) {
+        for (std::size_t i = 0; i < kDriveActionCount; ++i) {
+            const std::string name(action_name(all_actions()[i]));
+            for (const char* op : {"BindKey_", "BindPad_", "ClearAction_"}) {
+                if (GameObject* o = card.find_descendant(std::string(op) + name)) {
+                    scope->order.push_back(o->ref());
+                }
+            }
+        }
+        for (const char* name : {"BindingsDefaults", "BindingsDone"}) {
+            if (GameObject* o = card.find_descendant(name)) {
+                scope->order.push_back(o->ref());
+            }
+        }
+    }
+}
+
+}  // namespace
+
 BindingsScreen& build_bindings_screen(Engine& engine) {
-    // Its rows lie closer than a thumb's height on a phone's screen: its controls keep their
-    // reference size there (a layout of its own for thumbs is still to come).
-    const ReferenceSizedControls reference_sized(engine);
     GameObject& canvas = make_canvas(engine, "BindingsCanvas", 30);
     auto& screen = canvas.add_component<BindingsScreen>();
     GameObject& card = make_card(canvas, "BindingsPanel", "Controls", {1160, 710});
     if (auto* backing = card.get_component<Image>()) {
         backing->set_alpha(1.0f);  // it covers a panel of its own: nothing may show through
     }
-    make_label(card, "Heading", at({0.5f, 1.0f}, {-60, -148}, {480, 30}), "keys   |   pad", 24);
-    for (std::size_t i = 0; i < kDriveActionCount; ++i) {
-        const DriveAction action = all_actions()[i];
-        const float y = -182.0f - 43.0f * static_cast<float>(i);
-        const int row = static_cast<int>(i);
-        const std::string name(action_name(action));
-        Text& label = make_label(card, "Action_" + name, at({0.5f, 1.0f}, {-430, y}, {260, 38}),
-                                 std::string(action_label(action)), 28);
-        label.alignment = LabelAlign::Left;
-        screen.rows[i] = ref_to(
-            make_label(card, "Bound_" + name, at({0.5f, 1.0f}, {-60, y}, {480, 38}), "-", 24));
-        make_button(card, "BindKey_" + name, at({0.5f, 1.0f}, {270, y}, {110, 38}), "Key", screen,
-                    "BindKey", row);
-        make_button(card, "BindPad_" + name, at({0.5f, 1.0f}, {390, y}, {110, 38}), "Pad", screen,
-                    "BindPad", row);
-        make_button(card, "ClearAction_" + name, at({0.5f, 1.0f}, {510, y}, {110, 38}), "Clear",
-                    screen, "ClearAction", row);
+    if (thumb_layout(card)) {
+        build_for_thumbs(card, screen);
+    } else {
+        build_desktop(card, screen);
     }
-    screen.message =
-        ref_to(make_label(card, "BindingsMessage", at({0.5f, 0.0f}, {0, 100}, {1100, 32}), "", 26));
-    make_button(card, "BindingsDefaults", at({0.5f, 0.0f}, {-130, 22}, {220, 60}), "Defaults",
-                screen, "Defaults");
-    make_button(card, "BindingsDone", at({0.5f, 0.0f}, {130, 22}, {220, 60}), "Done", screen,
-                "Close");
     screen.panel = card.parent()->ref();
     if (auto* scope = card.parent()->get_component<FocusScope>()) {
         // The keys of a binding being chosen belong to it, not to the focus.
@@ -315,5 +367,23 @@ BindingsScreen& build_bindings_screen(Engine& engine) {
     card.parent()->set_active(false);
     return screen;
 }
+
+namespace {
+
+void build_desktop(GameObject& card, BindingsScreen& screen) {
+    make_label(card, "Heading", at({0.5f, 1.0f}, {-60, -148}, {480, 30}), "keys   |   pad", 24);
+    for (std::size_t i = 0; i < kDriveActionCount; ++i) {
+        action_cells(card, screen, i, {0.5f, 1.0f}, -182.0f - 43.0f * static_cast<float>(i), 38.0f,
+                     120.0f);
+    }
+    screen.message =
+        ref_to(make_label(card, "BindingsMessage", at({0.5f, 0.0f}, {0, 100}, {1100, 32}), "", 26));
+    make_button(card, "BindingsDefaults", at({0.5f, 0.0f}, {-130, 22}, {220, 60}), "Defaults",
+                screen, "Defaults");
+    make_button(card, "BindingsDone", at({0.5f, 0.0f}, {130, 22}, {220, 60}), "Done", screen,
+                "Close");
+}
+
+}  // namespace
 
 }  // namespace kb

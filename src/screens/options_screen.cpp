@@ -14,6 +14,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/focus.h"
 #include "engine/ui/image.h"
+#include "engine/ui/scroll_area.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_builders.h"
@@ -375,18 +376,119 @@ void heading(GameObject& card, const std::string& name, float x, int row, const 
     label.bold = true;
 }
 
+// On a desktop: two columns of rows at their reference sizes, the way out at the foot.
+void build_desktop(GameObject& card, OptionsScreen& screen);
+
+// Where thumbs play: the same rows in the same two columns, each control a thumb tall, in a
+// list that scrolls between the title and the Defaults and Done buttons, which stay put.
+namespace thumbs {
+
+constexpr float kLeft = -280.0f;
+constexpr float kRight = 280.0f;
+
+void caption(GameObject& row, const std::string& name, float x, const std::string& text) {
+    Text& label =
+        make_label(row, name + "Name", at({0.5f, 0.5f}, {x - 130.0f, 0}, {250, 44}), text, 28);
+    label.alignment = LabelAlign::Left;
+}
+
+Ref<Text> choice(GameObject& row, OptionsScreen& screen, const std::string& op, float x,
+                 const std::string& title, float thumb) {
+    caption(row, op, x, title);
+    Button& button =
+        make_button(row, op, at({0.5f, 0.5f}, {x + 125.0f, 0}, {200, thumb}), " ", screen, op);
+    button.get_component<Image>()->color = kControlColor;
+    Text& text = *button.game_object().find_child(op + "Label")->get_component<Text>();
+    text.font_size = 28;
+    return ref_to(text);
+}
+
+Ref<Slider> slider(GameObject& row, OptionsScreen& screen, const std::string& name,
+                   const std::string& op, float x, const std::string& title, float thumb) {
+    caption(row, name, x, title);
+    return ref_to(make_slider(row, name, at({0.5f, 0.5f}, {x + 125.0f, 0}, {200, thumb}), 0.0f,
+                              1.0f, 1.0f, screen, op));
+}
+
+void heading(GameObject& row, const std::string& name, float x, const std::string& text) {
+    make_label(row, name, at({0.5f, 0.5f}, {x, 0}, {500, 40}), text, 30).bold = true;
+}
+
+void build(GameObject& card, OptionsScreen& screen) {
+    const ThumbMetrics m = thumb_metrics(card);
+    const float t = m.thumb;
+    // The foot: the way out, a thumb tall, always in view below the list.
+    constexpr float kFoot = 12.0f;
+    make_button(card, "OptionsDefaults", at({0.5f, 0.0f}, {-125.0f, kFoot}, {220, t}), "Defaults",
+                screen, "Defaults");
+    make_button(card, "OptionsDone", at({0.5f, 0.0f}, {125.0f, kFoot}, {220, t}), "Done", screen,
+                "Close");
+    ScrollArea& list = make_thumb_row_list(card, "OptionsRows", 80.0f, kFoot + t + 30.0f, m);
+    GameObject& r0 = add_thumb_row(list, "OptionsLine0", 44.0f);
+    heading(r0, "SoundHeading", kLeft, "Sound");
+    heading(r0, "DisplayHeading", kRight, "Display");
+    GameObject& r1 = add_thumb_row(list, "OptionsLine1", t);
+    screen.masterSlider =
+        slider(r1, screen, "MasterSlider", "MasterVolume", kLeft, "Master volume", t);
+    screen.qualityLabel = choice(r1, screen, "NextQuality", kRight, "Quality", t);
+    GameObject& r2 = add_thumb_row(list, "OptionsLine2", t);
+    screen.musicSlider = slider(r2, screen, "MusicSlider", "MusicVolume", kLeft, "Music volume", t);
+    screen.fullscreenLabel = choice(r2, screen, "ToggleFullscreen", kRight, "Full screen", t);
+    GameObject& r3 = add_thumb_row(list, "OptionsLine3", t);
+    screen.effectsSlider =
+        slider(r3, screen, "EffectsSlider", "EffectsVolume", kLeft, "Effects volume", t);
+    screen.windowSizeLabel = choice(r3, screen, "NextWindowSize", kRight, "Window size", t);
+    GameObject& r4 = add_thumb_row(list, "OptionsLine4", t);
+    heading(r4, "AidsHeading", kLeft, "Parking aids");
+    screen.vsyncLabel = choice(r4, screen, "ToggleVsync", kRight, "Vertical sync", t);
+    GameObject& r5 = add_thumb_row(list, "OptionsLine5", t);
+    screen.sensorsLabel = choice(r5, screen, "ToggleSensors", kLeft, "Parking sensors", t);
+    screen.interfaceScaleLabel =
+        choice(r5, screen, "NextInterfaceScale", kRight, "Interface scale", t);
+    GameObject& r6 = add_thumb_row(list, "OptionsLine6", t);
+    screen.guideLinesLabel = choice(r6, screen, "ToggleGuideLines", kLeft, "Guide lines", t);
+    GameObject& r7 = add_thumb_row(list, "OptionsLine7", t);
+    screen.bayOutlineLabel = choice(r7, screen, "ToggleBayOutline", kLeft, "Bay outline", t);
+    list.layout();
+}
+
+}  // namespace thumbs
+
 }  // namespace
 
 OptionsScreen& build_options_screen(Engine& engine) {
-    // Its rows lie closer than a thumb's height on a phone's screen: its controls keep their
-    // reference size there (a layout of its own for thumbs is still to come).
-    const ReferenceSizedControls reference_sized(engine);
     GameObject& canvas = make_canvas(engine, "OptionsCanvas", 30);
     auto& screen = canvas.add_component<OptionsScreen>();
+    const bool for_thumbs = thumb_layout(canvas);
     GameObject& card = make_card(canvas, "OptionsPanel", "Options", {1160, 710});
     if (auto* backing = card.get_component<Image>()) {
         backing->set_alpha(1.0f);  // it covers a panel of its own: nothing may show through
     }
+    if (for_thumbs) {
+        thumbs::build(card, screen);
+    } else {
+        build_desktop(card, screen);
+    }
+    screen.panel = card.parent()->ref();
+    if (auto* scope = card.parent()->get_component<FocusScope>()) {
+        scope->first = {screen.masterSlider->game_object().ref()};
+        // Tab runs down the sound and aids column, then down the display column.
+        for (const char* name :
+             {"MasterSlider", "MusicSlider", "EffectsSlider", "ToggleSensors", "ToggleGuideLines",
+              "ToggleBayOutline", "NextQuality", "ToggleFullscreen", "NextWindowSize",
+              "ToggleVsync", "NextInterfaceScale", "OptionsDefaults", "OptionsDone"}) {
+            if (GameObject* o = card.find_descendant(name)) {
+                scope->order.push_back(o->ref());
+            }
+        }
+    }
+    card.parent()->set_active(false);
+    return screen;
+}
+
+namespace {
+
+void build_desktop(GameObject& card, OptionsScreen& screen) {
     constexpr float kLeft = -290.0f;
     constexpr float kRight = 290.0f;
     heading(card, "SoundHeading", kLeft, 0, "Sound");
@@ -415,21 +517,8 @@ OptionsScreen& build_options_screen(Engine& engine) {
                 "Defaults", screen, "Defaults");
     make_button(card, "OptionsDone", at({0.5f, 1.0f}, {kRight + 125.0f, foot}, {220, 60}), "Done",
                 screen, "Close");
-    screen.panel = card.parent()->ref();
-    if (auto* scope = card.parent()->get_component<FocusScope>()) {
-        scope->first = {screen.masterSlider->game_object().ref()};
-        // Tab runs down the sound and aids column, then down the display column.
-        for (const char* name :
-             {"MasterSlider", "MusicSlider", "EffectsSlider", "ToggleSensors", "ToggleGuideLines",
-              "ToggleBayOutline", "NextQuality", "ToggleFullscreen", "NextWindowSize",
-              "ToggleVsync", "NextInterfaceScale", "OptionsDefaults", "OptionsDone"}) {
-            if (GameObject* o = card.find_child(name)) {
-                scope->order.push_back(o->ref());
-            }
-        }
-    }
-    card.parent()->set_active(false);
-    return screen;
 }
+
+}  // namespace
 
 }  // namespace kb

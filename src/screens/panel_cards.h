@@ -22,4 +22,24 @@ void make_button_row(GameObject& card, Component& target,
                      const std::vector<std::pair<std::string, std::string>>& buttons,
                      float width = 150.0f, Vec4 color = kButtonColor);
 
+class ScrollArea;
+
+// Sizes of a card laid out for thumbs: `thumb` the least a control may be and `gap` the
+// space a thumb needs between two (8 CSS pixels to its 48), in reference units.
+struct ThumbMetrics {
+    float thumb = 0.0f;
+    float gap = 0.0f;
+};
+ThumbMetrics thumb_metrics(const GameObject& card);
+// For a screen of many rows where thumbs play: its card spread over the whole screen, a
+// smaller title at its top, and a list of rows between `top` and `bottom` (reference units
+// from the card's edges) with a column at its right holding the paging buttons ("<name>Up",
+// "<name>Down") and a marker of how far down the list is. Rows are added to the returned
+// area's `rows`, as children of its object.
+ScrollArea& make_thumb_row_list(GameObject& card, const std::string& name, float top, float bottom,
+                                const ThumbMetrics& metrics);
+// A row of a thumb list: the width of the list, `height` tall; its cells are placed from its
+// centre.
+GameObject& add_thumb_row(ScrollArea& list, const std::string& name, float height);
+
 }  // namespace kb

@@ -88,8 +88,8 @@ DeviceControls::Following DeviceControls::follow(float dt) {
     // the gear nor the camera changes.
     if (const UiSystem* ui = engine().system<UiSystem>(); ui != nullptr && ui->focus_open()) {
         let_go(*controls);
-        if (dt == 0.0f) {
-            tilt(*input, 0.0f, 0.0f, engine().time().delta_time());  // back to level
+        if (dt > 0.0f) {
+            tilt(*input, 0.0f, 0.0f, dt);  // back to level
         }
         return Following::panel;
     }
@@ -117,14 +117,15 @@ DeviceControls::Following DeviceControls::follow(float dt) {
         steeringWheel->ReleaseEvent(kResting);
     }
     // In the tilt scheme the steering bindings tilt too, so a desktop plays it as the others.
-    // The tilt reaches the car through the device's reading, which the game reads once a
-    // frame, so it is turned once a frame, by the frame's time.
-    if (dt == 0.0f) {
+    // The tilt is turned every physics step, by the step's time, and the reading it makes is
+    // in force for that same step, as the keys' pedals are: a drive on the tilt keys is the
+    // same at any frame rate.
+    if (dt > 0.0f) {
         const bool tilt_scheme = scheme == ControllerType::tilt;
         const bool tilt_right = bind.held(in, DriveAction::TiltRight) || (tilt_scheme && right);
         const bool tilt_left = bind.held(in, DriveAction::TiltLeft) || (tilt_scheme && left);
         const float keys = (tilt_right ? 1.0f : 0.0f) - (tilt_left ? 1.0f : 0.0f);
-        tilt(*input, keys, tilt_scheme ? stick : 0.0f, engine().time().delta_time());
+        tilt(*input, keys, tilt_scheme ? stick : 0.0f, dt);
     }
     return Following::driving;
 }
@@ -170,7 +171,7 @@ void DeviceControls::tilt(Input& input, float keys, float stick, float dt) {
     }
     tilt_ = stick != 0.0f && keys == 0.0f ? stick : step_towards(tilt_, wanted, kKeyTiltSpeed * dt);
     const Vec3 reading = input.acceleration();
-    input.push_acceleration({tilt_, reading.y, reading.z});
+    input.set_acceleration_now({tilt_, reading.y, reading.z});
     if (wanted == 0.0f && tilt_ == 0.0f) {
         tilting_ = false;  // level again
     }

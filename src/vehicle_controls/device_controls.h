@@ -39,8 +39,8 @@ class DeviceControls : public Component {
     // What the keys and the pad are doing: nothing (no controls, or the window lost them),
     // nothing while a panel has them, or driving.
     enum class Following { lost, panel, driving };
-    // Passes the keys and the pad on to the driving controls, turning the steering wheel by
-    // `dt` seconds' worth (none at 0) and, at 0, the tilt by the frame's time.
+    // Passes the keys and the pad on to the driving controls, turning the steering wheel and
+    // the tilt by `dt` seconds' worth (a physics step's; none at 0).
     Following follow(float dt);
     struct Hold {
         bool held = false;

@@ -88,6 +88,9 @@ class Input : public EngineSystem {
     // found from the name through the keyboard layout in force.
     void push_key(const std::string& name, bool down, Scancode code = kNoScancode);
     void push_acceleration(Vec3 g);
+    // A reading the game makes itself during a frame (keys tilting a device that has no
+    // accelerometer): in force at once, for the physics steps still to come in this frame.
+    void set_acceleration_now(Vec3 g) { acceleration_ = g; }
     void push_back();
     void push_focus_lost();
     // Pads by the backend's id; an axis or button of a pad not yet added adds it.

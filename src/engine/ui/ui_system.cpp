@@ -13,6 +13,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_handler.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_area.h"
 
 namespace kb {
 
@@ -291,7 +292,18 @@ void UiSystem::before_frame() {
 
 void UiSystem::after_update() {
     if (const Input* input = engine_.system<Input>()) {
+        const GameObject* before = focus_.focused();
         focus_.frame(focus_scope(), *input, engine_.time().unscaled_time());
+        // A focus that keys or a pad moved (or a panel's first, as it opens) onto a row
+        // scrolled out of view brings that row into view before this frame is drawn. A press
+        // of a finger or the mouse does not scroll: what it pressed is in view.
+        if (GameObject* now = focus_.focused(); now != nullptr && now != before) {
+            for (ScrollArea* area : engine_.find_all<ScrollArea>()) {
+                if (area->is_active_and_enabled()) {
+                    area->reveal(*now);
+                }
+            }
+        }
     }
     std::vector<UiEvent> events;
     events.swap(stream_);
