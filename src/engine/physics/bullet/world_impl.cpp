@@ -104,7 +104,7 @@ WorldImpl::~WorldImpl() {
     // The backend world holds pointers into the records: take everything out of it first.
     for (auto& c : colliders) {
         if (c->object) {
-            world.removeCollisionObject(c->object.get());
+            take_out(*c);
         }
         c->component->record_ = nullptr;
         c->component->world_ = nullptr;
@@ -365,7 +365,7 @@ void WorldImpl::unbind(ColliderRecord& record) {
     }
     if (record.object) {
         wake_around(*record.object);  // what rested on it must fall
-        world.removeCollisionObject(record.object.get());
+        take_out(record);
         record.object.reset();
         if (record.owner != nullptr) {
             erase_item(record.owner->triggers, &record);
@@ -448,7 +448,33 @@ void WorldImpl::bind(ColliderRecord& record, BodyRecord* owner) {
         place_trigger(record);
         world.addCollisionObject(record.object.get(), kBodyGroup, kBodyMask);
     } else {
-        world.addCollisionObject(record.object.get(), kStaticGroup, kStaticMask);
+        place_fixed(*record.object);
+    }
+}
+
+void WorldImpl::place_fixed(btCollisionObject& object) {
+    // As the world adds an object, less its place in the world's list: the bounds of the
+    // shape where it stands.
+    btVector3 low;
+    btVector3 high;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+    object.setBroadphaseHandle(
+        broadphase.createProxy(low, high, object.getCollisionShape()->getShapeType(), &object,
+                               kStaticGroup, kStaticMask, &dispatcher));
+}
+
+void WorldImpl::take_out(ColliderRecord& record) {
+    btCollisionObject& object = *record.object;
+    if (record.owner != nullptr) {
+        world.removeCollisionObject(&object);
+        return;
+    }
+    // A fixed object is known to the broadphase alone: its pairs (and their contacts) go
+    // with its proxy.
+    if (btBroadphaseProxy* proxy = object.getBroadphaseHandle()) {
+        broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+        broadphase.destroyProxy(proxy, &dispatcher);
+        object.setBroadphaseHandle(nullptr);
     }
 }
 

@@ -103,6 +103,14 @@ struct WorldImpl {
     void unbind(ColliderRecord& record);
     void rebuild(BodyRecord& record);
     void place_trigger(ColliderRecord& record);
+    // Fixed colliders and fixed triggers are in the broadphase only, not in the backend
+    // world's list of objects: its passes over that list every step (activation, bounds,
+    // islands, kinematic state) have nothing to do for them, and with a crowded lot they
+    // were most of its work. Queries and contacts find them through the broadphase; game
+    // code moving one updates its bounds there (sync_placements).
+    void place_fixed(btCollisionObject& object);
+    // Takes a collider's own object out of the backend, wherever it was placed.
+    void take_out(ColliderRecord& record);
     void detach_from_world(BodyRecord& record);
     // Wakes the sleeping bodies near a fixed object that is about to move or go.
     void wake_around(const btCollisionObject& object);
