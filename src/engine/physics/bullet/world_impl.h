@@ -9,6 +9,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/bullet/contact_tracker.h"
+#include "engine/physics/bullet/record_list.h"
 #include "engine/physics/bullet/records.h"
 #include "engine/physics/bullet/vehicle_solver.h"
 #include "engine/physics/collision.h"
@@ -74,9 +75,9 @@ struct WorldImpl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
-    std::vector<std::unique_ptr<BodyRecord>> bodies;
-    std::vector<std::unique_ptr<ColliderRecord>> colliders;
-    std::vector<std::unique_ptr<WheelRecord>> wheels;
+    RecordList<BodyRecord> bodies;
+    RecordList<ColliderRecord> colliders;
+    RecordList<WheelRecord> wheels;
     std::uint64_t next_serial = 1;
     bool structure_dirty = false;
     // Every placement is compared at the next sync, not only those of what moved: at the
