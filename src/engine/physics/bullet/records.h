@@ -5,6 +5,7 @@
 // A rigid body is one backend body whose compound shape holds the solid colliders at and
 // below its object (down to the next rigid body). A static collider, and any trigger, is a
 // collision object of its own; a trigger under a rigid body follows it every step.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -36,6 +37,7 @@ struct BodyRecord;
 struct ColliderRecord {
     Collider* component = nullptr;
     std::uint64_t serial = 0;  // never reused: contact pairs are keyed by it
+    std::size_t slot = 0;      // in the world's list (record_list.h)
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleIndexVertexArray> mesh_array;
     std::unique_ptr<btTriangleInfoMap> mesh_edges;  // which triangle edges are inside the mesh
@@ -57,6 +59,7 @@ struct ColliderRecord {
 struct WheelRecord {
     WheelCollider* component = nullptr;
     std::uint64_t serial = 0;
+    std::size_t slot = 0;
     BodyRecord* owner = nullptr;
     btVector3 mount{0, 0, 0};  // top of the travel, in the owner's centre-of-mass frame
     bool mount_known = false;
@@ -66,10 +69,13 @@ struct WheelRecord {
 struct BodyRecord {
     RigidBody* component = nullptr;
     std::uint64_t serial = 0;
+    std::size_t slot = 0;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<ColliderRecord*> children;  // compound order
     std::vector<ColliderRecord*> triggers;  // triggers that follow the body
+    // Every collider bound to it (children, triggers and those left out), by serial.
+    std::vector<ColliderRecord*> bound;
     std::vector<WheelRecord*> wheels;
     bool in_world = false;
     bool needs_rebuild = true;

@@ -104,7 +104,7 @@ WorldImpl::~WorldImpl() {
     // The backend world holds pointers into the records: take everything out of it first.
     for (auto& c : colliders) {
         if (c->object) {
-            world.removeCollisionObject(c->object.get());
+            take_out(*c);
         }
         c->component->record_ = nullptr;
         c->component->world_ = nullptr;
@@ -214,7 +214,7 @@ void WorldImpl::add_body(RigidBody& component) {
     record->serial = next_serial++;
     component.record_ = record.get();
     body_on[&component.game_object()] = record.get();
-    bodies.push_back(std::move(record));
+    bodies.add(std::move(record));
     structure_dirty = true;
 }
 
@@ -231,10 +231,7 @@ void WorldImpl::remove_body(RigidBody& component) {
     detach_from_world(*record);
     // Its colliders (in its compound, riding on it as triggers, or left out) are placed
     // again at the next sync, as static scenery or on another body.
-    for (const auto& c : colliders) {
-        if (c->owner != record) {
-            continue;
-        }
+    for (ColliderRecord* c : record->bound) {
         if (c->object) {
             world.removeCollisionObject(c->object.get());
             c->object.reset();
@@ -254,7 +251,7 @@ void WorldImpl::remove_body(RigidBody& component) {
         at != body_on.end() && at->second == record) {
         body_on.erase(at);
     }
-    std::erase_if(bodies, [&](const auto& b) { return b.get() == record; });
+    bodies.remove(record);
     structure_dirty = true;
 }
 
@@ -267,7 +264,7 @@ void WorldImpl::add_collider(Collider& component) {
     record->serial = next_serial++;
     component.record_ = record.get();
     colliders_on[&component.game_object()].push_back(record.get());
-    colliders.push_back(std::move(record));
+    colliders.add(std::move(record));
     structure_dirty = true;
 }
 
@@ -283,14 +280,16 @@ void WorldImpl::remove_collider(Collider& component) {
         }
     }
     component.record_ = nullptr;
-    std::erase(moved_fixed, record);
+    if (record->moved) {
+        std::erase(moved_fixed, record);
+    }
     if (auto at = colliders_on.find(&component.game_object()); at != colliders_on.end()) {
         std::erase(at->second, record);
         if (at->second.empty()) {
             colliders_on.erase(at);
         }
     }
-    std::erase_if(colliders, [&](const auto& c) { return c.get() == record; });
+    colliders.remove(record);
     structure_dirty = true;
 }
 
@@ -309,7 +308,7 @@ void WorldImpl::add_wheel(WheelCollider& component) {
     record->component = &component;
     record->serial = next_serial++;
     component.record_ = record.get();
-    wheels.push_back(std::move(record));
+    wheels.add(std::move(record));
     structure_dirty = true;
 }
 
@@ -327,7 +326,7 @@ void WorldImpl::remove_wheel(WheelCollider& component) {
     component.record_ = nullptr;
     component.spin_ = 0.0f;
     component.grounded_ = false;
-    std::erase_if(wheels, [&](const auto& w) { return w.get() == record; });
+    wheels.remove(record);
     structure_dirty = true;
 }
 
@@ -365,7 +364,7 @@ void WorldImpl::unbind(ColliderRecord& record) {
     }
     if (record.object) {
         wake_around(*record.object);  // what rested on it must fall
-        world.removeCollisionObject(record.object.get());
+        take_out(record);
         record.object.reset();
         if (record.owner != nullptr) {
             erase_item(record.owner->triggers, &record);
@@ -377,6 +376,9 @@ void WorldImpl::unbind(ColliderRecord& record) {
             body.compound->removeChildShape(record.shape.get());
         }
         erase_item(body.children, &record);
+    }
+    if (record.owner != nullptr) {
+        erase_item(record.owner->bound, &record);
     }
     record.owner = nullptr;
     record.bound = false;
@@ -398,6 +400,9 @@ void WorldImpl::bind(ColliderRecord& record, BodyRecord* owner) {
     record.bound = true;
     record.owner = owner;
     record.ignored = false;
+    if (owner != nullptr) {
+        insert_by_serial(owner->bound, &record);
+    }
     if (!record.shape) {
         record.ignored = true;  // a mesh with no triangles yet
         return;
@@ -448,7 +453,33 @@ void WorldImpl::bind(ColliderRecord& record, BodyRecord* owner) {
         place_trigger(record);
         world.addCollisionObject(record.object.get(), kBodyGroup, kBodyMask);
     } else {
-        world.addCollisionObject(record.object.get(), kStaticGroup, kStaticMask);
+        place_fixed(*record.object);
+    }
+}
+
+void WorldImpl::place_fixed(btCollisionObject& object) {
+    // As the world adds an object, less its place in the world's list: the bounds of the
+    // shape where it stands.
+    btVector3 low;
+    btVector3 high;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+    object.setBroadphaseHandle(
+        broadphase.createProxy(low, high, object.getCollisionShape()->getShapeType(), &object,
+                               kStaticGroup, kStaticMask, &dispatcher));
+}
+
+void WorldImpl::take_out(ColliderRecord& record) {
+    btCollisionObject& object = *record.object;
+    if (record.owner != nullptr) {
+        world.removeCollisionObject(&object);
+        return;
+    }
+    // A fixed object is known to the broadphase alone: its pairs (and their contacts) go
+    // with its proxy.
+    if (btBroadphaseProxy* proxy = object.getBroadphaseHandle()) {
+        broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+        broadphase.destroyProxy(proxy, &dispatcher);
+        object.setBroadphaseHandle(nullptr);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/bullet/contact_tracker.h"
+#include "engine/physics/bullet/record_list.h"
 #include "engine/physics/bullet/records.h"
 #include "engine/physics/bullet/vehicle_solver.h"
 #include "engine/physics/collision.h"
@@ -74,9 +75,9 @@ struct WorldImpl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
-    std::vector<std::unique_ptr<BodyRecord>> bodies;
-    std::vector<std::unique_ptr<ColliderRecord>> colliders;
-    std::vector<std::unique_ptr<WheelRecord>> wheels;
+    RecordList<BodyRecord> bodies;
+    RecordList<ColliderRecord> colliders;
+    RecordList<WheelRecord> wheels;
     std::uint64_t next_serial = 1;
     bool structure_dirty = false;
     // Every placement is compared at the next sync, not only those of what moved: at the
@@ -103,6 +104,14 @@ struct WorldImpl {
     void unbind(ColliderRecord& record);
     void rebuild(BodyRecord& record);
     void place_trigger(ColliderRecord& record);
+    // Fixed colliders and fixed triggers are in the broadphase only, not in the backend
+    // world's list of objects: its passes over that list every step (activation, bounds,
+    // islands, kinematic state) have nothing to do for them, and with a crowded lot they
+    // were most of its work. Queries and contacts find them through the broadphase; game
+    // code moving one updates its bounds there (sync_placements).
+    void place_fixed(btCollisionObject& object);
+    // Takes a collider's own object out of the backend, wherever it was placed.
+    void take_out(ColliderRecord& record);
     void detach_from_world(BodyRecord& record);
     // Wakes the sleeping bodies near a fixed object that is about to move or go.
     void wake_around(const btCollisionObject& object);
