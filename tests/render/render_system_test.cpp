@@ -2,6 +2,7 @@
 // and screenshots asked for during play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -127,6 +128,96 @@ TEST(RenderSystem, TheInterfaceIsDrawnAgainOnlyWhenItChanges) {
     EXPECT_EQ(first.at(110, 7), (Rgba8{0, 0, 255, 255}));
     view.draw();
     EXPECT_FALSE(view.render().stats().canvas_redrawn);
+}
+
+TEST(RenderSystem, AShadeOverTheWholeWindowLooksTheSameLaidOnTheSmallerViewAsOverTheWindow) {
+    // A box before the camera, a see-through shade over everything and a button on it, the
+    // 3D view drawn at three quarters of the window and scaled up (quality low).
+    Engine engine;
+    engine.create_object("Camera").add_component<Camera>();
+    GameObject& box = engine.create_object("Box");
+    box.transform().set_position({0, 0, 5});
+    box.add_component<MeshRenderer>(Mesh::box(), Material::colored({0.9f, 0.6f, 0.2f, 1}));
+    test::OffscreenView view(engine, 128, 72);
+    ASSERT_TRUE(view.ok()) << view.error();
+    view.render().set_quality(quality_settings(QualityLevel::Low));
+    const Vec4 shade(0.1f, 0.2f, 0.6f, 0.5f);
+    bool shaded = false;
+    view.render().add_overlay([&](Canvas2D& c) {
+        if (shaded) {
+            c.draw_rect({0, 0, c.size().x, c.size().y}, shade);
+        }
+        c.draw_rect({1000, 600, 200, 100}, Vec4(0, 1, 0, 1));
+    });
+    view.draw();
+    const PixelImage plain = view.draw();
+    shaded = true;
+    view.draw();
+    const PixelImage dimmed = view.draw();
+    int box_pixels = 0;
+    int button_pixels = 0;
+    float worst = 0.0f;  // the largest channel's step from the shade laid over the window
+    for (int y = 0; y < 72; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            const Rgba8 p = plain.at(x, y);
+            const Rgba8 d = dimmed.at(x, y);
+            if (p == Rgba8{0, 255, 0, 255}) {
+                button_pixels += d == p ? 1 : 0;  // the button over the shade
+                continue;
+            }
+            box_pixels += p.r > 150 ? 1 : 0;
+            const float a = shade.w;
+            const Vec3 want = 255.0f * Vec3(shade) * a + Vec3(p.r, p.g, p.b) * (1.0f - a);
+            const Vec3 got(d.r, d.g, d.b);
+            const Vec3 off = glm::abs(got - want);
+            worst = std::max({worst, off.x, off.y, off.z});
+        }
+    }
+    EXPECT_LE(worst, 2.0f);
+    EXPECT_GT(box_pixels, 100);  // the box is there to be shaded
+    EXPECT_GT(button_pixels, 100);
+}
+
+TEST(CanvasLayer, AShadeIsAPlainSeeThroughColourOverTheWholeWindowBeneathTheRest) {
+    const auto quad = [](float x0, float y0, float x1, float y1) {
+        CanvasQuad q;
+        q.corners[0] = {x0, y0};
+        q.corners[1] = {x1, y0};
+        q.corners[2] = {x1, y1};
+        q.corners[3] = {x0, y1};
+        q.color = {0, 0, 0, 0.2f};
+        return q;
+    };
+    const CanvasQuad shade = quad(0, 0, 1280, 720);
+    CanvasQuad opaque = shade;
+    opaque.color.w = 1.0f;
+    CanvasQuad clear = shade;
+    clear.color.w = 0.0f;
+    CanvasQuad rounded = shade;
+    rounded.corner_radius = 8.0f;
+    CanvasQuad image = shade;
+    image.fill = CanvasQuad::Fill::PixelImage;
+    CanvasQuad turned = shade;
+    turned.corners[1].y = 5.0f;
+    const CanvasQuad button = quad(100, 100, 300, 160);
+    const struct {
+        std::vector<CanvasQuad> quads;
+        bool is_shade;
+    } cases[] = {
+        {{shade, button}, true},
+        {{quad(-2, -2, 1300, 730)}, true},  // past the window's edges
+        {{button, shade}, false},           // something under it
+        {{quad(0, 0, 1280, 700)}, false},   // short of the bottom rows
+        {{opaque}, false},
+        {{clear}, false},
+        {{rounded}, false},
+        {{image}, false},
+        {{turned}, false},
+        {{}, false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(GlCanvasRenderer::is_shade(cases[i].quads, 1280, 720), cases[i].is_shade) << i;
+    }
 }
 
 TEST(CanvasLayer, TheChangedRectHoldsTheOldAndNewBoundsOfEveryChangedQuad) {

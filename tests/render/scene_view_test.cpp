@@ -1,6 +1,8 @@
 // What a frame draws, gathered from the scene, and how it is grouped into instanced draws.
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -182,6 +184,59 @@ TEST(SceneBatch, VisibleRunsKeepWhatTheViewSeesAndJoinSmallGaps) {
     EXPECT_EQ(runs[0].count, 6u);  // the two at x = 30 and 31 drawn with the rest
     EXPECT_EQ(runs[1].first, 11u);
     EXPECT_EQ(runs[1].count, 1u);
+}
+
+TEST(SceneBatch, SpecksFarAwayAreLeftOutAndTheGroundIsDrawnAfterWhatStandsOnIt) {
+    Engine engine;
+    Camera& camera = engine.create_object("Camera").add_component<Camera>();
+    camera.far_clip = 1000.0f;
+    // The ground first, as a scene builds it, then boxes of 1 m straight ahead.
+    GameObject& ground = engine.create_object("Ground");
+    ground.transform().set_local_scale({40.0f, 1.0f, 40.0f});
+    ground.add_component<MeshRenderer>(Mesh::plane(), Material::colored({1, 1, 1, 1}));
+    for (const float z : {5.0f, 60.0f, 400.0f}) {
+        box(engine, "Box", {0, 0, z});
+    }
+    const SceneView view = gather_scene_view(engine, 1.0f);
+    SceneBatch batch;
+    batch.build(view);
+    ASSERT_EQ(batch.draws.size(), 2u);
+    EXPECT_EQ(batch.draws[0].mesh, Mesh::box());
+    EXPECT_EQ(batch.draws[1].mesh, Mesh::plane());  // the wide floor goes last
+
+    // A 1 m box (a sphere of 0.87 m across 1.73 m) at 400 m spans about 2.7 of a 720-row
+    // view's pixels at a 60 degree view: kept at 1.5 px and left out at 5 px.
+    const Mat4 vp = view.projection * view.view;
+    const BatchDraw& boxes = batch.draws[0];
+    std::vector<InstanceRun> runs;
+    const auto drawn = [&](float smallest) {
+        batch.visible_runs(boxes, vp, runs, smallest);
+        std::uint32_t n = 0;
+        for (const InstanceRun& r : runs) {
+            n += r.count;
+        }
+        return n;
+    };
+    EXPECT_EQ(drawn(0.0f), 3u);
+    EXPECT_EQ(drawn(1.5f / 720.0f), 3u);
+    EXPECT_EQ(drawn(5.0f / 720.0f), 2u);
+    EXPECT_EQ(drawn(40.0f / 720.0f), 1u);  // only the nearest spans 40 px
+    // The nearest box stays at any threshold: a piece the eye stands inside is never a speck.
+    EXPECT_EQ(drawn(1e6f), 0u);
+    box(engine, "AroundTheEye", {0, 0, 0.2f});
+    batch.build(gather_scene_view(engine, 1.0f));
+    batch.visible_runs(batch.draws[0], vp, runs, 1e6f);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(batch.bounds[runs[0].first].z, 0.2f);
+
+    // In an orthographic view (the shadow map's) a piece's size does not change with its
+    // distance: a 1 m box in a view 100 m high spans 1.7 % of it wherever it stands.
+    const Mat4 ortho = glm::ortho(-50.0f, 50.0f, -50.0f, 50.0f, -1000.0f, 1000.0f);
+    batch.build(view);
+    batch.visible_runs(batch.draws[0], ortho * view.view, runs, 0.5f / 100.0f);
+    EXPECT_EQ(runs.size(), 1u);
+    batch.visible_runs(batch.draws[0], ortho * view.view, runs, 4.0f / 100.0f);
+    EXPECT_TRUE(runs.empty());
 }
 
 TEST(StreamBuffer, ChangedSpansCoverEveryChangedByteAndMergeCloseOnes) {

@@ -204,9 +204,34 @@ std::vector<std::array<int, 4>> GlCanvasRenderer::touched_tiles(
     return tiles;
 }
 
-int GlCanvasRenderer::draw(Canvas2D& canvas, int width, int height) {
+bool GlCanvasRenderer::is_shade(const std::vector<CanvasQuad>& quads, int width, int height) {
+    if (quads.empty()) {
+        return false;
+    }
+    const CanvasQuad& q = quads.front();
+    const Vec2* c = q.corners;
+    // Unrotated, square-cornered and over every pixel of the window.
+    const bool upright = c[0].y == c[1].y && c[1].x == c[2].x && c[2].y == c[3].y &&
+                         c[3].x == c[0].x && c[0].x < c[1].x && c[0].y < c[3].y;
+    return q.fill == CanvasQuad::Fill::Color && q.corner_radius <= 0.0f && upright &&
+           c[0].x <= 0.0f && c[0].y <= 0.0f && c[2].x >= static_cast<float>(width) &&
+           c[2].y >= static_cast<float>(height) && q.color.w > 0.0f && q.color.w < 1.0f;
+}
+
+bool GlCanvasRenderer::draw_shade(Canvas2D& canvas, int width, int height, int target_width,
+                                  int target_height) {
+    if (!is_shade(canvas.quads(), width, height) || !prepare(nullptr)) {
+        return false;
+    }
+    draw_quads(canvas, width, height, 0, 1, target_width, target_height);
+    return true;
+}
+
+int GlCanvasRenderer::draw(Canvas2D& canvas, int width, int height, bool shade_drawn) {
     const auto& quads = canvas.quads();
     redrew_ = false;
+    shade_drawn = shade_drawn && is_shade(quads, width, height);
+    const std::size_t first = shade_drawn ? 1 : 0;
     if (quads.empty() || !prepare(nullptr)) {
         layer_quads_.clear();
         layer_valid_ = false;
@@ -218,14 +243,15 @@ int GlCanvasRenderer::draw(Canvas2D& canvas, int width, int height) {
         // No layer to keep (the driver refused it): straight onto the frame, as before.
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         redrew_ = true;
-        return draw_quads(canvas, width, height);
+        return draw_quads(canvas, width, height, first);
     }
     int calls = 0;
     const unsigned atlas_revision = canvas.atlas().revision();
     // What of the layer to draw again: nothing, the part where quads changed (a label's new
     // text, a pressed button), or all of it.
     std::array<int, 4> redraw{0, 0, width, height};
-    if (layer_valid_ && atlas_revision == layer_atlas_revision_) {
+    if (layer_valid_ && atlas_revision == layer_atlas_revision_ &&
+        layer_without_shade_ == shade_drawn) {
         redraw = changed_rect(layer_quads_, quads, width, height);
     }
     if (redraw[0] < redraw[2]) {
@@ -239,14 +265,17 @@ int GlCanvasRenderer::draw(Canvas2D& canvas, int width, int height) {
         }
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        calls += draw_quads(canvas, width, height);
+        calls += draw_quads(canvas, width, height, first);
         glDisable(GL_SCISSOR_TEST);
         layer_quads_ = quads;
+        layer_without_shade_ = shade_drawn;
         layer_atlas_revision_ = canvas.atlas().revision();
         layer_valid_ = true;
         redrew_ = true;
         std::vector<float> corners;
-        for (const auto& t : touched_tiles(quads, width, height)) {
+        const std::vector<CanvasQuad> rest(quads.begin() + static_cast<std::ptrdiff_t>(first),
+                                           quads.end());
+        for (const auto& t : touched_tiles(rest, width, height)) {
             const auto x0 = static_cast<float>(t[0]);
             const auto y0 = static_cast<float>(t[1]);
             const auto x1 = static_cast<float>(t[2]);
@@ -283,8 +312,13 @@ int GlCanvasRenderer::draw(Canvas2D& canvas, int width, int height) {
     return calls + 1;
 }
 
-int GlCanvasRenderer::draw_quads(Canvas2D& canvas, int width, int height) {
-    const auto& quads = canvas.quads();
+int GlCanvasRenderer::draw_quads(Canvas2D& canvas, int width, int height, std::size_t from,
+                                 std::size_t last, int target_width, int target_height) {
+    const auto& all = canvas.quads();
+    last = std::min(last, all.size());
+    from = std::min(from, last);
+    const std::vector<CanvasQuad> quads(all.begin() + static_cast<std::ptrdiff_t>(from),
+                                        all.begin() + static_cast<std::ptrdiff_t>(last));
     vertices_.clear();
     vertices_.reserve(quads.size() * 6 * kFloatsPerVertex);
     static constexpr int kCorner[6] = {0, 1, 2, 0, 2, 3};
@@ -305,7 +339,9 @@ int GlCanvasRenderer::draw_quads(Canvas2D& canvas, int width, int height) {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glViewport(0, 0, width, height);
+    // The quads' corners are the window's pixels, whatever size the target drawn into.
+    glViewport(0, 0, target_width > 0 ? target_width : width,
+               target_height > 0 ? target_height : height);
     program_.use();
     program_.set("u_viewport", Vec2(static_cast<float>(width), static_cast<float>(height)));
     glBindVertexArray(vao_);

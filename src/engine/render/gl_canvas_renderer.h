@@ -4,6 +4,8 @@
 // the last frame's (a label's text, a pressed button, something moving); every frame lays the
 // layer over the window, only in the tiles that hold something. Backend-only header.
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/render/canvas_2d.h"
@@ -23,8 +25,20 @@ class GlCanvasRenderer {
     bool init(std::string* error);
     // Builds the programs now; false with the reason (also logged) when they cannot be.
     bool prepare(std::string* error);
-    // Returns the number of draw calls.
-    int draw(Canvas2D& canvas, int width, int height);
+    // Returns the number of draw calls. With `shade_drawn`, the canvas's first quad is a
+    // shade over the whole window (see is_shade()) that draw_shade() has already laid over
+    // the 3D view: the layer holds the rest, and only the tiles the rest reaches are laid
+    // over the window.
+    int draw(Canvas2D& canvas, int width, int height, bool shade_drawn = false);
+    // Whether the canvas starts with a shade: a plain, see-through colour over the whole
+    // window, with nothing under it (a menu dims the 3D view behind its buttons so).
+    static bool is_shade(const std::vector<CanvasQuad>& quads, int width, int height);
+    // Lays that shade over the bound framebuffer of `target_width` x `target_height` (the
+    // 3D view at its own resolution, before it is scaled up to the window of `width` x
+    // `height`): the same colours as laying it over the window after the scale-up, since a
+    // scale-up blends neighbours and the shade is the same everywhere, on fewer pixels and
+    // without the whole window's tiles. False where it cannot (then nothing is drawn).
+    bool draw_shade(Canvas2D& canvas, int width, int height, int target_width, int target_height);
     // Whether the last draw drew the quads again (false: the layer was kept as it was).
     bool redrew() const { return redrew_; }
 
@@ -45,7 +59,10 @@ class GlCanvasRenderer {
   private:
     // Makes the layer's texture and framebuffer for this size; false if it cannot.
     bool make_layer(int width, int height);
-    int draw_quads(Canvas2D& canvas, int width, int height);
+    // The quads from `from` to before `last`, for a window of `width` x `height`, into a
+    // framebuffer of `target_width` x `target_height` (0: the window's size).
+    int draw_quads(Canvas2D& canvas, int width, int height, std::size_t from = 0,
+                   std::size_t last = SIZE_MAX, int target_width = 0, int target_height = 0);
 
     GlTextureCache& textures_;
     GlProgram program_;
@@ -67,6 +84,7 @@ class GlCanvasRenderer {
     bool redrew_ = false;
     unsigned layer_atlas_revision_ = 0;
     std::vector<CanvasQuad> layer_quads_;
+    bool layer_without_shade_ = false;  // the layer leaves out the canvas's shade
     GLsizei tile_vertices_ = 0;
 };
 

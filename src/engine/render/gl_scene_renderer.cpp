@@ -35,6 +35,12 @@ int light_slots(std::size_t lights) {
 // Shadow lookups a pixel of the quality levels (set_shadow_quality keeps to these).
 constexpr int kShadowTaps[] = {1, 4};
 
+// Across how many pixels of the view (or texels of the shadow map) a piece's bounding
+// sphere must reach to be drawn. The sphere is wider than the piece, so a piece left out
+// covered a pixel at most: a far lamp post's head, a plate or a light of a car across the lot.
+constexpr float kSpeckPixels = 1.5f;
+constexpr float kSpeckTexels = 1.0f;
+
 }  // namespace
 
 std::unique_ptr<GlProgram>& GlSceneRenderer::program_slot(bool textured, bool shadows, int taps,
@@ -354,8 +360,9 @@ void GlSceneRenderer::draw_instances(const BatchDraw& draw, GLuint instances, st
                             static_cast<GLsizei>(count));
 }
 
-int GlSceneRenderer::draw_visible(const BatchDraw& draw, const Mat4& view_projection) {
-    batch_.visible_runs(draw, view_projection, runs_);
+int GlSceneRenderer::draw_visible(const BatchDraw& draw, const Mat4& view_projection,
+                                  float smallest) {
+    batch_.visible_runs(draw, view_projection, runs_, smallest);
     for (const InstanceRun& run : runs_) {
         draw_instances(draw, instance_buffer_.id(), run.first, run.count);
     }
@@ -399,7 +406,7 @@ SceneStats GlSceneRenderer::draw(const SceneView& view, int width, int height,
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     glViewport(0, 0, width, height);
-    draw_batch(view, stats);
+    draw_batch(view, height, stats);
 
     if (contact_points != nullptr && !contact_points->empty()) {
         // Small bright boxes at the contact points, seen through everything.
@@ -455,10 +462,12 @@ void GlSceneRenderer::draw_shadows(const SceneView& view, SceneStats& stats) {
                      view.sun.shadow_distance);
     begin_shadow_pass(shadow_map_->light_view_projection());
     // The same meshes and instances as the lit pass, with the shadow program; only what
-    // lies inside the shadow map's box can cast into it.
+    // lies inside the shadow map's box can cast into it, and only what is wider than about a
+    // texel of the map casts a shadow it can hold.
+    const float smallest = kSpeckTexels / static_cast<float>(shadow_map_->size());
     for (const BatchDraw& d : batch_.draws) {
         if (d.cast_shadows && !d.transparent) {
-            stats.draw_calls += draw_visible(d, shadow_map_->light_view_projection());
+            stats.draw_calls += draw_visible(d, shadow_map_->light_view_projection(), smallest);
         }
     }
     glBindVertexArray(0);
@@ -492,7 +501,7 @@ void GlSceneRenderer::set_frame_uniforms(GlProgram& program, const SceneView& vi
     }
 }
 
-void GlSceneRenderer::draw_batch(const SceneView& view, SceneStats& stats) {
+void GlSceneRenderer::draw_batch(const SceneView& view, int height, SceneStats& stats) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -511,6 +520,8 @@ void GlSceneRenderer::draw_batch(const SceneView& view, SceneStats& stats) {
     GlProgram* current = nullptr;
     bool sky_drawn = false;
     const Mat4 view_projection = view.projection * view.view;
+    // Far pieces smaller than a pixel or two are left out (see SceneBatch::visible_runs).
+    const float smallest = kSpeckPixels / static_cast<float>(std::max(height, 1));
     for (const BatchDraw& draw : batch_.draws) {
         if (draw.transparent && !sky_drawn) {
             // The sky goes behind the opaque scene and in front of nothing transparent.
@@ -533,7 +544,7 @@ void GlSceneRenderer::draw_batch(const SceneView& view, SceneStats& stats) {
             glBindTexture(GL_TEXTURE_2D, textures_.get(draw.texture));
         }
         glFrontFace(draw.mirrored ? GL_CCW : GL_CW);
-        stats.draw_calls += draw_visible(draw, view_projection);
+        stats.draw_calls += draw_visible(draw, view_projection, smallest);
     }
     glFrontFace(GL_CW);
     glBindVertexArray(0);

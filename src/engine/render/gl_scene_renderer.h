@@ -83,12 +83,13 @@ class GlSceneRenderer {
     // One draw of a run of instances already in `instances`.
     void draw_instances(const BatchDraw& draw, GLuint instances, std::uint32_t first,
                         std::uint32_t count);
-    // The draw's instances that `view_projection` sees, in as few draws as it takes; returns
-    // the number of draws.
-    int draw_visible(const BatchDraw& draw, const Mat4& view_projection);
+    // The draw's instances that `view_projection` sees, leaving out those smaller than
+    // `smallest` (see SceneBatch::visible_runs), in as few draws as it takes; returns the
+    // number of draws.
+    int draw_visible(const BatchDraw& draw, const Mat4& view_projection, float smallest);
     void draw_shadows(const SceneView& view, SceneStats& stats);
     void begin_shadow_pass(const Mat4& light_view_projection);
-    void draw_batch(const SceneView& view, SceneStats& stats);
+    void draw_batch(const SceneView& view, int height, SceneStats& stats);
     void draw_sky(const SceneView& view);
     // The first draws of a program just built, where no frame sees them (see
     // finish_programs()).

@@ -324,6 +324,13 @@ void RenderSystem::render() {
         s = backend_->scene.draw(view, scene_width, scene_height,
                                  show_contacts_ ? &contacts : nullptr);
     }
+    // A shade the interface lays over the whole 3D view (the menu's) goes onto the view at
+    // its own resolution, before the scale-up, rather than onto every pixel of the window.
+    // Not with samples (each would be shaded) nor before edge smoothing (which would then
+    // find other edges).
+    const bool shade_drawn =
+        own_target && !smoothed && quality_.samples == 0 &&
+        backend_->canvas_renderer.draw_shade(canvas, width_, height_, scene_width, scene_height);
     if (smoothed) {
         backend_->edge_smoothing.present(0, width_, height_);
     } else if (own_target) {
@@ -331,7 +338,8 @@ void RenderSystem::render() {
     }
     glViewport(0, 0, width_, height_);
 
-    stats_.draw_calls = s.draw_calls + backend_->canvas_renderer.draw(canvas, width_, height_);
+    stats_.draw_calls =
+        s.draw_calls + backend_->canvas_renderer.draw(canvas, width_, height_, shade_drawn);
     stats_.vertices = s.vertices;
     stats_.canvas_quads = static_cast<int>(canvas.quads().size());
     stats_.canvas_redrawn = backend_->canvas_renderer.redrew();

@@ -7,6 +7,10 @@ namespace kb {
 
 namespace {
 
+// Bounding radius (m) from which a piece counts as a floor the others stand on: the lot's
+// ground and the places' wide pavements and yards, never a car, a wall or a building.
+constexpr float kWidePiece = 15.0f;
+
 std::shared_ptr<const PixelImage> texture_of(const Material& m) {
     return m.texture && !m.texture->empty() ? m.texture : nullptr;
 }
@@ -98,14 +102,35 @@ void SceneBatch::build(const SceneView& view) {
         draws.push_back({item.mesh, texture_of(*item.material), index, 1, item.transparent,
                          e.mirrored, item.cast_shadows});
     }
+    // The rasteriser skips shading a pixel that something nearer already covers, so the
+    // ground and the other wide floors go after everything that stands on them. Only the
+    // order of the draws changes; each keeps its instances.
+    const auto is_wide = [this](const BatchDraw& d) {
+        for (std::uint32_t i = d.first_instance; i < d.first_instance + d.instance_count; ++i) {
+            if (bounds[i].w > kWidePiece) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto opaque_end =
+        std::find_if(draws.begin(), draws.end(), [](const BatchDraw& d) { return d.transparent; });
+    std::stable_partition(draws.begin(), opaque_end,
+                          [&](const BatchDraw& d) { return !is_wide(d); });
 }
 
 void SceneBatch::visible_runs(const BatchDraw& draw, const Mat4& view_projection,
-                              std::vector<InstanceRun>& runs) const {
+                              std::vector<InstanceRun>& runs, float smallest) const {
     runs.clear();
+    // The eye's distance along the view (1 everywhere for an orthographic view), and how
+    // much a metre grows in the view's vertical units at a distance of 1.
+    const glm::mat4 rows = glm::transpose(view_projection);
+    const Vec4 depth_row = rows[3];
+    const float vertical = glm::length(Vec3(rows[1]));
+    const bool perspective = glm::length(Vec3(depth_row)) > 0.0f;
     // The six planes of the view volume, inward, from the rows of the matrix.
     Vec4 planes[6];
-    const glm::mat4 m = glm::transpose(view_projection);
+    const glm::mat4& m = rows;
     for (int i = 0; i < 3; ++i) {
         planes[2 * i] = m[3] + m[i];
         planes[2 * i + 1] = m[3] - m[i];
@@ -128,6 +153,12 @@ void SceneBatch::visible_runs(const BatchDraw& draw, const Mat4& view_projection
         }
         if (!inside) {
             continue;
+        }
+        if (smallest > 0.0f) {
+            const float w = glm::dot(Vec3(depth_row), Vec3(s)) + depth_row.w;
+            if ((!perspective || w > s.w) && s.w * vertical < smallest * w) {
+                continue;  // a speck at this distance
+            }
         }
         if (!runs.empty() && i - (runs.back().first + runs.back().count) <= kJoinGap) {
             runs.back().count = i + 1 - runs.back().first;

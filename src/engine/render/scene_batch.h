@@ -47,8 +47,11 @@ struct InstanceRun {
 
 struct SceneBatch {
     std::vector<BatchInstance> instances;
-    std::vector<Vec4> bounds;      // each instance's bounding sphere: world centre, radius
-    std::vector<BatchDraw> draws;  // opaque (by texture, then mesh), then transparent far to near
+    std::vector<Vec4> bounds;  // each instance's bounding sphere: world centre, radius
+    // Opaque (by texture, then mesh; the draws with a piece as wide as a ground last, so
+    // that the pieces standing on it hide its pixels before they are shaded), then
+    // transparent far to near.
+    std::vector<BatchDraw> draws;
 
     // Refills from the view's items (keeps the allocations from the last frame).
     void build(const SceneView& view);
@@ -58,8 +61,12 @@ struct SceneBatch {
     // The runs of `draw`'s instances whose bounding spheres reach into the view of
     // `view_projection` (a perspective or an orthographic one). Runs parted by a few hidden
     // instances are joined: drawing those costs less than another draw call.
+    // Far pieces too small to see are left out as well: an instance wholly in front of the
+    // eye whose bounding sphere's radius comes out below `smallest` (in the view's vertical
+    // units, where the view is 2 high: a pixel is 2 / rows) is not drawn. Its sphere is wider
+    // than the piece, so what goes covers at most a pixel or so.
     void visible_runs(const BatchDraw& draw, const Mat4& view_projection,
-                      std::vector<InstanceRun>& runs) const;
+                      std::vector<InstanceRun>& runs, float smallest = 0.0f) const;
 
   private:
     struct MeshBounds {
