@@ -33,6 +33,7 @@
 #include "engine/store/store.h"
 #include "engine/ui/save_notice.h"
 #include "engine/ui/ui_system.h"
+#include "engine/window/driver_preload.h"
 #include "scenes/scene_list.h"
 #include "screens/options_screen.h"
 
@@ -176,6 +177,8 @@ std::filesystem::path log_file_of(const Options& options) {
 // after main has returned, and holds this until the game ends. The members go in reverse
 // order: the script runner and the engine before the store, the lock on the data folder last.
 struct GameRun {
+    // Declared first, so that its thread is joined after everything else has gone.
+    std::optional<DriverPreload> driver;
     Options options;
     std::optional<DataFolderLock> lock;
     OpenedProgress progress;
@@ -223,6 +226,8 @@ int run_app(const std::vector<std::string>& args) {
     if (options.check_levels) {
         return run_level_check();
     }
+    // Every other run draws (headless ones offscreen): the driver loads meanwhile.
+    run->driver.emplace(DriverPreload::system_driver());
     Script script;
     if (!options.script.empty()) {
         std::string error;
