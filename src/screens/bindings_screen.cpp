@@ -305,13 +305,9 @@ void action_cells(GameObject& row, BindingsScreen& screen, std::size_t i, Vec2 a
 void build_for_thumbs(GameObject& card, BindingsScreen& screen) {
     const ThumbMetrics m = thumb_metrics(card);
     const float t = m.thumb;
-    constexpr float kFoot = 12.0f;
-    make_button(card, "BindingsDefaults", at({0.5f, 0.0f}, {-130, kFoot}, {220, t}), "Defaults",
-                screen, "Defaults");
-    make_button(card, "BindingsDone", at({0.5f, 0.0f}, {130, kFoot}, {220, t}), "Done", screen,
-                "Close");
+    make_thumb_foot(card, screen, "Bindings", 130.0f, t);
     // Clear of the focus ring round Done.
-    const float message_y = kFoot + t + 14.0f;
+    const float message_y = kThumbFootY + t + 14.0f;
     screen.message = ref_to(
         make_label(card, "BindingsMessage", at({0.5f, 0.0f}, {0, message_y}, {1100, 32}), "", 26));
     ScrollArea& list = make_thumb_row_list(card, "BindingsRows", 122.0f, message_y + 36.0f, m);

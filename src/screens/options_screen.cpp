@@ -418,12 +418,8 @@ void build(GameObject& card, OptionsScreen& screen) {
     const ThumbMetrics m = thumb_metrics(card);
     const float t = m.thumb;
     // The foot: the way out, a thumb tall, always in view below the list.
-    constexpr float kFoot = 12.0f;
-    make_button(card, "OptionsDefaults", at({0.5f, 0.0f}, {-125.0f, kFoot}, {220, t}), "Defaults",
-                screen, "Defaults");
-    make_button(card, "OptionsDone", at({0.5f, 0.0f}, {125.0f, kFoot}, {220, t}), "Done", screen,
-                "Close");
-    ScrollArea& list = make_thumb_row_list(card, "OptionsRows", 80.0f, kFoot + t + 30.0f, m);
+    make_thumb_foot(card, screen, "Options", 125.0f, t);
+    ScrollArea& list = make_thumb_row_list(card, "OptionsRows", 80.0f, kThumbFootY + t + 30.0f, m);
     GameObject& r0 = add_thumb_row(list, "OptionsLine0", 44.0f);
     heading(r0, "SoundHeading", kLeft, "Sound");
     heading(r0, "DisplayHeading", kRight, "Display");

@@ -133,4 +133,12 @@ GameObject& add_thumb_row(ScrollArea& list, const std::string& name, float heigh
     return row;
 }
 
+void make_thumb_foot(GameObject& card, Component& target, const std::string& prefix, float apart,
+                     float thumb) {
+    make_button(card, prefix + "Defaults", at({0.5f, 0.0f}, {-apart, kThumbFootY}, {220, thumb}),
+                "Defaults", target, "Defaults");
+    make_button(card, prefix + "Done", at({0.5f, 0.0f}, {apart, kThumbFootY}, {220, thumb}), "Done",
+                target, "Close");
+}
+
 }  // namespace kb

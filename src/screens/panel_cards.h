@@ -41,5 +41,12 @@ ScrollArea& make_thumb_row_list(GameObject& card, const std::string& name, float
 // A row of a thumb list: the width of the list, `height` tall; its cells are placed from its
 // centre.
 GameObject& add_thumb_row(ScrollArea& list, const std::string& name, float height);
+// How far above the card's bottom edge a thumb list's foot sits.
+constexpr float kThumbFootY = 12.0f;
+// The foot of a thumb list's card, always in view below the list: Defaults and Done
+// ("<prefix>Defaults", "<prefix>Done", bound to `target`'s Defaults and Close), a thumb tall
+// and 220 wide, their centres `apart` either side of the card's middle.
+void make_thumb_foot(GameObject& card, Component& target, const std::string& prefix, float apart,
+                     float thumb);
 
 }  // namespace kb

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace kb {
 
@@ -164,8 +165,8 @@ std::array<int, 4> GlCanvasRenderer::changed_rect(const std::vector<CanvasQuad>&
     return r;
 }
 
-std::vector<std::array<int, 4>> GlCanvasRenderer::touched_tiles(
-    const std::vector<CanvasQuad>& quads, int width, int height) {
+std::vector<std::array<int, 4>> GlCanvasRenderer::touched_tiles(std::span<const CanvasQuad> quads,
+                                                                int width, int height) {
     const int columns = (width + kTile - 1) / kTile;
     const int rows = (height + kTile - 1) / kTile;
     std::vector<char> touched(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows),
@@ -273,8 +274,7 @@ int GlCanvasRenderer::draw(Canvas2D& canvas, int width, int height, bool shade_d
         layer_valid_ = true;
         redrew_ = true;
         std::vector<float> corners;
-        const std::vector<CanvasQuad> rest(quads.begin() + static_cast<std::ptrdiff_t>(first),
-                                           quads.end());
+        const std::span<const CanvasQuad> rest(quads.data() + first, quads.size() - first);
         for (const auto& t : touched_tiles(rest, width, height)) {
             const auto x0 = static_cast<float>(t[0]);
             const auto y0 = static_cast<float>(t[1]);
@@ -317,8 +317,7 @@ int GlCanvasRenderer::draw_quads(Canvas2D& canvas, int width, int height, std::s
     const auto& all = canvas.quads();
     last = std::min(last, all.size());
     from = std::min(from, last);
-    const std::vector<CanvasQuad> quads(all.begin() + static_cast<std::ptrdiff_t>(from),
-                                        all.begin() + static_cast<std::ptrdiff_t>(last));
+    const std::span<const CanvasQuad> quads(all.data() + from, last - from);
     vertices_.clear();
     vertices_.reserve(quads.size() * 6 * kFloatsPerVertex);
     static constexpr int kCorner[6] = {0, 1, 2, 0, 2, 3};

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/render/canvas_2d.h"
@@ -46,7 +47,7 @@ class GlCanvasRenderer {
     // reach are the ones laid over the window.
     static constexpr int kTile = 32;
     // The tiles the quads reach, as [x0, y0, x1, y1] pixel rectangles clipped to the window.
-    static std::vector<std::array<int, 4>> touched_tiles(const std::vector<CanvasQuad>& quads,
+    static std::vector<std::array<int, 4>> touched_tiles(std::span<const CanvasQuad> quads,
                                                          int width, int height);
     // The pixel rectangle [x0, y0, x1, y1] that holds every pixel the change from `before` to
     // `after` can alter (the old and new bounds of each quad that differs), clipped to the

@@ -41,6 +41,18 @@ constexpr int kShadowTaps[] = {1, 4};
 constexpr float kSpeckPixels = 1.5f;
 constexpr float kSpeckTexels = 1.0f;
 
+// The lit pass's state for opaque pieces: depth tested and written, back faces culled. The
+// view mirrors z (the world's +z forward onto GL's -z), which turns the meshes'
+// counter-clockwise triangles clockwise on screen.
+void set_opaque_state() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+}
+
 }  // namespace
 
 std::unique_ptr<GlProgram>& GlSceneRenderer::program_slot(bool textured, bool shadows, int taps,
@@ -255,12 +267,7 @@ void GlSceneRenderer::warm_scene_program(GlProgram& program, bool textured, bool
                 glBindTexture(GL_TEXTURE_2D, textures_.get(draw.texture));
             }
             // As the lit pass draws: opaque, then see-through over it.
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LESS);
-            glDepthMask(GL_TRUE);
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_BACK);
-            glFrontFace(GL_CW);
+            set_opaque_state();
             glDisable(GL_BLEND);
             draw_instances(draw, warm_instances_.id(), draw.first_instance, 1);
             glEnable(GL_BLEND);
@@ -502,14 +509,7 @@ void GlSceneRenderer::set_frame_uniforms(GlProgram& program, const SceneView& vi
 }
 
 void GlSceneRenderer::draw_batch(const SceneView& view, int height, SceneStats& stats) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
-    // The view mirrors z (the world's +z forward onto GL's -z), which turns the meshes'
-    // counter-clockwise triangles clockwise on screen.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
+    set_opaque_state();
 
     const bool shadows = view.sun.shadows && view.sun.intensity > 0.0f;
     const int lights = light_slots(view.lights.size());
